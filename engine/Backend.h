@@ -1,0 +1,68 @@
+// The seam between the engine and a database server or library: SQLite now, PostgreSQL later.
+#pragma once
+
+#include "engine/FieldType.h"
+#include "engine/TableInfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+// A statement in the backend's own SQL, prepared once and run many times.
+class BackendStatement {
+public:
+    virtual ~BackendStatement() = default;
+    // Binds a value (typed: QString, integers, double, bool, QDate, QTime, QDateTime, QByteArray, null)
+    // to the marker at position index (0-based), converting it to the stored form.
+    virtual void bind(int index, const QVariant& value) = 0;
+    virtual int parameterCount() const = 0;
+    // Runs the statement or steps to its next row; false when no row is left.
+    virtual bool next() = 0;
+    virtual void reset() = 0;                       // ready to run again; bindings kept
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual FieldType columnType(int column, int* size) const = 0; // from the declared type
+    virtual QVariant value(int column) const = 0;  // in stored form; decode with Backend::decode
+    virtual int changes() const = 0;                // rows written by the last run
+};
+
+// A statement in the local dialect, turned into the backend's SQL.
+struct TranslatedSql {
+    QString sql;
+    QStringList parameterNames; // the :Name markers in order of appearance
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual QString name() const = 0;
+    // Opens the database that lives in directory (creating it when missing) under a connection name.
+    virtual void open(const QString& directory, const QString& connectionName) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString location() const = 0; // the database file or server the connection reaches
+
+    virtual TranslatedSql translate(const QString& localSql) const = 0;
+    virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;
+
+    virtual std::optional<TableInfo> describeTable(const QString& storedName) = 0;
+    virtual QString rowIdColumn() const = 0;        // a column that names one stored row
+    virtual qint64 lastInsertId() = 0;
+    virtual QString quoteIdentifier(const QString& identifier) const = 0;
+    virtual QString textCollation() const = 0;      // appended to text comparisons that ignore case
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // Converts between typed values and the stored form of a field type.
+    virtual QVariant encode(const QVariant& typed, FieldType type) const = 0;
+    virtual QVariant decode(const QVariant& stored, FieldType type) const = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,202 @@
+// The shared connection: opening through an alias, running local statements, transactions.
+#include "engine/Connection.h"
+
+#include "engine/Dataset.h"
+#include "engine/EngineError.h"
+#include "engine/SqliteBackend.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+Connection::Connection(QString connectionName, std::unique_ptr<Backend> backend)
+    : m_name(std::move(connectionName)), m_backend(std::move(backend))
+{
+}
+
+Connection::~Connection()
+{
+    for (Dataset* dataset : std::as_const(m_datasets))
+        dataset->connectionGone();
+    m_statements.clear();
+    m_backend->close();
+}
+
+std::unique_ptr<Connection> Connection::createDefault(const QString& connectionName)
+{
+    return std::make_unique<Connection>(connectionName, std::make_unique<SqliteBackend>());
+}
+
+void Connection::openAlias(const QString& alias)
+{
+    open(Aliases::directory(alias));
+    m_alias = alias;
+}
+
+void Connection::open(const QString& directory)
+{
+    close();
+    m_backend->open(directory, m_name);
+}
+
+void Connection::close()
+{
+    if (!m_backend->isOpen())
+        return;
+    for (Dataset* dataset : std::as_const(m_datasets))
+        dataset->close();
+    m_statements.clear();
+    m_backend->close();
+    m_inTransaction = false;
+}
+
+bool Connection::isOpen() const
+{
+    return m_backend->isOpen();
+}
+
+BackendStatement& Connection::cached(const QString& nativeSql)
+{
+    auto it = m_statements.find(nativeSql);
+    if (it == m_statements.end())
+        it = m_statements.insert(nativeSql, std::shared_ptr<BackendStatement>(m_backend->prepare(nativeSql)));
+    return **it;
+}
+
+void Connection::forgetStatements()
+{
+    m_statements.clear();
+}
+
+static void bindAll(BackendStatement& statement, const QVariantList& params, const QString& localSql)
+{
+    if (params.size() < statement.parameterCount())
+        throw EngineError(u"Faltam valores para os parâmetros da instrução: %1"_s.arg(localSql));
+    for (int i = 0; i < statement.parameterCount(); ++i)
+        statement.bind(i, params[i]);
+}
+
+int Connection::execute(const QString& localSql, const QVariantList& params)
+{
+    const TranslatedSql translated = m_backend->translate(localSql);
+    // Schema statements change what prepared statements refer to: run them uncached.
+    const QString head = translated.sql.trimmed().section(u' ', 0, 0).toLower();
+    const bool schema = head == u"create" || head == u"alter" || head == u"drop";
+    std::unique_ptr<BackendStatement> own;
+    BackendStatement* statement = nullptr;
+    if (schema) {
+        m_statements.clear();
+        own = m_backend->prepare(translated.sql);
+        statement = own.get();
+    } else {
+        statement = &cached(translated.sql);
+    }
+    bindAll(*statement, params, localSql);
+    while (statement->next()) {
+    }
+    return statement->changes();
+}
+
+QList<QVariantList> Connection::select(const QString& localSql, const QVariantList& params)
+{
+    const TranslatedSql translated = m_backend->translate(localSql);
+    BackendStatement& statement = cached(translated.sql);
+    bindAll(statement, params, localSql);
+    QList<QVariantList> rows;
+    QList<FieldType> types;
+    for (int c = 0; c < statement.columnCount(); ++c)
+        types.append(statement.columnType(c, nullptr));
+    try {
+        while (statement.next()) {
+            QVariantList row;
+            row.reserve(types.size());
+            for (int c = 0; c < types.size(); ++c)
+                row.append(types[c] == FieldType::Unknown ? statement.value(c) : m_backend->decode(statement.value(c), types[c]));
+            rows.append(row);
+        }
+    } catch (...) {
+        statement.reset();
+        throw;
+    }
+    return rows;
+}
+
+bool Connection::tableExists(const QString& tableName)
+{
+    return describeTable(tableName).has_value();
+}
+
+std::optional<TableInfo> Connection::describeTable(const QString& tableName)
+{
+    if (!isOpen())
+        throw EngineError(u"A base de dados não está aberta."_s);
+    return m_backend->describeTable(storedTableName(tableName));
+}
+
+void Connection::startTransaction()
+{
+    if (m_inTransaction)
+        throw EngineError(u"Já há uma transacção em curso."_s);
+    m_backend->begin();
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    m_backend->commit();
+    m_inTransaction = false;
+}
+
+void Connection::rollback()
+{
+    m_inTransaction = false;
+    m_backend->rollback();
+}
+
+void Connection::attach(Dataset* dataset)
+{
+    if (!m_datasets.contains(dataset))
+        m_datasets.append(dataset);
+}
+
+void Connection::detach(Dataset* dataset)
+{
+    m_datasets.removeAll(dataset);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+static QHash<QString, QString>& aliasTable()
+{
+    static QHash<QString, QString> table;
+    return table;
+}
+
+void Aliases::define(const QString& alias, const QString& directory)
+{
+    aliasTable().insert(alias.toLower(), QDir(directory).absolutePath());
+}
+
+void Aliases::forget(const QString& alias)
+{
+    aliasTable().remove(alias.toLower());
+}
+
+QString Aliases::directory(const QString& alias)
+{
+    return aliasTable().value(alias.toLower(), defaultDirectory(alias));
+}
+
+QString Aliases::defaultDirectory(const QString& alias)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return QDir(base).absoluteFilePath(u"klv/"_s + alias);
+}
+
+} // namespace engine

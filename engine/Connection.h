@@ -1,0 +1,80 @@
+// A connection to the database directory named by an alias, shared by every table and query.
+#pragma once
+
+#include "engine/Backend.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace engine {
+
+class Dataset;
+
+class Connection {
+public:
+    Connection(QString connectionName, std::unique_ptr<Backend> backend);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The connection with the SQLite backend, the embedded default.
+    static std::unique_ptr<Connection> createDefault(const QString& connectionName);
+
+    const QString& name() const { return m_name; }
+    Backend& backend() { return *m_backend; }
+
+    // Opens the database of the directory the alias names (see Aliases).
+    void openAlias(const QString& alias);
+    void open(const QString& directory);
+    void close();
+    bool isOpen() const;
+    const QString& aliasName() const { return m_alias; }
+    QString location() const { return m_backend->location(); }
+
+    // Runs one statement of the local dialect with parameters bound by position.
+    // Returns the number of rows written.
+    int execute(const QString& localSql, const QVariantList& params = {});
+    // Runs a select of the local dialect and returns its rows, values decoded by their declared types.
+    QList<QVariantList> select(const QString& localSql, const QVariantList& params = {});
+
+    bool tableExists(const QString& tableName);
+    std::optional<TableInfo> describeTable(const QString& tableName);
+
+    // A prepared statement in the backend's SQL, kept for the life of the connection.
+    BackendStatement& cached(const QString& nativeSql);
+    void forgetStatements(); // after schema changes
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Datasets on this connection, so that schema changes and rollbacks can reach them.
+    void attach(Dataset* dataset);
+    void detach(Dataset* dataset);
+    const QList<Dataset*>& datasets() const { return m_datasets; }
+
+private:
+    QString m_name;
+    QString m_alias;
+    std::unique_ptr<Backend> m_backend;
+    QHash<QString, std::shared_ptr<BackendStatement>> m_statements;
+    QList<Dataset*> m_datasets;
+    bool m_inTransaction = false;
+};
+
+// Where each alias points: defined at start-up (command line) or the per-user default.
+class Aliases {
+public:
+    static void define(const QString& alias, const QString& directory);
+    static void forget(const QString& alias);
+    // The directory of the alias; an alias never defined names a folder of that name in the
+    // per-user data directory.
+    static QString directory(const QString& alias);
+    static QString defaultDirectory(const QString& alias);
+};
+
+} // namespace engine

@@ -1,0 +1,184 @@
+// A dataset: one current row over the rows of a table or query, with states and events.
+#pragma once
+
+#include "engine/Field.h"
+
+#include <QBitArray>
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Connection;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(Dataset&)>;
+    // The rules that run around each operation. A "before" handler abandons the operation
+    // silently by throwing Abort; the operation then leaves the dataset as it was.
+    struct Events {
+        Handler beforeOpen, afterOpen, beforeClose, afterClose;
+        Handler beforeInsert, afterInsert, onNewRecord;
+        Handler beforeEdit, afterEdit, beforePost, afterPost, beforeCancel, afterCancel;
+        Handler beforeDelete, afterDelete, beforeScroll, afterScroll, afterRefresh;
+    };
+    Events events;
+
+    Dataset(Connection& connection, QString name, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    Connection& connection() const { return *m_connection; }
+    const QString& name() const { return m_name; } // the component's name, e.g. "Table1"
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+
+    // Cursor. Moving posts a pending edit first (or drops an untouched new row).
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    void setRecNo(int recNo); // 1-based
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    int recordCount() const;  // rows visible, not counting a row being inserted
+    int recNo() const;        // 1-based position of the current row; 0 when none or inserting
+    int currentRow() const { return m_row; }
+    // Re-reads the rows, keeping the current row when it is still there.
+    void refresh();
+
+    // Editing.
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void checkBrowseMode(); // posts a modified pending edit, cancels an untouched one
+    bool isModified() const { return m_modified; }
+    // Where a row being inserted shows among the rows (for grids); -1 when not inserting.
+    int insertionRow() const;
+
+    // Fields; pointers stay valid for the dataset's life (a field vanishing at reopen reads null).
+    const QList<Field*>& fields() const { return m_fieldList; }
+    int fieldCount() const { return int(m_fieldList.size()); }
+    Field* findField(const QString& name) const;
+    Field& fieldByName(const QString& name) const;
+    // Declared before opening: a read-only field looked up in another dataset.
+    void addLookupField(const QString& name, int size, const LookupSpec& lookup);
+    // Display attributes for a field, applied now and at every opening.
+    void setFieldAttributes(const QString& name, const FieldAttributes& attributes);
+
+    // Moves to the first row whose field matches; false (and no move) when none does.
+    bool locate(const QString& fieldName, const QVariant& value, int options = 0);
+    // The result field of the first visible row whose key field equals the value; null when none.
+    virtual QVariant lookupValue(const QString& keyField, const QVariant& keyValue, const QString& resultField);
+
+    // Filters: a condition text switched on and off without closing the dataset.
+    void setFilter(const QString& text);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+
+    // Reads a field of any visible row without moving the current row (for grids).
+    QVariant valueAt(int row, const Field& field);
+
+    // Master/detail: details follow this dataset's current row.
+    void addDetail(Dataset* detail);
+    void removeDetail(Dataset* detail);
+
+    // Called by Field.
+    QVariant storedValue(int bufferIndex);
+    void setStoredValue(Field& field, const QVariant& stored);
+    // Called by the connection when it is destroyed before the dataset.
+    void connectionGone();
+
+signals:
+    void stateChanged();
+    void currentChanged();        // another row became current, or the current row was re-read
+    void rowsChanged();           // the set or order of rows changed
+    void fieldChanged(engine::Field* field);
+    void updateRecordRequested(); // bound controls write what they hold before a post
+
+protected:
+    struct ColumnSpec {
+        QString name;
+        FieldType type;
+        int size;
+        bool notNull;
+    };
+    // Implemented by tables and queries.
+    virtual QList<ColumnSpec> openCursor() = 0; // returns the stored columns; rows ready to read
+    virtual void closeCursor() = 0;
+    virtual int rowCount() const = 0;
+    virtual QVector<QVariant> readRow(int row) = 0;             // stored values; lazy ones invalid
+    virtual QVariant readLazyValue(int row, int bufferIndex);    // large values fetched on use
+    virtual bool isLazyColumn(int bufferIndex) const;
+    virtual int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned); // returns the new row
+    virtual int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed);
+    virtual int writeDelete(int row);     // returns the row that becomes current
+    virtual int reread(int row);          // re-reads the rows; returns where the current row is now
+    virtual QVector<QVariant> rereadRow(int row); // fresh values of one row before editing
+    virtual int findRow(const QString& fieldName, const QVariant& value, int options);
+    virtual void applyFilter(const QString& text, bool filtered); // throws when refused
+    virtual void newRowDefaults(QVector<QVariant>& buffer, QBitArray& assigned);
+    virtual void masterChanged();         // a master moved: follow it
+
+    // Moves to row (clamped), with the scroll events around it.
+    void scrollTo(int row, bool firstOrLast = false);
+    // Re-reads rows and current row and tells listeners; positions on row.
+    void resync(int row);
+    void loadCurrent();
+    void notifyDetails();
+    void fire(const Handler& handler);
+    void checkActive() const;
+    void checkEditing(const Field& field) const;
+    QString stateError(const QString& action) const;
+
+    QVector<QVariant> m_buffer;  // stored values of the current (or new) row
+    QBitArray m_changed;
+    QBitArray m_lazyLoaded;
+
+private:
+    void buildFields(const QList<ColumnSpec>& columns);
+
+    Connection* m_connection;
+    QString m_name;
+    DatasetState m_state = DatasetState::Inactive;
+    int m_row = -1;
+    int m_savedRow = -1;
+    int m_insertionRow = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    QString m_filterText;
+    bool m_filtered = false;
+    QList<Field*> m_fieldList;
+    std::vector<std::unique_ptr<Field>> m_ownedFields;
+    struct LookupDeclaration {
+        QString name;
+        int size;
+        LookupSpec spec;
+    };
+    QList<LookupDeclaration> m_lookups;
+    QList<QPair<QString, FieldAttributes>> m_attributes;
+    QList<Dataset*> m_details;
+    QList<Dataset*> m_masters;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+// Errors raised by the database engine, and the silent abort a rule uses to abandon an operation.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace engine {
+
+// A failure of the engine, with a readable message naming the table, field or statement.
+class EngineError : public std::exception {
+public:
+    explicit EngineError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Thrown by an event handler to abandon the operation silently; callers show nothing.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "operation abandoned"; }
+};
+
+} // namespace engine

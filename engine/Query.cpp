@@ -1,0 +1,148 @@
+// Queries: the rows of a select read at opening; other statements executed.
+#include "engine/Query.h"
+
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+Query::Query(Connection& connection, QString name, QObject* parent) : Dataset(connection, std::move(name), parent)
+{
+}
+
+void Query::setSql(const QString& text)
+{
+    close();
+    m_sql = text;
+    m_params.clear();
+    for (const QString& marker : connection().backend().translate(text).parameterNames) {
+        bool seen = false;
+        for (const Parameter& p : std::as_const(m_params))
+            seen = seen || p.name.compare(marker, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            m_params.append({marker, QVariant(), false});
+    }
+}
+
+Parameter& Query::addParam(const QString& name, const QVariant& value)
+{
+    m_params.append({name, value, true});
+    return m_params.last();
+}
+
+Parameter& Query::paramByName(const QString& name)
+{
+    for (Parameter& p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    throw EngineError(u"«%1»: parâmetro «%2» não encontrado."_s.arg(this->name(), name));
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    Parameter& p = paramByName(name);
+    p.value = value;
+    p.bound = true;
+}
+
+Query::Prepared Query::prepareBound()
+{
+    if (!connection().isOpen())
+        throw EngineError(u"«%1»: a base de dados não está ligada."_s.arg(name()));
+    if (m_sql.trimmed().isEmpty())
+        throw EngineError(u"«%1»: não há instrução SQL."_s.arg(name()));
+    const TranslatedSql translated = connection().backend().translate(m_sql);
+    const QString head = translated.sql.trimmed().section(u' ', 0, 0).toLower();
+    if (head == u"create" || head == u"alter" || head == u"drop")
+        connection().forgetStatements();
+    BackendStatement& statement = connection().cached(translated.sql);
+    // Markers bind by position: the i-th marker takes the i-th parameter.
+    for (int i = 0; i < translated.parameterNames.size(); ++i) {
+        if (i >= m_params.size())
+            throw EngineError(u"«%1»: falta o valor do parâmetro «%2».\nInstrução: %3"_s.arg(name(), translated.parameterNames[i], m_sql));
+        statement.bind(i, m_params[i].value);
+    }
+    return {&statement, translated.parameterNames};
+}
+
+QList<Dataset::ColumnSpec> Query::openCursor()
+{
+    Prepared prepared = prepareBound();
+    readAll(*prepared.statement);
+    return m_columns;
+}
+
+void Query::readAll(BackendStatement& statement)
+{
+    m_rows.clear();
+    m_columns.clear();
+    const int columnCount = statement.columnCount();
+    if (columnCount == 0) {
+        statement.reset();
+        throw EngineError(u"«%1»: a instrução não devolve registos.\nInstrução: %2"_s.arg(name(), m_sql));
+    }
+    for (int c = 0; c < columnCount; ++c) {
+        int size = 0;
+        const FieldType type = statement.columnType(c, &size);
+        m_columns.append({statement.columnName(c), type, size, false});
+    }
+    try {
+        while (statement.next()) {
+            QVector<QVariant> row(columnCount);
+            for (int c = 0; c < columnCount; ++c)
+                row[c] = statement.value(c);
+            m_rows.append(row);
+        }
+    } catch (...) {
+        m_rows.clear();
+        throw;
+    }
+    // Computed columns have no declared type: take it from the values.
+    for (int c = 0; c < columnCount; ++c) {
+        if (m_columns[c].type != FieldType::Unknown)
+            continue;
+        FieldType guessed = FieldType::Unknown;
+        for (const QVector<QVariant>& row : std::as_const(m_rows)) {
+            const int id = row[c].metaType().id();
+            if (row[c].isNull())
+                continue;
+            guessed = id == QMetaType::LongLong ? FieldType::Integer
+                : id == QMetaType::Double       ? FieldType::Float
+                : id == QMetaType::QByteArray   ? FieldType::Blob
+                                                : FieldType::String;
+            break;
+        }
+        if (m_columns[c].name.startsWith(u"SUM OF "_s, Qt::CaseInsensitive) || m_columns[c].name.startsWith(u"AVG OF "_s, Qt::CaseInsensitive))
+            guessed = FieldType::Float;
+        m_columns[c].type = guessed;
+    }
+}
+
+void Query::closeCursor()
+{
+    m_rows.clear();
+}
+
+int Query::reread(int row)
+{
+    Prepared prepared = prepareBound();
+    const QList<ColumnSpec> before = m_columns;
+    readAll(*prepared.statement);
+    m_columns = before;
+    return row;
+}
+
+int Query::execSql()
+{
+    close();
+    Prepared prepared = prepareBound();
+    BackendStatement& statement = *prepared.statement;
+    while (statement.next()) {
+    }
+    m_rowsAffected = statement.changes();
+    return m_rowsAffected;
+}
+
+} // namespace engine

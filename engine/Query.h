@@ -1,0 +1,59 @@
+// A statement of the local SQL dialect with :Name parameters bound by position, opened or executed.
+#pragma once
+
+#include "engine/Dataset.h"
+
+#include <QStringList>
+
+namespace engine {
+
+struct Parameter {
+    QString name;
+    QVariant value;
+    bool bound = false;
+};
+
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    Query(Connection& connection, QString name, QObject* parent = nullptr);
+
+    // Replacing the text closes the query and makes one parameter per :Name marker.
+    void setSql(const QString& text);
+    void setSql(const QStringList& lines) { setSql(lines.join(u'\n')); }
+    const QString& sql() const { return m_sql; }
+
+    // Parameters bind to the markers in order: the first parameter to the first marker, whatever the names.
+    QList<Parameter>& params() { return m_params; }
+    void clearParams() { m_params.clear(); }
+    Parameter& addParam(const QString& name, const QVariant& value);
+    Parameter& paramByName(const QString& name);
+    void setParam(const QString& name, const QVariant& value);
+
+    // Runs a statement that returns no rows; the number of rows written.
+    int execSql();
+    int rowsAffected() const { return m_rowsAffected; }
+
+protected:
+    QList<ColumnSpec> openCursor() override;
+    void closeCursor() override;
+    int rowCount() const override { return int(m_rows.size()); }
+    QVector<QVariant> readRow(int row) override { return m_rows.value(row); }
+    int reread(int row) override;
+
+private:
+    struct Prepared {
+        class BackendStatement* statement;
+        QStringList markers;
+    };
+    Prepared prepareBound();
+    void readAll(class BackendStatement& statement);
+
+    QString m_sql;
+    QList<Parameter> m_params;
+    QList<QVector<QVariant>> m_rows;
+    QList<ColumnSpec> m_columns;
+    int m_rowsAffected = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,429 @@
+// SQLite backend: the connection is made by Qt SQL's driver; statements run on its handle.
+#include "engine/SqliteBackend.h"
+
+#include "engine/EngineError.h"
+#include "engine/SqliteDialect.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <atomic>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+namespace {
+
+constexpr int busyTimeoutMs = 10000;
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+class SqliteStatement : public BackendStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, QString sql) : m_db(db), m_stmt(stmt), m_sql(std::move(sql)) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    void bind(int index, const QVariant& value) override
+    {
+        const int i = index + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull() || !value.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, i);
+        } else {
+            switch (value.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(m_stmt, i, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(m_stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = bindText(i, SqliteBackend::canonicalDateTime(value.toDate().startOfDay()));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(i, SqliteBackend::canonicalDateTime(value.toDateTime()));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(i, SqliteBackend::canonicalTime(value.toTime()));
+                break;
+            default:
+                rc = bindText(i, value.toString());
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw EngineError(u"Erro ao ligar o parâmetro %1 da instrução «%2»: %3"_s.arg(i).arg(m_sql, errorText(m_db)));
+    }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE) {
+            m_changes = sqlite3_changes(m_db);
+            sqlite3_reset(m_stmt);
+            return false;
+        }
+        const QString message = errorText(m_db);
+        sqlite3_reset(m_stmt);
+        throw EngineError(u"%1\nInstrução: %2"_s.arg(message, m_sql));
+    }
+
+    void reset() override { sqlite3_reset(m_stmt); }
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+
+    FieldType columnType(int column, int* size) const override
+    {
+        const char* declared = sqlite3_column_decltype(m_stmt, column);
+        return SqliteBackend::typeFromDeclaration(declared ? QString::fromUtf8(declared) : QString(), size);
+    }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+        }
+        default: return QVariant();
+        }
+    }
+
+    int changes() const override { return m_changes; }
+
+private:
+    int bindText(int i, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    QString m_sql;
+    int m_changes = 0;
+};
+
+} // namespace
+
+SqliteBackend::~SqliteBackend()
+{
+    close();
+}
+
+QString SqliteBackend::name() const
+{
+    return u"SQLite"_s;
+}
+
+void SqliteBackend::open(const QString& directory, const QString& connectionName)
+{
+    close();
+    if (directory.isEmpty())
+        throw EngineError(u"Não foi indicada a pasta da base de dados."_s);
+    if (!QDir().mkpath(directory))
+        throw EngineError(u"Não foi possível criar a pasta da base de dados «%1»."_s.arg(directory));
+    m_file = QDir(directory).absoluteFilePath(QString::fromLatin1(fileName));
+    const QFileInfo fileInfo(m_file);
+    if (fileInfo.exists() && !fileInfo.isFile())
+        throw EngineError(u"«%1» não é um ficheiro de base de dados."_s.arg(m_file));
+
+    static std::atomic<int> counter = 0;
+    m_qtConnection = connectionName + u'#' + QString::number(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_qtConnection);
+        db.setDatabaseName(m_file);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtConnection);
+            throw EngineError(u"Não foi possível abrir a base de dados «%1»: %2"_s.arg(m_file, message));
+        }
+        m_handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+    }
+    try {
+        sqlite3_busy_timeout(m_handle, busyTimeoutMs);
+        run(u"PRAGMA journal_mode=WAL"_s);
+        run(u"PRAGMA synchronous=FULL"_s);
+        run(u"SELECT count(*) FROM sqlite_master"_s);
+    } catch (const EngineError& error) {
+        const QString file = m_file;
+        close();
+        throw EngineError(u"A base de dados «%1» não pode ser usada: %2"_s.arg(file, error.message().section(u'\n', 0, 0)));
+    }
+}
+
+void SqliteBackend::close()
+{
+    if (m_qtConnection.isEmpty())
+        return;
+    m_handle = nullptr;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_qtConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_qtConnection);
+    m_qtConnection.clear();
+}
+
+TranslatedSql SqliteBackend::translate(const QString& localSql) const
+{
+    return translateToSqlite(localSql);
+}
+
+std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
+{
+    if (!m_handle)
+        throw EngineError(u"A base de dados não está aberta."_s);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = nativeSql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw EngineError(u"%1\nInstrução: %2"_s.arg(errorText(m_handle), nativeSql));
+    }
+    if (!stmt)
+        throw EngineError(u"Instrução SQL vazia."_s);
+    return std::make_unique<SqliteStatement>(m_handle, stmt, nativeSql);
+}
+
+void SqliteBackend::run(const QString& sql)
+{
+    auto statement = prepare(sql);
+    while (statement->next()) {
+    }
+}
+
+std::optional<TableInfo> SqliteBackend::describeTable(const QString& storedName)
+{
+    auto master = prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
+    master->bind(0, storedName);
+    if (!master->next())
+        return std::nullopt;
+    TableInfo info;
+    info.name = master->value(0).toString();
+    const bool autoIncrement = master->value(1).toString().contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
+    master->reset();
+
+    auto columns = prepare(u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(info.name)));
+    QList<QPair<int, QString>> key;
+    while (columns->next()) {
+        ColumnInfo column;
+        column.name = columns->value(1).toString();
+        column.type = typeFromDeclaration(columns->value(2).toString(), &column.size);
+        column.notNull = columns->value(3).toInt() != 0;
+        const int keyPosition = columns->value(5).toInt();
+        if (keyPosition > 0) {
+            key.append({keyPosition, column.name});
+            if (autoIncrement && column.type == FieldType::Integer)
+                column.type = FieldType::AutoInc;
+        }
+        info.columns.append(column);
+    }
+    std::sort(key.begin(), key.end());
+    for (const auto& part : key)
+        info.primaryKey.append(part.second);
+
+    auto indexes = prepare(u"PRAGMA index_list(%1)"_s.arg(quoteIdentifier(info.name)));
+    while (indexes->next()) {
+        IndexInfo index;
+        index.name = indexes->value(1).toString();
+        index.unique = indexes->value(2).toInt() != 0;
+        auto parts = prepare(u"PRAGMA index_info(%1)"_s.arg(quoteIdentifier(index.name)));
+        while (parts->next())
+            index.fields.append(parts->value(2).toString());
+        info.indexes.append(index);
+    }
+    return info;
+}
+
+QString SqliteBackend::rowIdColumn() const
+{
+    return u"rowid"_s;
+}
+
+qint64 SqliteBackend::lastInsertId()
+{
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+QString SqliteBackend::quoteIdentifier(const QString& identifier) const
+{
+    return u'"' + QString(identifier).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString SqliteBackend::textCollation() const
+{
+    return u" COLLATE NOCASE"_s;
+}
+
+void SqliteBackend::begin()
+{
+    run(u"BEGIN IMMEDIATE"_s);
+}
+
+void SqliteBackend::commit()
+{
+    run(u"COMMIT"_s);
+}
+
+void SqliteBackend::rollback()
+{
+    if (m_handle && !sqlite3_get_autocommit(m_handle))
+        run(u"ROLLBACK"_s);
+}
+
+QString SqliteBackend::canonicalDateTime(const QDateTime& value)
+{
+    return value.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+}
+
+QString SqliteBackend::canonicalTime(const QTime& value)
+{
+    return value.toString(u"HH:mm:ss.zzz"_s);
+}
+
+FieldType SqliteBackend::typeFromDeclaration(const QString& declaredType, int* size)
+{
+    static const QRegularExpression pattern(u"^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"_s);
+    const auto match = pattern.match(declaredType);
+    const QString base = match.hasMatch() ? match.captured(1).toUpper() : declaredType.toUpper();
+    if (size)
+        *size = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (base == u"CHAR" || base == u"VARCHAR" || base == u"CHARACTER" || base == u"TEXT" || base == u"ALPHA")
+        return FieldType::String;
+    if (base == u"SMALLINT" || base == u"SHORT")
+        return FieldType::SmallInt;
+    if (base == u"INTEGER" || base == u"INT" || base == u"LONG")
+        return FieldType::Integer;
+    if (base == u"FLOAT" || base == u"REAL" || base == u"DOUBLE" || base == u"NUMERIC" || base == u"MONEY")
+        return FieldType::Float;
+    if (base == u"TIMESTAMP" || base == u"DATETIME")
+        return FieldType::DateTime;
+    if (base == u"DATE")
+        return FieldType::Date;
+    if (base == u"TIME")
+        return FieldType::Time;
+    if (base == u"BOOLEAN" || base == u"LOGICAL")
+        return FieldType::Boolean;
+    if (base == u"MEMO")
+        return FieldType::Memo;
+    if (base == u"GRAPHIC")
+        return FieldType::Graphic;
+    if (base == u"BLOB")
+        return FieldType::Blob;
+    return FieldType::Unknown;
+}
+
+QVariant SqliteBackend::encode(const QVariant& typed, FieldType type) const
+{
+    if (typed.isNull() || !typed.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::DateTime:
+    case FieldType::Date: {
+        const QDateTime moment = typed.metaType().id() == QMetaType::QDate ? typed.toDate().startOfDay() : typed.toDateTime();
+        return canonicalDateTime(type == FieldType::Date ? moment.date().startOfDay() : moment);
+    }
+    case FieldType::Time:
+        return canonicalTime(typed.metaType().id() == QMetaType::QDateTime ? typed.toDateTime().time() : typed.toTime());
+    case FieldType::Boolean:
+        return qlonglong(typed.toBool() ? 1 : 0);
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return typed.toLongLong();
+    case FieldType::Float:
+        return typed.toDouble();
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return typed.toByteArray();
+    default:
+        return typed.toString();
+    }
+}
+
+static QDateTime parseStoredDateTime(const QString& text)
+{
+    static const QString formats[] = {u"yyyy-MM-dd HH:mm:ss.zzz"_s, u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss.zzz"_s,
+                                      u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s, u"yyyy-MM-dd"_s};
+    for (const QString& format : formats) {
+        const QDateTime value = QDateTime::fromString(text, format);
+        if (value.isValid())
+            return value;
+    }
+    return QDateTime();
+}
+
+QVariant SqliteBackend::decode(const QVariant& stored, FieldType type) const
+{
+    if (stored.isNull() || !stored.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::DateTime:
+        return parseStoredDateTime(stored.toString());
+    case FieldType::Date:
+        return parseStoredDateTime(stored.toString()).date();
+    case FieldType::Time: {
+        const QString text = stored.toString();
+        QTime time = QTime::fromString(text, u"HH:mm:ss.zzz"_s);
+        if (!time.isValid())
+            time = QTime::fromString(text, u"HH:mm:ss"_s);
+        if (!time.isValid())
+            time = parseStoredDateTime(text).time();
+        return time;
+    }
+    case FieldType::Boolean:
+        if (stored.metaType().id() == QMetaType::QString)
+            return stored.toString().compare(u"True"_s, Qt::CaseInsensitive) == 0 || stored.toString() == u"1"_s;
+        return stored.toLongLong() != 0;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return stored.toLongLong();
+    case FieldType::Float:
+        return stored.toDouble();
+    case FieldType::String:
+    case FieldType::Memo:
+        return stored.toString();
+    default:
+        return stored;
+    }
+}
+
+} // namespace engine

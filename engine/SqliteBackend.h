@@ -1,0 +1,52 @@
+// The embedded default backend: one SQLite file in the database directory, reached through Qt SQL.
+#pragma once
+
+#include "engine/Backend.h"
+
+struct sqlite3;
+
+namespace engine {
+
+class SqliteBackend : public Backend {
+public:
+    static constexpr const char* fileName = "klv.sqlite";
+
+    SqliteBackend() = default;
+    ~SqliteBackend() override;
+
+    QString name() const override;
+    void open(const QString& directory, const QString& connectionName) override;
+    void close() override;
+    bool isOpen() const override { return m_handle != nullptr; }
+    QString location() const override { return m_file; }
+
+    TranslatedSql translate(const QString& localSql) const override;
+    std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
+
+    std::optional<TableInfo> describeTable(const QString& storedName) override;
+    QString rowIdColumn() const override;
+    qint64 lastInsertId() override;
+    QString quoteIdentifier(const QString& identifier) const override;
+    QString textCollation() const override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+    QVariant encode(const QVariant& typed, FieldType type) const override;
+    QVariant decode(const QVariant& stored, FieldType type) const override;
+
+    // The stored forms of dates and times: one canonical text that sorts as it compares.
+    static QString canonicalDateTime(const QDateTime& value);
+    static QString canonicalTime(const QTime& value);
+    static FieldType typeFromDeclaration(const QString& declaredType, int* size);
+
+private:
+    void run(const QString& sql);
+
+    QString m_qtConnection;
+    QString m_file;
+    sqlite3* m_handle = nullptr;
+};
+
+} // namespace engine

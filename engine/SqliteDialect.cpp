@@ -1,0 +1,215 @@
+// Translator from the local SQL dialect to SQLite.
+#include "engine/SqliteDialect.h"
+
+#include "engine/EngineError.h"
+#include "engine/SqlTokenizer.h"
+#include "engine/TableInfo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+// Index of the next token that is not a space, or tokens.size().
+qsizetype nextSolid(const QList<SqlToken>& tokens, qsizetype from)
+{
+    while (from < tokens.size() && tokens[from].kind == SqlToken::Space)
+        ++from;
+    return from;
+}
+
+// Index of the ')' that closes the '(' at open.
+qsizetype closingParen(const QList<SqlToken>& tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")") && --depth == 0)
+            return i;
+    }
+    throw EngineError(u"Parêntesis por fechar na instrução SQL."_s);
+}
+
+QString joinText(const QList<SqlToken>& tokens, qsizetype from, qsizetype to)
+{
+    QString text;
+    for (qsizetype i = from; i < to; ++i)
+        text += tokens[i].text;
+    return text;
+}
+
+bool isAggregate(const SqlToken& token)
+{
+    return token.isWord("sum") || token.isWord("count") || token.isWord("avg") || token.isWord("min")
+        || token.isWord("max");
+}
+
+// Maps a local column type starting at tokens[i]; returns the SQLite text and sets end past it.
+QString columnType(const QList<SqlToken>& tokens, qsizetype i, qsizetype* end)
+{
+    const SqlToken& type = tokens[i];
+    *end = i + 1;
+    const qsizetype open = nextSolid(tokens, i + 1);
+    const bool hasArguments = open < tokens.size() && tokens[open].isSymbol("(");
+    if (type.isWord("autoinc"))
+        return u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+    if (type.isWord("blob") || type.isWord("bytes")) {
+        int subtype = 0;
+        if (hasArguments) {
+            const qsizetype close = closingParen(tokens, open);
+            const QStringList args = joinText(tokens, open + 1, close).split(u',');
+            if (args.size() > 1)
+                subtype = args[1].trimmed().toInt();
+            *end = close + 1;
+        }
+        if (subtype == 1 || subtype == 3)
+            return u"MEMO"_s;
+        if (subtype == 5)
+            return u"GRAPHIC"_s;
+        return u"BLOB"_s;
+    }
+    if (type.isWord("money") || type.isWord("numeric") || type.isWord("decimal") || type.isWord("double")) {
+        if (hasArguments)
+            *end = closingParen(tokens, open) + 1;
+        return u"FLOAT"_s;
+    }
+    if (hasArguments && (type.isWord("char") || type.isWord("varchar") || type.isWord("character"))) {
+        const qsizetype close = closingParen(tokens, open);
+        *end = close + 1;
+        return u"CHAR("_s + joinText(tokens, open + 1, close).trimmed() + u") COLLATE NOCASE"_s;
+    }
+    return type.text.toUpper();
+}
+
+} // namespace
+
+TranslatedSql translateToSqlite(const QString& localSql)
+{
+    QList<SqlToken> tokens = tokenizeSql(localSql);
+    TranslatedSql result;
+
+    const qsizetype first = nextSolid(tokens, 0);
+    const bool isDefinition = first < tokens.size() && (tokens[first].isWord("create") || tokens[first].isWord("alter"));
+    const bool isSelect = first < tokens.size() && tokens[first].isWord("select");
+
+    // Column types of create table / alter table ... add: the word after a column name.
+    QList<bool> typePosition(tokens.size(), false);
+    if (isDefinition) {
+        int depth = 0;
+        bool expectName = false;
+        bool afterName = false;
+        bool inAlterAdd = false;
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            const SqlToken& t = tokens[i];
+            if (t.kind == SqlToken::Space)
+                continue;
+            if (t.isSymbol("(")) {
+                ++depth;
+                expectName = depth == 1;
+                afterName = false;
+                continue;
+            }
+            if (t.isSymbol(")")) {
+                --depth;
+                continue;
+            }
+            if (t.isSymbol(",")) {
+                expectName = depth == 1 || inAlterAdd;
+                afterName = false;
+                continue;
+            }
+            if (depth == 0 && (t.isWord("add") || t.isWord("column"))) {
+                inAlterAdd = true;
+                expectName = true;
+                continue;
+            }
+            if ((depth == 1 || (inAlterAdd && depth == 0)) && expectName
+                && (t.kind == SqlToken::Identifier || t.kind == SqlToken::QuotedIdentifier)) {
+                if (t.isWord("primary") || t.isWord("unique") || t.isWord("constraint")) {
+                    expectName = false;
+                    continue;
+                }
+                expectName = false;
+                afterName = true;
+                continue;
+            }
+            if (afterName && t.kind == SqlToken::Identifier) {
+                typePosition[i] = true;
+                afterName = false;
+            }
+        }
+    }
+
+    QString out;
+    int depth = 0;
+    bool inSelectList = isSelect;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.isSymbol("("))
+            ++depth;
+        else if (t.isSymbol(")"))
+            --depth;
+        if (depth == 0 && t.isWord("from"))
+            inSelectList = false;
+
+        if (typePosition[i]) {
+            qsizetype end = i + 1;
+            out += columnType(tokens, i, &end);
+            i = end - 1;
+            continue;
+        }
+        switch (t.kind) {
+        case SqlToken::QuotedIdentifier:
+            out += quoted(storedTableName(t.value()));
+            break;
+        case SqlToken::Parameter:
+            result.parameterNames.append(t.value());
+            out += u'?';
+            break;
+        case SqlToken::Identifier: {
+            const qsizetype next = nextSolid(tokens, i + 1);
+            const bool called = next < tokens.size() && tokens[next].isSymbol("(");
+            if (!called && (t.isWord("true") || t.isWord("false"))) {
+                out += t.isWord("true") ? u"1"_s : u"0"_s;
+                break;
+            }
+            // name.DB written without quotes: the table name alone
+            if (next + 1 < tokens.size() && tokens[next].isSymbol(".") && tokens[next + 1].isWord("db")) {
+                out += t.text;
+                i = next + 1;
+                break;
+            }
+            if (inSelectList && depth == 0 && called && isAggregate(t)) {
+                const qsizetype close = closingParen(tokens, next);
+                const QString inner = joinText(tokens, next + 1, close).trimmed();
+                QString call = t.text + joinText(tokens, i + 1, close + 1);
+                const qsizetype after = nextSolid(tokens, close + 1);
+                const bool named = after < tokens.size()
+                    && (tokens[after].kind == SqlToken::Identifier || tokens[after].kind == SqlToken::QuotedIdentifier)
+                    && !tokens[after].isWord("from");
+                out += call;
+                if (!named)
+                    out += u" AS "_s + quoted(t.text.toUpper() + u" OF "_s + inner);
+                depth = 0;
+                i = close;
+                break;
+            }
+            out += t.text;
+            break;
+        }
+        default:
+            out += t.text;
+        }
+    }
+    result.sql = out;
+    return result;
+}
+
+} // namespace engine

@@ -1,0 +1,13 @@
+// Turns statements of the local SQL dialect into SQLite's SQL.
+#pragma once
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+// Table names with a .DB extension lose it; :Name markers become positional; the local column
+// types (autoinc, timestamp, Blob(n, 1) ...) become declared types SQLite keeps; True and False
+// become 1 and 0; an unnamed aggregate column is named as the local engine names it ("SUM OF honor").
+TranslatedSql translateToSqlite(const QString& localSql);
+
+} // namespace engine

@@ -1,0 +1,329 @@
+// The declared tables: their consistency, and the schema a fresh or older database gets from them.
+#include "data/SchemaCreation.h"
+#include "data/TableDefinitions.h"
+#include "engine/EngineError.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString typeText(engine::FieldType type, int size)
+{
+    return type == engine::FieldType::String ? u"%1(%2)"_s.arg(engine::fieldTypeName(type)).arg(size)
+                                             : engine::fieldTypeName(type);
+}
+
+// One line per column, key and index, so that a difference shows as a readable diff.
+QStringList describe(const engine::TableInfo& info)
+{
+    QStringList lines;
+    for (const engine::ColumnInfo& column : info.columns)
+        lines.append(column.name + u' ' + typeText(column.type, column.size) + (column.notNull ? u" not null"_s : QString()));
+    lines.append(u"key "_s + info.primaryKey.join(u", "_s));
+    for (const engine::IndexInfo& index : info.indexes)
+        lines.append(u"index "_s + index.name + u" ("_s + index.fields.join(u", "_s) + u')'
+                     + (index.unique ? u" unique"_s : QString()));
+    return lines;
+}
+
+QStringList describe(engine::Connection& connection, const QString& table)
+{
+    const auto info = connection.describeTable(table);
+    return info ? describe(*info) : QStringList{u"(missing)"_s};
+}
+
+QStringList declaredColumns(const data::TableDefinition& table)
+{
+    QStringList lines;
+    for (const data::FieldDefinition& field : table.fields)
+        lines.append(field.name + u' ' + typeText(field.type(), field.size()) + (field.required ? u" not null"_s : QString()));
+    return lines;
+}
+
+QStringList lower(QStringList names)
+{
+    for (QString& name : names)
+        name = name.toLower();
+    return names;
+}
+
+const QStringList SiblingTables = {u"agenda"_s, u"factura"_s, u"linhas"_s, u"LinhasC"_s, u"PagParc"_s};
+
+} // namespace
+
+class TestTableDefinitions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsTablesByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // empty: not a table of the system
+
+        QTest::newRow("as opened") << u"RAIOX.DB"_s << u"RAIOX.DB"_s;
+        QTest::newRow("without extension") << u"raiox"_s << u"RAIOX.DB"_s;
+        QTest::newRow("lower-case extension") << u"raiox.db"_s << u"RAIOX.DB"_s;
+        QTest::newRow("extension added") << u"KLVID.DB"_s << u"Klvid"_s;
+        QTest::newRow("other case") << u"klvid"_s << u"Klvid"_s;
+        QTest::newRow("log") << u"LOGS"_s << u"logs.db"_s;
+        QTest::newRow("tasks") << u"tarefa"_s << u"Tarefa.DB"_s;
+        QTest::newRow("positions") << u"posicao"_s << u"posicao.DB"_s;
+        QTest::newRow("sibling's table") << u"agenda"_s << QString();
+        QTest::newRow("sibling's invoices") << u"factura"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void findsTablesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+
+        const data::TableDefinition* found = data::findTableDefinition(name);
+        QCOMPARE(found ? found->name : QString(), expected);
+        if (expected.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(engine::EngineError, data::tableDefinition(name));
+        else
+            QCOMPARE(data::tableDefinition(name).name, expected);
+    }
+
+    // Typing errors in the declarations: unknown types, keys, indexes or lookups naming missing fields.
+    void definitionsAreConsistent()
+    {
+        QSet<QString> indexNames; // one name space for the indexes of the whole database
+        for (const data::TableDefinition& table : data::systemTables()) {
+            const QString where = table.name;
+            QSet<QString> names;
+            for (const data::FieldDefinition& field : table.fields) {
+                QVERIFY2(!names.contains(field.name.toLower()), qPrintable(where + u": "_s + field.name));
+                names.insert(field.name.toLower());
+                QVERIFY2(field.type() != engine::FieldType::Unknown, qPrintable(where + u": "_s + field.sqlType));
+                if (field.type() == engine::FieldType::String)
+                    QVERIFY2(field.size() > 0, qPrintable(where + u": "_s + field.name));
+            }
+            for (const QString& key : table.primaryKey)
+                QVERIFY2(table.field(key), qPrintable(where + u" key: "_s + key));
+            for (const data::IndexDefinition& index : table.indexes) {
+                QVERIFY2(!indexNames.contains(index.name.toLower()), qPrintable(index.name));
+                indexNames.insert(index.name.toLower());
+                QVERIFY(!index.fields.isEmpty());
+                for (const QString& field : index.fields)
+                    QVERIFY2(table.field(field), qPrintable(where + u" index: "_s + field));
+            }
+            for (const data::LookupDefinition& lookup : table.lookups) {
+                const QString what = where + u'.' + lookup.name;
+                QVERIFY2(!names.contains(lookup.name.toLower()), qPrintable(what));
+                names.insert(lookup.name.toLower());
+                QVERIFY2(table.field(lookup.keyField), qPrintable(what));
+                QVERIFY2(table.field(lookup.after), qPrintable(what));
+                QVERIFY(lookup.size > 0);
+                QVERIFY(lookup.attributes.readOnly);
+                const data::TableDefinition* source = data::findTableDefinition(lookup.lookupTable);
+                QVERIFY2(source, qPrintable(what));
+                QVERIFY2(source->field(lookup.lookupKey), qPrintable(what));
+                QVERIFY2(source->field(lookup.resultField), qPrintable(what));
+            }
+        }
+    }
+
+    void declaresLookupsInPlace()
+    {
+        const QStringList patient = data::tableDefinition(u"Klvid"_s).declaredFieldNames();
+        QCOMPARE(patient.mid(patient.size() - 4), (QStringList{u"R17"_s, u"R18"_s, u"MEDICO1"_s, u"movel"_s}));
+        const QStringList treatment = data::tableDefinition(u"BDTR"_s).declaredFieldNames();
+        QCOMPARE(treatment.mid(10),
+                 (QStringList{u"DATAI"_s, u"RECEBIDO"_s, u"CODEXF"_s, u"UDATAPAGA"_s, u"medico"_s, u"Medico1"_s,
+                              u"notast"_s}));
+    }
+
+    // Every table of a fresh database reads back as declared: names in order, types, sizes, keys, indexes.
+    void freshDatabaseHasDeclaredTables()
+    {
+        TestDatabase db;
+        for (const data::TableDefinition& table : data::systemTables()) {
+            const auto info = db.connection().describeTable(table.name);
+            QVERIFY2(info, qPrintable(table.name));
+            QCOMPARE(info->name, table.storedName());
+
+            engine::TableInfo columnsOnly = *info;
+            columnsOnly.primaryKey.clear();
+            columnsOnly.indexes.clear();
+            QStringList expected = declaredColumns(table);
+            expected.append(u"key "_s);
+            QCOMPARE(describe(columnsOnly), expected);
+
+            QCOMPARE(lower(info->primaryKey), lower(table.primaryKey));
+            for (const data::IndexDefinition& index : table.indexes) {
+                const engine::IndexInfo* stored = info->findIndex(index.name);
+                QVERIFY2(stored, qPrintable(index.name));
+                QCOMPARE(lower(stored->fields), lower(index.fields));
+                QCOMPARE(stored->unique, index.unique);
+            }
+        }
+    }
+
+    // The statements the data module and the task manager run when a table is missing give the declared table.
+    void ownCreationStatementsGiveTheDeclaredTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement");
+
+        QTest::newRow("log") << u"logs.db"_s
+                             << u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), "
+                                u"accao char(50), descr char(254))"_s;
+        QTest::newRow("positions") << u"posicao.DB"_s
+                                   << u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s;
+        QTest::newRow("tasks") << u"Tarefa.DB"_s
+                               << u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
+                                  u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), "
+                                  u"Temp2 Char(100), Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, "
+                                  u"PRIMARY KEY (Medico, Dia, Hora))"_s;
+    }
+
+    void ownCreationStatementsGiveTheDeclaredTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+
+        TestDatabase db;
+        const QStringList declared = describe(db.connection(), table);
+        db.connection().execute(u"drop table "_s + data::tableDefinition(table).sqlName());
+        db.connection().execute(statement);
+        QCOMPARE(describe(db.connection(), table), declared);
+    }
+
+    // An older table brought up to date by the upgrade statements ends with the columns a fresh one has.
+    void upgradedColumnsMatchDeclared_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("statement");
+
+        QTest::newRow("plan notes") << u"KLVP"_s << u"notasp"_s << u"alter table klvp add notasp char(254)"_s;
+        QTest::newRow("treatment notes") << u"BDTR"_s << u"notast"_s << u"alter table bdtr add notast char(254)"_s;
+        QTest::newRow("mobile") << u"Klvid"_s << u"movel"_s << u"alter table klvid add movel char(19)"_s;
+        QTest::newRow("treatment doctor") << u"BDTR"_s << u"medico"_s << u"alter table bdtr add medico smallint"_s;
+        QTest::newRow("plan doctor") << u"KLVP"_s << u"medico"_s << u"alter table klvp add medico smallint"_s;
+    }
+
+    void upgradedColumnsMatchDeclared()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, statement);
+
+        TestDatabase db;
+        // On a current table the upgrade fails: the column is there already.
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, db.connection().execute(statement));
+
+        data::TableDefinition older = data::tableDefinition(table);
+        older.fields.removeIf([&](const data::FieldDefinition& f) { return f.name == column; });
+        db.connection().execute(u"drop table "_s + older.sqlName());
+        db.connection().execute(older.createStatement());
+        db.connection().execute(statement);
+
+        const auto info = db.connection().describeTable(table);
+        QVERIFY(info);
+        const int added = info->columnIndex(column);
+        QVERIFY(added >= 0);
+        const data::FieldDefinition* declared = data::tableDefinition(table).field(column);
+        QCOMPARE(info->columns[added].name, declared->name);
+        QCOMPARE(typeText(info->columns[added].type, info->columns[added].size),
+                 typeText(declared->type(), declared->size()));
+    }
+
+    // A second run, and a run on a database with older tables, leave existing tables and rows alone.
+    void creationLeavesExistingTablesAlone()
+    {
+        TestDatabase db;
+        engine::Connection& connection = db.connection();
+        const int nf = db.addPatient(u"ANA SILVA"_s);
+        db.addTreatment(nf, u"11"_s, u"Restauração"_s);
+
+        QMap<QString, QStringList> before;
+        for (const data::TableDefinition& table : data::systemTables())
+            before.insert(table.name, describe(connection, table.name));
+
+        data::createMissingTables(connection);
+        for (const data::TableDefinition& table : data::systemTables())
+            QCOMPARE(describe(connection, table.name), before.value(table.name));
+        QCOMPARE(db.count(u"Klvid"_s), 1);
+        QCOMPARE(db.count(u"BDTR"_s), 1);
+
+        // An older plan table without its later columns, and two tables gone.
+        connection.execute(u"drop table klvp"_s);
+        connection.execute(u"create table klvp (NFP smallint, ACCAO char(15))"_s);
+        connection.execute(u"drop table posicao"_s);
+        connection.execute(u"drop table \"logs.db\""_s);
+        const QStringList olderPlans = describe(connection, u"KLVP"_s);
+
+        data::createMissingTables(connection);
+        QCOMPARE(describe(connection, u"KLVP"_s), olderPlans);
+        QCOMPARE(describe(connection, u"posicao.DB"_s), before.value(u"posicao.DB"_s));
+        QCOMPARE(describe(connection, u"logs.db"_s), before.value(u"logs.db"_s));
+        QCOMPARE(describe(connection, u"Klvid"_s), before.value(u"Klvid"_s));
+        QCOMPARE(db.count(u"Klvid"_s), 1);
+    }
+
+    void requiredFieldsRefuseEmptyRows_data()
+    {
+        QTest::addColumn<QString>("statement");
+
+        QTest::newRow("patient without name") << u"insert into klvid (MORADA) values ('Rua')"_s;
+        QTest::newRow("treatment without patient") << u"insert into bdtr (DENTE) values ('11')"_s;
+        QTest::newRow("plan without patient") << u"insert into klvp (ACCAO) values ('x')"_s;
+    }
+
+    void requiredFieldsRefuseEmptyRows()
+    {
+        QFETCH(QString, statement);
+        TestDatabase db;
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, db.connection().execute(statement));
+    }
+
+    void siblingTablesAreNotCreated()
+    {
+        TestDatabase db;
+        for (const QString& table : SiblingTables)
+            QVERIFY2(!db.connection().tableExists(table), qPrintable(table));
+
+        db.createSiblingTables();
+        data::createMissingTables(db.connection()); // the sibling's tables are none of its business
+        for (const QString& table : SiblingTables)
+            QVERIFY2(db.connection().tableExists(table), qPrintable(table));
+    }
+
+    // The fixture's helpers write the columns the tables have, and numbers come back as the engine gave them.
+    void fixtureRowsLand()
+    {
+        TestDatabase db;
+        db.createSiblingTables();
+        const int first = db.addPatient(u"ANA"_s);
+        const int second = db.addPatient(u"RUI"_s, {{u"CPOSTAL"_s, u"1000001"_s}});
+        QCOMPARE(second, first + 1);
+        db.addTreatment(second, u"11"_s, u"Extracção"_s, QDateTime(QDate(2024, 3, 1), QTime(10, 0)), 255);
+        db.addPlan(second, u"Limpeza"_s, u"Destartarização"_s);
+        const int doctor = db.addDoctor(u"DR. COSTA"_s, u"abc"_s, false);
+        QCOMPARE(db.addDoctor(u"DRA. LIMA"_s), doctor + 1);
+        db.addProcedure(u"A01"_s, u"Consulta"_s);
+        db.addInvoice(7, second, QDateTime(QDate(2024, 3, 1), QTime()), 50.0);
+        db.addInvoiceLine(7, second, u"A01"_s, 50.0);
+        db.addAgenda(doctor, QDateTime(QDate(2024, 3, 2), QTime()), u"10:30"_s, u"RUI"_s, u"A01"_s);
+        db.insert(u"PagParc"_s, {{u"CODPACPP"_s, second}});
+
+        const QList<QPair<QString, int>> counts = {
+            {u"Klvid"_s, 2}, {u"BDTR"_s, 1}, {u"KLVP"_s, 1}, {u"MEDICO"_s, 2}, {u"EXAME"_s, 1},
+            {u"factura"_s, 1}, {u"linhas"_s, 1}, {u"agenda"_s, 1}, {u"PagParc"_s, 1}, {u"LinhasC"_s, 0},
+        };
+        for (const auto& [table, expected] : counts)
+            QCOMPARE(db.count(table), expected);
+        QCOMPARE(db.connection().select(u"select ACTIVO from MEDICO where CODIGO = :c"_s, {doctor}).value(0).value(0),
+                 QVariant(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableDefinitions)
+#include "test_table_definitions.moc"
