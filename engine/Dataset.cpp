@@ -394,7 +394,13 @@ void Dataset::post()
             throw EngineError(u"É necessário um valor no campo «%1» de «%2»."_s.arg(field->displayLabel(), m_name));
     }
     const bool inserting = m_state == DatasetState::Insert;
-    const int row = inserting ? writeInsert(m_buffer, m_changed) : writeUpdate(m_row, m_buffer, m_changed);
+    int row = -1;
+    try {
+        row = inserting ? writeInsert(m_buffer, m_changed) : writeUpdate(m_row, m_buffer, m_changed);
+    } catch (...) {
+        fire(events.onPostError);
+        throw;
+    }
     m_state = DatasetState::Browse;
     m_modified = false;
     m_insertionRow = -1;
@@ -441,7 +447,13 @@ void Dataset::remove()
         m_modified = false;
         emit stateChanged();
     }
-    const int row = writeDelete(m_row);
+    int row = -1;
+    try {
+        row = writeDelete(m_row);
+    } catch (...) {
+        fire(events.onDeleteError);
+        throw;
+    }
     resync(row);
     notifyDetails();
     fire(events.afterDelete);

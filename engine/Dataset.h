@@ -30,6 +30,8 @@ public:
         Handler beforeInsert, afterInsert, onNewRecord;
         Handler beforeEdit, afterEdit, beforePost, afterPost, beforeCancel, afterCancel;
         Handler beforeDelete, afterDelete, beforeScroll, afterScroll, afterRefresh;
+        // Run when writing a deletion or a post failed, before the error goes on to the caller.
+        Handler onDeleteError, onPostError;
     };
     Events events;
 

@@ -357,10 +357,28 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }
     const qint64 id = connection().backend().lastInsertId();
+    if (newRowGoesLast()) {
+        // An engine-numbered row sorts after every row we hold: no need to re-read the order.
+        m_keys.append(id);
+        return int(m_keys.size()) - 1;
+    }
     forgetRows();
     loadKeys();
     const int position = positionOf(id);
     return position >= 0 ? position : currentRow();
+}
+
+bool Table::newRowGoesLast() const
+{
+    if (m_hasFilter)
+        return false;
+    for (const QString& field : orderFields()) {
+        const int column = m_info.columnIndex(field.trimmed());
+        const bool autoNumbered = column >= 0 && m_info.columns[column].type == FieldType::AutoInc;
+        if (!autoNumbered && !m_detailFields.contains(field.trimmed(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
 }
 
 int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed)

@@ -66,6 +66,7 @@ private:
     QString orderClause() const;
     QString quoted(const QString& identifier) const;
     void loadKeys();
+    bool newRowGoesLast() const;
     int positionOf(qint64 rowId) const;
     void fetchPage(int row);
     void forgetRows();

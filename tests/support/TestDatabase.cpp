@@ -2,6 +2,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include "data/SchemaCreation.h"
+#include "data/SiblingTables.h"
 #include "engine/EngineError.h"
 
 using namespace Qt::StringLiterals;
@@ -38,16 +39,7 @@ TestDatabase::~TestDatabase()
 
 void TestDatabase::createSiblingTables()
 {
-    const QStringList statements = {
-        u"create table agenda (codmedico smallint, data timestamp, hora char(20), nomeag char(50), "
-        u"codexame char(6), estado char(1), notasag char(239))"_s,
-        u"create table factura (numero integer, data timestamp, total float, tipo char(3), CODUE integer)"_s,
-        u"create table linhas (numerof integer, tipof char(3), codexf char(6), precof float, CODUTENTEF integer)"_s,
-        u"create table LinhasC (CODUTENTEC integer)"_s,
-        u"create table PagParc (CODPACPP integer)"_s,
-    };
-    for (const QString& statement : statements)
-        m_connection->execute(statement);
+    data::createSiblingTables(*m_connection);
 }
 
 void TestDatabase::insert(const QString& table, const QVariantMap& values)

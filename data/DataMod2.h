@@ -1,0 +1,113 @@
+// The data module: the connection, every table and query of the system, and the rules of the data.
+#pragma once
+
+#include "engine/Connection.h"
+#include "engine/Query.h"
+#include "engine/Table.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class Clock;
+class Dialogs;
+} // namespace platform
+
+namespace data {
+
+struct WindowPosition {
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+};
+
+// What the data rules ask of the windows; each may be left empty.
+struct DataModuleHooks {
+    std::function<void()> afterPatientCascade;          // the main window's after-navigation actions (refresh)
+    std::function<void()> closeSoundDevice;             // the voice-note player lets go of its file
+    std::function<void()> treatmentDeleted;             // redraw the visible charts
+    std::function<std::optional<int>()> taskDoctor;     // the doctor chosen in the task manager
+    std::function<void(const QDate&)> taskDayChanged;   // the task manager shows the current task's day
+};
+
+class TDataModule2 : public QObject {
+    Q_OBJECT
+    // First, so that every component below can refer to it.
+    platform::Dialogs& m_dialogs;
+    platform::Clock& m_clock;
+    std::unique_ptr<engine::Connection> m_connection;
+
+public:
+    static constexpr const char* aliasName = "Vizoviv2";
+    static constexpr const char* connectionName = "Zuvazezo";
+
+    // Connects through the alias (throws engine::EngineError when the database cannot be reached),
+    // creates missing tables, brings older schemas up to date, opens every component and writes the
+    // start-up counts to the log.
+    TDataModule2(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent = nullptr);
+    ~TDataModule2() override;
+
+    DataModuleHooks hooks;
+
+    engine::Connection& Database1() { return *m_connection; }
+    platform::Dialogs& dialogs() { return m_dialogs; }
+    platform::Clock& clock() { return m_clock; }
+
+    // Components, named by their role.
+    engine::Table Table1;         // Klvid, the patients
+    engine::Table TableProt;      // PROTESE
+    engine::Table TableBdtr;      // BDTR, treatments
+    engine::Table TableKlvp;      // KLVP, plans
+    engine::Table TableMat;       // MATERAIS
+    engine::Table TableRaioX;     // RAIOX.DB
+    engine::Table TableExame;     // EXAME, procedure codes
+    engine::Table TableConvencao; // CONVENCAO, health systems
+    engine::Table TableMedico;    // MEDICO, active doctors only
+    engine::Table TableEmpresa;   // EMPRESA, the clinic
+    engine::Table TablePos;       // posicao.DB, window positions
+    engine::Table TableLog;       // logs.db, the audit log
+    engine::Table TableT;         // Tarefa.DB, tasks (opened by the task manager)
+    engine::Query QueryPesquisa;
+    engine::Query QueryProt;
+    engine::Query QueryBordo;
+    engine::Query QueryBordo1;
+    engine::Query QueryAgMed;
+    engine::Query QueryPassW;
+    engine::Query QueryFact;
+    engine::Query Query;          // scratch query of RunSql
+
+    // Runs one statement on the scratch query with at most one parameter (bound to the first marker).
+    // Opened: true when it produced a row, and the rows stay readable until the next call.
+    bool RunSql(const QString& sql, const QVariant& parameter, bool open);
+    // Executes, swallowing any error; false when the statement failed.
+    bool TryExecSql(const QString& sql);
+    // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
+    bool OpenDataComponent(engine::Dataset& component);
+    // Appends one entry to the audit log, saved at once.
+    void WriteLog(const QString& app, const QString& table, const QString& action, const QString& description);
+
+    std::optional<WindowPosition> ReadWindowPosition(int id);
+    void SaveWindowPosition(int id, int top, int left, int height, int width);
+    // Forgets every stored position: the table is dropped and made anew, empty.
+    void ForgetWindowPositions();
+
+    // The name a component is reported under by OpenDataComponent.
+    static QString componentName(const engine::Dataset& component);
+
+private:
+    void declareComponents();
+    void installRules();
+    void upgradeSchema();
+    void openComponents();
+    void writeStartupCounts();
+    void Table1BeforeDelete();
+    void Table1AfterDelete();
+    void rollBackPatientDeletion();
+
+    std::optional<qint64> m_deletingPatient;
+};
+
+} // namespace data

@@ -1,0 +1,16 @@
+// Creation of the sibling clinic-management product's tables (agenda, invoices, payments).
+#pragma once
+
+namespace engine {
+class Connection;
+}
+
+namespace data {
+
+// Creates the tables of the sibling product that the system reads: agenda, factura, linhas, LinhasC and
+// PagParc, with the columns the system's statements name. Tables that exist are left as they are.
+// Used only by the demo database tool and by tests: the application itself never creates or writes
+// these tables, which belong to the sibling product.
+void createSiblingTables(engine::Connection& connection);
+
+} // namespace data
