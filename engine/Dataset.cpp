@@ -278,8 +278,19 @@ QVariant Dataset::valueAt(int row, const Field& field)
 {
     if (row == m_row || (m_state == DatasetState::Insert && row == m_insertionRow))
         return field.value();
-    if (field.isLookup() || field.bufferIndex() < 0 || row < 0 || row >= rowCount())
-        return field.isLookup() ? QVariant() : QVariant();
+    if (row < 0 || row >= rowCount())
+        return QVariant();
+    if (field.isLookup()) {
+        // Computed from that row's key, as the current row's lookup is.
+        const LookupSpec& lookup = field.lookup();
+        const Field* key = findField(lookup.keyField);
+        const QVariant keyValue = key ? valueAt(row, *key) : QVariant();
+        if (keyValue.isNull())
+            return QVariant();
+        return lookup.dataset->lookupValue(lookup.lookupKeyField, keyValue, lookup.resultField);
+    }
+    if (field.bufferIndex() < 0)
+        return QVariant();
     const QVector<QVariant> values = readRow(row);
     const QVariant stored = isLazyColumn(field.bufferIndex()) ? readLazyValue(row, field.bufferIndex())
                                                               : values.value(field.bufferIndex());

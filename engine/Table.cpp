@@ -12,6 +12,24 @@ namespace engine {
 namespace {
 constexpr int pageSize = 64;
 constexpr int cacheLimit = 1024;
+
+// A GLOB pattern matching text whatever the case of its letters, accented ones included (LIKE and
+// NOCASE fold ASCII letters only): "âb*" becomes "[âÂ][bB][*]".
+QString caseInsensitiveGlob(const QString& text)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (c == u'*' || c == u'?' || c == u'[')
+            pattern += u'[' + QString(c) + u']';
+        else if (lower != upper)
+            pattern += u'[' + QString(lower) + QString(upper) + u']';
+        else
+            pattern += c;
+    }
+    return pattern;
+}
 } // namespace
 
 Table::Table(Connection& connection, QString name, QString tableName, QObject* parent)
@@ -458,16 +476,17 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     if ((options & PartialKey) && field.type() == FieldType::String) {
         const QString text = value.toString();
         if (options & CaseInsensitive) {
-            QString pattern = text;
-            pattern.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-            condition = column + u" LIKE ? ESCAPE '\\'"_s;
-            bind = pattern + u'%';
+            condition = column + u" GLOB ?"_s;
+            bind = caseInsensitiveGlob(text) + u'*';
         } else {
             condition = u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s;
             bind = text;
         }
+    } else if (field.type() == FieldType::String && (options & CaseInsensitive)) {
+        condition = column + u" GLOB ?"_s;
+        bind = caseInsensitiveGlob(field.fitted(value).toString());
     } else if (field.type() == FieldType::String) {
-        condition = column + ((options & CaseInsensitive) ? u" = ? COLLATE NOCASE"_s : u" = ? COLLATE BINARY"_s);
+        condition = column + u" = ? COLLATE BINARY"_s;
         bind = field.fitted(value);
     } else {
         condition = column + u" = ?"_s;

@@ -1,0 +1,41 @@
+// klv-demo-db DIR: creates the tables in DIR and fills them with a demonstration practice.
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "tools/DemoDatabase.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2 || arguments.at(1).startsWith(u'-')) {
+        err << u"Utilização: klv-demo-db PASTA\n"
+               u"Cria na PASTA as tabelas do sistema e preenche-as com uma clínica de demonstração.\n"_s;
+        return 2;
+    }
+    const QString directory = QDir(arguments.at(1)).absolutePath();
+    try {
+        auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+        connection->open(directory);
+        const QList<tools::DemoTableCount> counts = tools::fillDemoPractice(*connection, QDate::currentDate());
+        connection->close();
+        out << u"Base de dados de demonstração criada em %1:\n"_s.arg(directory);
+        for (const tools::DemoTableCount& count : counts)
+            out << u"  %1 (%2): %3\n"_s.arg(count.description, count.table).arg(count.rows);
+        return 0;
+    } catch (const tools::DemoRefused& refusal) {
+        err << refusal.message() << u"\nNada foi alterado.\n"_s;
+        return 1;
+    } catch (const engine::EngineError& error) {
+        err << u"Não foi possível criar a base de dados de demonstração: %1\n"_s.arg(error.message());
+        return 1;
+    }
+}
