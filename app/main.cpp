@@ -1,44 +1,45 @@
-// Starts the application on the database directory of the alias "Vizoviv2".
-#include "data/SchemaCreation.h"
+// Starts the application: services, start-up behind the splash window, then the event loop.
+#include "app/KlvApplication.h"
+#include "app/Main2.h"
 #include "engine/Connection.h"
-#include "engine/EngineError.h"
+#include "platform/HelpViewer.h"
+#include "platform/Links.h"
+#include "platform/SystemClock.h"
 #include "platform/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
-#include <QMainWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(u"KLV"_s);
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(u"KLV - Kelvora: ficha clínica dentária."_s);
     parser.addHelpOption();
     parser.addOption({u"database"_s, u"Pasta da base de dados (alias Vizoviv2)."_s, u"DIR"_s});
-    parser.process(app);
+    parser.addOption({u"exit-after-startup"_s, u"Termina assim que a janela principal estiver pronta."_s});
+    parser.process(application);
     if (parser.isSet(u"database"_s))
         engine::Aliases::define(u"Vizoviv2"_s, parser.value(u"database"_s));
 
     platform::WidgetDialogs dialogs;
-    auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-    try {
-        connection->openAlias(u"Vizoviv2"_s);
-        data::createMissingTables(*connection);
-    } catch (const engine::EngineError& error) {
-        dialogs.message(error.message());
+    platform::SystemClock clock;
+    platform::DesktopLinks links;
+    platform::WindowHelpViewer help;
+    app::KlvApplication klv({dialogs, clock, links, help});
+    const bool exitAfterStartup = parser.isSet(u"exit-after-startup"_s);
+    if (!klv.startUp(!exitAfterStartup))
         return 1;
+    dialogs.setParentWidget(&klv.MainForm());
+    klv.MainForm().show();
+    if (exitAfterStartup) {
+        QApplication::processEvents();
+        return 0;
     }
-
-    QMainWindow window;
-    window.setWindowTitle(u"KLV"_s);
-    auto* label = new QLabel(u"Base de dados: %1"_s.arg(connection->location()), &window);
-    label->setMargin(16);
-    window.setCentralWidget(label);
-    window.resize(640, 200);
-    window.show();
     return QApplication::exec();
 }

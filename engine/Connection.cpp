@@ -80,12 +80,35 @@ static void bindAll(BackendStatement& statement, const QVariantList& params, con
         statement.bind(i, params[i]);
 }
 
+const TranslatedSql& Connection::translate(const QString& localSql)
+{
+    auto it = m_translations.constFind(localSql);
+    if (it == m_translations.cend()) {
+        if (m_translations.size() > 1000)
+            m_translations.clear();
+        it = m_translations.insert(localSql, m_backend->translate(localSql));
+    }
+    return *it;
+}
+
+bool Connection::isSchemaStatement(const QString& nativeSql)
+{
+    QStringView text(nativeSql);
+    while (!text.isEmpty() && text.front().isSpace())
+        text = text.mid(1);
+    for (const char* word : {"create", "alter", "drop"}) {
+        const QLatin1StringView head(word);
+        if (text.startsWith(head, Qt::CaseInsensitive) && (text.size() == head.size() || !text[head.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
 int Connection::execute(const QString& localSql, const QVariantList& params)
 {
-    const TranslatedSql translated = m_backend->translate(localSql);
+    const TranslatedSql translated = translate(localSql);
     // Schema statements change what prepared statements refer to: run them uncached.
-    const QString head = translated.sql.trimmed().section(u' ', 0, 0).toLower();
-    const bool schema = head == u"create" || head == u"alter" || head == u"drop";
+    const bool schema = isSchemaStatement(translated.sql);
     std::unique_ptr<BackendStatement> own;
     BackendStatement* statement = nullptr;
     if (schema) {
@@ -103,7 +126,7 @@ int Connection::execute(const QString& localSql, const QVariantList& params)
 
 QList<QVariantList> Connection::select(const QString& localSql, const QVariantList& params)
 {
-    const TranslatedSql translated = m_backend->translate(localSql);
+    const TranslatedSql translated = translate(localSql);
     BackendStatement& statement = cached(translated.sql);
     bindAll(statement, params, localSql);
     QList<QVariantList> rows;

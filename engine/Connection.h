@@ -45,6 +45,9 @@ public:
 
     // A prepared statement in the backend's SQL, kept for the life of the connection.
     BackendStatement& cached(const QString& nativeSql);
+    // A local statement in the backend's SQL, translated once.
+    const TranslatedSql& translate(const QString& localSql);
+    static bool isSchemaStatement(const QString& nativeSql);
     void forgetStatements(); // after schema changes
 
     void startTransaction();
@@ -62,6 +65,7 @@ private:
     QString m_alias;
     std::unique_ptr<Backend> m_backend;
     QHash<QString, std::shared_ptr<BackendStatement>> m_statements;
+    QHash<QString, TranslatedSql> m_translations;
     QList<Dataset*> m_datasets;
     bool m_inTransaction = false;
 };

@@ -271,7 +271,7 @@ QVariant Dataset::storedValue(int bufferIndex)
         if (!m_changed.testBit(bufferIndex))
             m_buffer[bufferIndex] = m_row >= 0 ? readLazyValue(m_row, bufferIndex) : QVariant();
     }
-    return m_buffer[bufferIndex];
+    return m_buffer.at(bufferIndex);
 }
 
 QVariant Dataset::valueAt(int row, const Field& field)

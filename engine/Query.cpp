@@ -17,7 +17,7 @@ void Query::setSql(const QString& text)
     close();
     m_sql = text;
     m_params.clear();
-    for (const QString& marker : connection().backend().translate(text).parameterNames) {
+    for (const QString& marker : connection().translate(text).parameterNames) {
         bool seen = false;
         for (const Parameter& p : std::as_const(m_params))
             seen = seen || p.name.compare(marker, Qt::CaseInsensitive) == 0;
@@ -53,9 +53,8 @@ Query::Prepared Query::prepareBound()
         throw EngineError(u"«%1»: a base de dados não está ligada."_s.arg(name()));
     if (m_sql.trimmed().isEmpty())
         throw EngineError(u"«%1»: não há instrução SQL."_s.arg(name()));
-    const TranslatedSql translated = connection().backend().translate(m_sql);
-    const QString head = translated.sql.trimmed().section(u' ', 0, 0).toLower();
-    if (head == u"create" || head == u"alter" || head == u"drop")
+    const TranslatedSql translated = connection().translate(m_sql);
+    if (Connection::isSchemaStatement(translated.sql))
         connection().forgetStatements();
     BackendStatement& statement = connection().cached(translated.sql);
     // Markers bind by position: the i-th marker takes the i-th parameter.

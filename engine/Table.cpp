@@ -223,17 +223,16 @@ QList<Dataset::ColumnSpec> Table::openCursor()
     m_info = *info;
 
     QList<ColumnSpec> columns;
-    QStringList select{connection().backend().rowIdColumn()};
-    m_lazyColumns.clear();
-    for (int i = 0; i < m_info.columns.size(); ++i) {
-        const ColumnInfo& column = m_info.columns[i];
+    for (const ColumnInfo& column : std::as_const(m_info.columns))
         columns.append({column.name, column.type, column.size, column.notNull});
-        if (column.type == FieldType::Graphic || column.type == FieldType::Blob)
-            m_lazyColumns.append(i);
-        else
-            select.append(quoted(column.name));
+    // Pages start with the key, order and link columns; a form's fields join as it reads them.
+    m_wanted = QBitArray(int(m_info.columns.size()));
+    for (const QString& name : m_info.primaryKey + orderFields() + m_detailFields) {
+        const int column = m_info.columnIndex(name.trimmed());
+        if (column >= 0 && !isBlobType(m_info.columns[column].type))
+            m_wanted.setBit(column);
     }
-    m_selectList = select.join(u", "_s);
+    choosePageColumns();
     m_hasFilter = false;
     if (isFiltered() && !filter().trimmed().isEmpty()) {
         m_filter = compileFilter(filter(), m_info, connection().backend());
@@ -282,26 +281,36 @@ qint64 Table::currentRowId() const
     return state() != DatasetState::Insert && row >= 0 && row < m_keys.size() ? m_keys[row] : 0;
 }
 
+void Table::choosePageColumns()
+{
+    QStringList select{connection().backend().rowIdColumn()};
+    m_pageColumns.clear();
+    for (int c = 0; c < m_info.columns.size(); ++c) {
+        if (m_wanted.testBit(c)) {
+            m_pageColumns.append(c);
+            select.append(quoted(m_info.columns[c].name));
+        }
+    }
+    QString placeholders = u"?"_s;
+    for (int i = 1; i < pageSize; ++i)
+        placeholders += u",?"_s;
+    m_pageSql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
+        + connection().backend().rowIdColumn() + u" IN ("_s + placeholders + u')';
+}
+
 void Table::fetchPage(int row)
 {
     if (m_cache.size() > cacheLimit)
         m_cache.clear();
     const int start = row - row % pageSize;
-    QString placeholders = u"?"_s;
-    for (int i = 1; i < pageSize; ++i)
-        placeholders += u",?"_s;
-    const QString sql = u"SELECT "_s + m_selectList + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
-        + connection().backend().rowIdColumn() + u" IN ("_s + placeholders + u')';
-    BackendStatement& statement = connection().cached(sql);
+    BackendStatement& statement = connection().cached(m_pageSql);
     for (int i = 0; i < pageSize; ++i)
         statement.bind(i, start + i < m_keys.size() ? QVariant(m_keys[start + i]) : QVariant(qlonglong(-1)));
     const int columnCount = int(m_info.columns.size());
     while (statement.next()) {
         QVector<QVariant> values(columnCount);
-        int source = 1;
-        for (int c = 0; c < columnCount; ++c)
-            if (!m_lazyColumns.contains(c))
-                values[c] = statement.value(source++);
+        for (int i = 0; i < m_pageColumns.size(); ++i)
+            values[m_pageColumns[i]] = statement.value(i + 1);
         m_cache.insert(statement.value(0).toLongLong(), values);
     }
 }
@@ -321,11 +330,18 @@ QVector<QVariant> Table::readRow(int row)
 
 bool Table::isLazyColumn(int bufferIndex) const
 {
-    return m_lazyColumns.contains(bufferIndex);
+    return bufferIndex >= 0 && bufferIndex < m_wanted.size() && !m_wanted.testBit(bufferIndex);
 }
 
 QVariant Table::readLazyValue(int row, int bufferIndex)
 {
+    if (!isBlobType(m_info.columns[bufferIndex].type)) {
+        // From now on the column comes with every page.
+        m_wanted.setBit(bufferIndex);
+        choosePageColumns();
+        m_cache.clear();
+        return readRow(row).value(bufferIndex);
+    }
     const QString sql = u"SELECT "_s + quoted(m_info.columns[bufferIndex].name) + u" FROM "_s + quoted(m_info.name)
         + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
     BackendStatement& statement = connection().cached(sql);
@@ -473,11 +489,25 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     const QString column = quoted(field.name());
     QString condition;
     QVariant bind;
+    QVariantList extraBinds; // bound before bind
     if ((options & PartialKey) && field.type() == FieldType::String) {
         const QString text = value.toString();
         if (options & CaseInsensitive) {
             condition = column + u" GLOB ?"_s;
             bind = caseInsensitiveGlob(text) + u'*';
+            // The plain ASCII start of the text bounds a range an index ignoring case can serve.
+            QString lead;
+            for (const QChar c : text) {
+                if (c.unicode() >= 128)
+                    break;
+                lead += c.toLower();
+            }
+            if (!lead.isEmpty()) {
+                QString upper = lead;
+                upper.back() = QChar(upper.back().unicode() + 1);
+                condition = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE AND "_s + condition;
+                extraBinds = {lead, upper};
+            }
         } else {
             condition = u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s;
             bind = text;
@@ -495,6 +525,7 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + u" FROM "_s + quoted(m_info.name)
         + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + condition + orderClause() + u" LIMIT 1"_s;
     BackendStatement& statement = connection().cached(sql);
+    where.binds.append(extraBinds);
     where.binds.append(bind);
     for (int i = 0; i < where.binds.size(); ++i)
         statement.bind(i, where.binds[i]);

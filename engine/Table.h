@@ -69,6 +69,7 @@ private:
     bool newRowGoesLast() const;
     int positionOf(qint64 rowId) const;
     void fetchPage(int row);
+    void choosePageColumns();
     void forgetRows();
     QVariantList masterValues() const;
 
@@ -76,8 +77,9 @@ private:
     QString m_indexFieldNames;
     QString m_indexName;
     TableInfo m_info;
-    QString m_selectList;                // the columns read with a row
-    QList<int> m_lazyColumns;
+    QBitArray m_wanted;                  // columns read with each page; others are read when first used
+    QList<int> m_pageColumns;
+    QString m_pageSql;
     CompiledFilter m_filter;
     bool m_hasFilter = false;
     Dataset* m_master = nullptr;

@@ -1,0 +1,20 @@
+// The splash window shown while the application starts: logo, names and a progress bar.
+#pragma once
+
+#include <QWidget>
+
+class QProgressBar;
+
+namespace app {
+
+class TFormInicio : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormInicio(QWidget* parent = nullptr);
+
+    QProgressBar* ProgressBar1;
+    void stepIt();          // advances the bar one step and paints at once
+    void finish();          // the bar at its maximum
+};
+
+} // namespace app

@@ -1,0 +1,553 @@
+// The main window: its menus, tool bar, navigator and pages, and what happens on a page change or a move.
+#include "app/Main2.h"
+
+#include "app/KlvApplication.h"
+#include "app/TabbedNotebook.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DataSource.h"
+#include "data/DataMod2.h"
+#include "data/views/Klvpas15.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+#include "platform/HelpViewer.h"
+#include "platform/Links.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using Button = controls::DBNavigator::Button;
+
+namespace app {
+
+namespace {
+
+QString webPage()
+{
+    const QString configured = qEnvironmentVariable("KLV_WEB_PAGE");
+    return configured.isEmpty() ? u"https://www.lumeda.pt/"_s : configured;
+}
+
+QString supportAddress()
+{
+    const QString configured = qEnvironmentVariable("KLV_SUPPORT_MAIL");
+    return configured.isEmpty() ? u"suporte@lumeda.pt"_s : configured;
+}
+
+// A coloured strip across the top of a page.
+QLabel* headerStrip(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* strip = new QLabel(text, parent);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    strip->setPalette(palette);
+    QFont font = strip->font();
+    font.setBold(true);
+    strip->setFont(font);
+    strip->setMinimumHeight(22);
+    return strip;
+}
+
+// 0x00BBGGRR as the stored colours write them.
+QColor storedColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace
+
+TMainForm::TMainForm(KlvApplication& application) : m_app(application)
+{
+    setObjectName(u"MainForm"_s);
+    setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
+    resize(880, 640);
+
+    StatusHint = new QLabel(this);
+    StatusLumeda = new QLabel(u"LUMEDA"_s, this);
+    StatusLumeda->setFrameShape(QFrame::Panel);
+    StatusLumeda->setFrameShadow(QFrame::Sunken);
+    statusBar()->addWidget(StatusHint, 1);
+    statusBar()->addPermanentWidget(StatusLumeda);
+
+    DataSource1 = new controls::DataSource(this);
+    DataSourceMat = new controls::DataSource(this);
+    DataSourceRaioX = new controls::DataSource(this);
+    DataSourceBdtr = new controls::DataSource(this);
+    DataSourceKlvp = new controls::DataSource(this);
+    for (controls::DataSource* source : {DataSource1, DataSourceMat, DataSourceRaioX, DataSourceBdtr, DataSourceKlvp})
+        source->setErrorReporter([this](const QString& message) { m_app.services().dialogs.message(message); });
+
+    buildMenus();
+    buildToolBar();
+    buildPages();
+
+    // Creation: page 0 selected, and the sound file of the last recording gone.
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+    QFile::remove(QDir::current().absoluteFilePath(u"OK1.WAV"_s));
+}
+
+TMainForm::~TMainForm() = default;
+
+data::TDataModule2& TMainForm::dm()
+{
+    return m_app.DataModule2();
+}
+
+void TMainForm::guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const engine::Abort&) {
+    } catch (const engine::EngineError& error) {
+        m_app.services().dialogs.message(error.message());
+    }
+}
+
+// ---- menus and tool bar -------------------------------------------------------------------
+
+void TMainForm::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& caption, const QString& hint = {}, const QKeySequence& shortcut = {}) {
+        QAction* action = menu->addAction(caption);
+        action->setStatusTip(hint);
+        action->setShortcut(shortcut);
+        return action;
+    };
+    // An item whose window comes with a later part of the application: shown, not yet usable.
+    auto pending = [](QAction* action) {
+        action->setEnabled(false);
+        return action;
+    };
+
+    menuAccoes = menuBar()->addMenu(u"&Acções"_s);
+    menuAccoes->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
+    pending(item(menuAccoes, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
+    QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
+    pending(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s));
+    pending(item(parametros, u"&Configuração Raio X"_s));
+    pending(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)));
+    DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
+    DenticaoLeite1->setCheckable(true);
+    pending(item(parametros, u"Voz"_s));
+    connect(item(parametros, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { SpeedButton6Click(); });
+    connect(item(parametros, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { Limparposiesdosecrans1Click(); });
+    pending(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    pending(item(menuAccoes, u"Procura Avançada"_s));
+    pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
+                 QKeySequence(Qt::Key_F9)));
+    QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
+    for (const auto& [caption, hint, page] : {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
+                                              std::tuple{u"&Tratamentos"_s, u"Página dos Tratamentos"_s, PageTratamentos},
+                                              std::tuple{u"Pl&anos de Tratamento"_s, u"Página dos Planos de Tratamento"_s, PagePlanos}}) {
+        const int target = page;
+        connect(item(grelhas, caption, hint), &QAction::triggered, this, [this, target] {
+            // The page's entry actions run even when it is already the current page.
+            QSignalBlocker block(TabbedNotebook1);
+            TabbedNotebook1->setCurrentIndex(target);
+            TabbedNotebook1Change(target);
+        });
+    }
+    QMenu* ordenar = menuAccoes->addMenu(u"&Ordenar"_s);
+    Nome1 = item(ordenar, u"&Nome"_s, u"Ordenação da Base de Dados por Nome do Paciente"_s);
+    NumerodeFicha1 = item(ordenar, u"N&úmero de Ficha"_s, u"Ordenação da Base de Dados por Número de Ficha do Paciente"_s);
+    Nome1->setCheckable(true);
+    NumerodeFicha1->setCheckable(true);
+    NumerodeFicha1->setChecked(true);
+    connect(Nome1, &QAction::triggered, this, [this] { Nome1Click(); });
+    connect(NumerodeFicha1, &QAction::triggered, this, [this] { NumerodeFicha1Click(); });
+    RestricaoDados1 = item(menuAccoes, u"Restrição de Dados"_s);
+    RestricaoDados1->setCheckable(true);
+    menuAccoes->addSeparator();
+    connect(item(menuAccoes, u"&Fim"_s, u"Saír do programa"_s), &QAction::triggered, this, &QWidget::close);
+
+    menuRegistos = menuBar()->addMenu(u"&Registos"_s);
+    for (const auto& [caption, hint, button] : {std::tuple{u"&Primeiro"_s, u"Desloca-se para o Primeiro registo"_s, Button::First},
+                                                std::tuple{u"&Último"_s, u"Desloca-se para o Último registo"_s, Button::Last},
+                                                std::tuple{u"Pr&óximo"_s, u"Desloca-se para o Próximo registo"_s, Button::Next},
+                                                std::tuple{u"&Anterior"_s, u"Desloca-se para o registo Anterior"_s, Button::Prior},
+                                                std::tuple{u"&Novo"_s, u"Introdução de novo registo"_s, Button::Insert},
+                                                std::tuple{u"Apa&gar"_s, u"Apagar registo da base de dados"_s, Button::Delete}}) {
+        const Button target = button;
+        QAction* action = item(menuRegistos, caption, hint);
+        connect(action, &QAction::triggered, this, [this, target] { navigate(target); });
+        if (button == Button::Insert)
+            Novo1 = action;
+        if (button == Button::Delete)
+            Apagar1 = action;
+    }
+
+    QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
+    pending(item(outros, u"&Gestor de Tarefas"_s));
+    pending(item(outros, u"Sistema de Raio &X"_s));
+    Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    Log1->setVisible(false);
+    addAction(Log1); // a hidden item's shortcut still works through the window
+    connect(Log1, &QAction::triggered, this, [this] { Log1Click(); });
+
+    QMenu* ajuda = menuBar()->addMenu(u"Aju&da"_s);
+    QAction* ajudaItem = item(ajuda, u"Aju&da..."_s, u"Ajuda do programa..."_s, QKeySequence(Qt::Key_F1));
+    connect(ajudaItem, &QAction::triggered, this, [this] { Ajuda1Click(); });
+
+    QMenu* web = menuBar()->addMenu(u"[ WEB ]"_s);
+    connect(item(web, u"abrir página"_s), &QAction::triggered, this,
+            [this] { m_app.services().links.open(QUrl(webPage())); });
+    connect(item(web, u"enviar e-mail"_s), &QAction::triggered, this,
+            [this] { m_app.services().links.mailTo(supportAddress(), u"Questão sobre as aplicações on-line"_s); });
+}
+
+void TMainForm::buildToolBar()
+{
+    QToolBar* bar = addToolBar(u"Ferramentas"_s);
+    bar->setObjectName(u"ToolBar1"_s);
+    bar->setMovable(false);
+    SpeedButton6 = new QToolButton(bar);
+    SpeedButton6->setObjectName(u"SpeedButton6"_s);
+    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    const QString hint = u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s;
+    SpeedButton6->setToolTip(hint);
+    SpeedButton6->setStatusTip(hint);
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    bar->addWidget(SpeedButton6);
+    bar->addSeparator();
+
+    DBNavigator1 = new controls::DBNavigator(bar);
+    DBNavigator1->setObjectName(u"DBNavigator1"_s);
+    DBNavigator1->setFlat(true);
+    const QList<QPair<Button, QString>> hints{{Button::First, u"Primeiro"_s},        {Button::Prior, u"Anterior"_s},
+                                              {Button::Next, u"Próximo"_s},          {Button::Last, u"Último"_s},
+                                              {Button::Insert, u"Novo Registo"_s},   {Button::Delete, u"Remover Registo"_s},
+                                              {Button::Edit, u"Editar o Registo"_s}, {Button::Post, u"Gravar"_s},
+                                              {Button::Cancel, u"Cancelar"_s},       {Button::Refresh, u"Actualizar"_s}};
+    for (const auto& [button, text] : hints)
+        DBNavigator1->setHint(button, text);
+    connect(DBNavigator1, &controls::DBNavigator::clicked, this, [this](Button button) { DBNavigator1Click(button); });
+    bar->addWidget(DBNavigator1);
+}
+
+// ---- pages --------------------------------------------------------------------------------
+
+void TMainForm::buildPages()
+{
+    TabbedNotebook1 = new TabbedNotebook(5, this);
+    TabbedNotebook1->setObjectName(u"TabbedNotebook1"_s);
+    const QStringList captions{u"Ficha Paciente"_s, u"Hist. Clínica"_s, u"Próteses"_s, u"Adicional"_s, u"Raios X"_s,
+                               u"Tratamentos"_s,    u"Planos"_s,        u"Fact."_s,    u"Lista"_s};
+    for (int i = 0; i < captions.size(); ++i) {
+        QWidget* page = i == PageFicha ? buildPatientPage() : i == PageLista ? buildListPage() : new QWidget(this);
+        TabbedNotebook1->addPage(captions[i], page);
+    }
+    connect(TabbedNotebook1, &TabbedNotebook::pageChanged, this, [this](int page) { TabbedNotebook1Change(page); });
+    setCentralWidget(TabbedNotebook1);
+}
+
+QWidget* TMainForm::buildPatientPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QGridLayout(page);
+    LabelFicha = new QLabel(u"Ficha Nº."_s, page);
+    LabelNome = new QLabel(u"Nome"_s, page);
+    auto* number = new controls::DBEdit(page);
+    number->setObjectName(u"DBEditNF"_s);
+    number->setDataSource(DataSource1);
+    number->setDataField(u"NF"_s);
+    number->setReadOnly(true);
+    number->setAlignment(Qt::AlignCenter);
+    number->setMaximumWidth(90);
+    DBEditNome = new controls::DBEdit(page);
+    DBEditNome->setObjectName(u"DBEditNome"_s);
+    DBEditNome->setDataSource(DataSource1);
+    DBEditNome->setDataField(u"NOME"_s);
+    DBEditNome->setCharCase(controls::DBEdit::CharCase::Upper);
+    layout->addWidget(LabelFicha, 0, 0);
+    layout->addWidget(number, 1, 0);
+    layout->addWidget(LabelNome, 0, 1);
+    layout->addWidget(DBEditNome, 1, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(2, 1);
+    setPatientOrder(false);
+    return page;
+}
+
+QWidget* TMainForm::buildListPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(headerStrip(u" Listagem de todos os Pacientes..."_s, storedColour(4227327), page));
+    DBGrid3 = new controls::DBGrid(page);
+    DBGrid3->setObjectName(u"DBGrid3"_s);
+    DBGrid3->setDataSource(DataSource1);
+    DBGrid3->setReadOnly(true);
+    DBGrid3->setRowSelect(true);
+    const QString hint = u"Clique 2 vezes para ver a ficha pormenorizada... / Prima a Barra para Reordenar por Nome e Ficha"_s;
+    DBGrid3->setToolTip(hint);
+    DBGrid3->setStatusTip(hint);
+    const QStringList fields{u"NF"_s,       u"NOME"_s,     u"MORADA"_s,  u"CPOSTAL"_s,  u"CIDADE"_s,    u"SEXO"_s,
+                             u"TELEF"_s,    u"PROF"_s,     u"ESTADO"_s,  u"DNASC"_s,    u"IDADE"_s,     u"NATUR"_s,
+                             u"NCONTRIB"_s, u"BENIF"_s,    u"BENIFIC"_s, u"PERUTENTE"_s, u"CENTROS"_s,  u"NCENTROS"_s,
+                             u"MEDICO"_s,   u"D1CONS"_s,   u"NCONS"_s,   u"RECOMEND"_s, u"TRMED"_s,     u"MEDIC"_s,
+                             u"NOMEMU"_s,   u"OPERADO"_s,  u"OPERADOQ"_s, u"PA"_s,      u"APARELHOS"_s, u"ULTVD"_s,
+                             u"ULTVDM"_s,   u"RXPN"_s,     u"MN"_s,      u"PROTESE"_s,  u"COSPE"_s,     u"MEDO"_s};
+    QStringList all = fields;
+    for (int i = 1; i <= 16; ++i)
+        all.append(u"R%1"_s.arg(i));
+    QList<controls::GridColumn> columns;
+    for (const QString& field : std::as_const(all)) {
+        controls::GridColumn column;
+        column.fieldName = field;
+        column.titleAlignment = Qt::AlignCenter;
+        if (field == u"NF")
+            column.color = storedColour(16767152);
+        else if (field == u"NOME")
+            column.color = storedColour(16771797);
+        else if (field == u"CENTROS")
+            column.title = u"Centro de Saúde"_s;
+        else if (field == u"NCENTROS")
+            column.title = u"Nº. Utente C.S."_s;
+        columns.append(column);
+    }
+    DBGrid3->setColumns(columns);
+    DBGrid3->setEnabled(false);
+    connect(DBGrid3, &QAbstractItemView::doubleClicked, this, [this] { DBGrid3DblClick(); });
+    connect(DBGrid3, &controls::DBGrid::titleClicked, this, [this](int, const QString& field) { DBGrid3TitleClick(field); });
+    connect(DBGrid3, &controls::DBGrid::columnEntered, this, [this](int) { DBGrid3ColEnter(); });
+    layout->addWidget(DBGrid3, 1);
+    return page;
+}
+
+void TMainForm::dataModuleReady()
+{
+    data::TDataModule2& data = dm();
+    DataSource1->setDataset(&data.Table1);
+    DataSourceMat->setDataset(&data.TableMat);
+    DataSourceRaioX->setDataset(&data.TableRaioX);
+    DataSourceBdtr->setDataset(&data.TableBdtr);
+    DataSourceKlvp->setDataset(&data.TableKlvp);
+    TabbedNotebook1Change(TabbedNotebook1->currentIndex());
+}
+
+// ---- page change and navigation -----------------------------------------------------------
+
+void TMainForm::TabbedNotebook1Change(int newTab)
+{
+    DBGrid3->setEnabled(false);
+    const QList<Button> browse{Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
+                               Button::Edit,  Button::Post,  Button::Cancel, Button::Refresh};
+    controls::DataSource* target = DataSource1;
+    QList<Button> buttons = browse;
+    switch (newTab) {
+    case PageHistoria:
+    case PageProteses:
+        buttons = {Button::Edit, Button::Post, Button::Cancel};
+        break;
+    case PageAdicional:
+        target = DataSourceMat;
+        break;
+    case PageRaiosX:
+        target = DataSourceRaioX;
+        break;
+    case PageTratamentos:
+        target = DataSourceBdtr;
+        break;
+    case PagePlanos:
+        target = DataSourceKlvp;
+        break;
+    case PageLista:
+        buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
+                   Button::Refresh};
+        DBGrid3->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+    DBNavigator1->setDataSource(target);
+    for (int b = 0; b < controls::DBNavigator::buttonCount; ++b)
+        DBNavigator1->setButtonVisible(Button(b), buttons.contains(Button(b)));
+}
+
+bool TMainForm::navigate(Button button)
+{
+    return DBNavigator1->doAction(button);
+}
+
+void TMainForm::DBNavigator1Click(Button button)
+{
+    if (!m_app.hasDataModule())
+        return;
+    const int page = TabbedNotebook1->currentIndex();
+    data::TDataModule2& data = dm();
+    guard([&] {
+        if (button == Button::Insert) {
+            const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
+            switch (page) {
+            case PageFicha:
+                DBEditNome->setFocus();
+                break;
+            case PageAdicional:
+                data.TableMat.fieldByName(u"NUMMAT"_s).setAsInteger(data.TableMat.recordCount() + 1);
+                break;
+            case PageRaiosX:
+                data.TableRaioX.fieldByName(u"NFRX"_s).setValue(nf);
+                data.TableRaioX.fieldByName(u"NUMIMG"_s).setAsInteger(data.TableRaioX.recordCount() + 1);
+                break;
+            case PageTratamentos:
+                data.TableBdtr.fieldByName(u"NFTR"_s).setValue(nf);
+                data.TableBdtr.fieldByName(u"CF"_s).setAsInteger(0);
+                break;
+            case PagePlanos:
+                data.TableKlvp.fieldByName(u"NFP"_s).setValue(nf);
+                break;
+            default:
+                break;
+            }
+            return;
+        }
+        const bool move = button == Button::First || button == Button::Prior || button == Button::Next || button == Button::Last;
+        if (!move && button != Button::Refresh)
+            return;
+        if (page == PageFicha) {
+            if (move)
+                data.Table1.refresh(); // changes made meanwhile by others are seen
+            if (showVisibleCharts)
+                showVisibleCharts();
+        }
+    });
+}
+
+void TMainForm::RefreshCurrentPatient()
+{
+    if (navigate(Button::Refresh))
+        return;
+}
+
+// ---- patient order and the list page ------------------------------------------------------
+
+void TMainForm::setPatientOrder(bool byName)
+{
+    Nome1->setChecked(byName);
+    NumerodeFicha1->setChecked(!byName);
+    QFont bold = LabelNome->font();
+    bold.setBold(true);
+    QFont normal = bold;
+    normal.setBold(false);
+    LabelNome->setFont(byName ? bold : normal);
+    LabelFicha->setFont(byName ? normal : bold);
+}
+
+void TMainForm::Nome1Click()
+{
+    setPatientOrder(true);
+    guard([this] { dm().Table1.setIndexFieldNames(u"NOME"_s); });
+}
+
+void TMainForm::NumerodeFicha1Click()
+{
+    setPatientOrder(false);
+    guard([this] { dm().Table1.setIndexFieldNames(u"NF"_s); });
+}
+
+void TMainForm::DBGrid3DblClick()
+{
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+}
+
+void TMainForm::DBGrid3TitleClick(const QString& fieldName)
+{
+    if (fieldName.compare(u"NF"_s, Qt::CaseInsensitive) == 0)
+        NumerodeFicha1Click();
+    else if (fieldName.compare(u"NOME"_s, Qt::CaseInsensitive) == 0)
+        Nome1Click();
+}
+
+void TMainForm::DBGrid3ColEnter()
+{
+    if (showVisibleChartsFromList)
+        showVisibleChartsFromList();
+}
+
+// ---- positions, log, help, settings -------------------------------------------------------
+
+void TMainForm::registerPositionedWindow(int id, QWidget* window)
+{
+    m_positioned.append({id, window});
+}
+
+void TMainForm::SpeedButton6Click()
+{
+    guard([this] {
+        data::TDataModule2& data = dm();
+        data.SaveWindowPosition(100, y(), x(), height(), width());
+        for (const auto& [id, window] : std::as_const(m_positioned))
+            if (window && window->isVisible())
+                data.SaveWindowPosition(id, window->y(), window->x(), window->height(), window->width());
+        m_app.services().dialogs.message(
+            u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s);
+    });
+}
+
+void TMainForm::Limparposiesdosecrans1Click()
+{
+    guard([this] { dm().ForgetWindowPositions(); });
+}
+
+void TMainForm::Log1Click()
+{
+    auto* viewer = new data::TFormLog(dm());
+    viewer->show();
+}
+
+void TMainForm::Ajuda1Click()
+{
+    m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
+}
+
+std::unique_ptr<QSettings> TMainForm::OpenIniFile()
+{
+    return std::make_unique<QSettings>(QDir::current().absoluteFilePath(u"LM.ini"_s), QSettings::IniFormat);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_app.hasDataModule()) {
+        // A row being typed is saved rather than lost when the window closes.
+        bool saved = true;
+        guard([&] {
+            saved = false;
+            dm().Table1.checkBrowseMode();
+            saved = true;
+        });
+        if (!saved) {
+            event->ignore();
+            return;
+        }
+    }
+    m_app.services().help.close();
+    event->accept();
+}
+
+} // namespace app

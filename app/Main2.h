@@ -1,0 +1,116 @@
+// The main window: tool bar, record navigator, menus, the nine pages of the patient file, status bar.
+#pragma once
+
+#include "controls/DBNavigator.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSettings;
+class QToolButton;
+
+namespace controls {
+class DataSource;
+class DBEdit;
+class DBGrid;
+} // namespace controls
+
+namespace data {
+class TDataModule2;
+}
+
+namespace app {
+
+class KlvApplication;
+class TabbedNotebook;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    using NavigateButton = controls::DBNavigator::Button;
+    enum Page { PageFicha, PageHistoria, PageProteses, PageAdicional, PageRaiosX, PageTratamentos, PagePlanos,
+                PageFact, PageLista };
+
+    explicit TMainForm(KlvApplication& application);
+    ~TMainForm() override;
+
+    // Binds the pages to the data module's sources once it exists.
+    void dataModuleReady();
+
+    // Operations other windows use.
+    std::unique_ptr<QSettings> OpenIniFile();
+    void DBNavigator1Click(NavigateButton button);
+    void RefreshCurrentPatient();
+    void TabbedNotebook1Change(int newTab);
+    // Runs a navigator action on the current target as its button or "Registos" item does, then the
+    // after-navigation actions; false when the action failed or was abandoned.
+    bool navigate(NavigateButton button);
+
+    // Windows built later register here, in id order, for the positions command.
+    void registerPositionedWindow(int id, QWidget* window);
+
+    // Commands.
+    void Nome1Click();
+    void NumerodeFicha1Click();
+    void SpeedButton6Click();
+    void Limparposiesdosecrans1Click();
+    void DBGrid3DblClick();
+    void DBGrid3TitleClick(const QString& fieldName);
+    void DBGrid3ColEnter();
+    void Log1Click();
+    void Ajuda1Click();
+
+    // Widgets and items, by role.
+    TabbedNotebook* TabbedNotebook1 = nullptr;
+    controls::DBNavigator* DBNavigator1 = nullptr;
+    controls::DBGrid* DBGrid3 = nullptr;
+    QLabel* StatusHint = nullptr;   // panel 0
+    QLabel* StatusLumeda = nullptr; // panel 1
+    QLabel* LabelFicha = nullptr;   // "Ficha Nº."
+    QLabel* LabelNome = nullptr;    // "Nome"
+    controls::DBEdit* DBEditNome = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QAction* Nome1 = nullptr;
+    QAction* NumerodeFicha1 = nullptr;
+    QAction* RestricaoDados1 = nullptr;
+    QAction* DenticaoLeite1 = nullptr;
+    QAction* Log1 = nullptr;
+    QAction* Apagar1 = nullptr;
+    QAction* Novo1 = nullptr;
+    QMenu* menuAccoes = nullptr;
+    QMenu* menuRegistos = nullptr;
+
+    controls::DataSource* DataSource1 = nullptr;
+    controls::DataSource* DataSourceMat = nullptr;
+    controls::DataSource* DataSourceRaioX = nullptr;
+    controls::DataSource* DataSourceBdtr = nullptr;
+    controls::DataSource* DataSourceKlvp = nullptr;
+
+    // The redraw order of the chart windows after a move; filled by the chart windows.
+    std::function<void()> showVisibleCharts;
+    std::function<void()> showVisibleChartsFromList;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPages();
+    QWidget* buildPatientPage();
+    QWidget* buildListPage();
+    void setPatientOrder(bool byName);
+    // Runs a command: an abandoned one says nothing, an engine error shows its message.
+    void guard(const std::function<void()>& command);
+    data::TDataModule2& dm();
+
+    KlvApplication& m_app;
+    QList<QPair<int, QWidget*>> m_positioned;
+};
+
+} // namespace app

@@ -1,0 +1,631 @@
+// klv-bench: times the engine's tables against the same work done with raw SQLite on a generated database.
+#include "bench/Generator.h"
+
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "engine/Table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+#include <time.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Options {
+    int patients = 100000;
+    int treatments = 1000000;
+    quint64 seed = 1;
+    int runs = 3;
+    QString keep;
+    QStringList only; // walk, locate, master, memory; empty runs them all
+};
+
+constexpr int smallMemoryPatients = 10000;
+constexpr int largeMemoryPatients = 100000;
+constexpr int locateCount = 200;
+constexpr int masterMoves = 1000;
+constexpr int masterStart = 100;
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Wall-clock time by default; with --cpu the CPU time of this thread, steadier on a busy machine.
+bool measureCpuTime = false;
+
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart() { m_start = now(); }
+    double milliseconds() const { return double(now() - m_start) / 1e6; }
+
+private:
+    static qint64 now()
+    {
+        timespec ts{};
+        clock_gettime(measureCpuTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    qint64 m_start = 0;
+};
+
+// Deterministic choices for the workloads (prefixes), independent of the standard library.
+class Lcg {
+public:
+    explicit Lcg(quint64 seed) : m_state(seed * 6364136223846793005ull + 1442695040888963407ull) {}
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+        return int((m_state >> 33) % quint64(n));
+    }
+
+private:
+    quint64 m_state;
+};
+
+// ---- raw SQLite -------------------------------------------------------------------------------
+
+class RawDatabase {
+public:
+    explicit RawDatabase(const QString& directory)
+    {
+        const QByteArray path = QDir(directory).absoluteFilePath(u"klv.sqlite"_s).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw engine::EngineError(u"sqlite3_open_v2: "_s + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~RawDatabase() { sqlite3_close_v2(m_db); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw engine::EngineError(u"sqlite3_prepare_v2: %1\n%2"_s.arg(QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                                                           QString::fromUtf8(sql)));
+        return statement;
+    }
+    qint64 scalar(const char* sql)
+    {
+        sqlite3_stmt* statement = prepare(sql);
+        const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Finalizes a raw statement when it goes out of scope.
+struct StatementGuard {
+    StatementGuard(sqlite3_stmt* prepared) : statement(prepared) {}
+    ~StatementGuard() { sqlite3_finalize(statement); }
+    StatementGuard(const StatementGuard&) = delete;
+    StatementGuard& operator=(const StatementGuard&) = delete;
+    sqlite3_stmt* statement;
+};
+
+// Steps a select of Klvid reading NF (an integer) and NOME (as a QString) from the given columns.
+double rawWalk(RawDatabase& db, const char* sql, int nfColumn, int nameColumn, qint64* checksum, qint64* rows)
+{
+    Stopwatch timer;
+    StatementGuard guard{db.prepare(sql)};
+    qint64 sum = 0, count = 0;
+    while (sqlite3_step(guard.statement) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(guard.statement, nfColumn);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, nameColumn));
+        sum += QString::fromUtf8(text, sqlite3_column_bytes(guard.statement, nameColumn)).size();
+        ++count;
+    }
+    const double elapsed = timer.milliseconds();
+    *checksum = sum;
+    *rows = count;
+    return elapsed;
+}
+
+// Touches every column of the current row as the stored type gives it.
+qint64 touchRow(sqlite3_stmt* statement)
+{
+    qint64 sum = 0;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER: sum += sqlite3_column_int64(statement, c); break;
+        case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(statement, c)); break;
+        case SQLITE_TEXT: sqlite3_column_text(statement, c); sum += sqlite3_column_bytes(statement, c); break;
+        case SQLITE_BLOB: sqlite3_column_blob(statement, c); sum += sqlite3_column_bytes(statement, c); break;
+        default: break;
+        }
+    }
+    return sum;
+}
+
+// ---- engine -----------------------------------------------------------------------------------
+
+double engineWalk(engine::Connection& connection, const QString& order, qint64* checksum, qint64* rows)
+{
+    Stopwatch timer;
+    engine::Table table(connection, u"Table1"_s, u"Klvid"_s);
+    table.setIndexFieldNames(order);
+    table.open();
+    const engine::Field& nf = table.fieldByName(u"NF"_s);
+    const engine::Field& name = table.fieldByName(u"NOME"_s);
+    qint64 sum = 0, count = 0;
+    table.first();
+    while (!table.eof()) {
+        sum += nf.asInteger();
+        sum += name.asString().size();
+        ++count;
+        table.next();
+    }
+    const double elapsed = timer.milliseconds();
+    *checksum = sum;
+    *rows = count;
+    return elapsed;
+}
+
+std::unique_ptr<engine::Connection> openConnection(const QString& directory)
+{
+    auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+    connection->open(directory);
+    return connection;
+}
+
+// ---- databases --------------------------------------------------------------------------------
+
+// The database directory for a size under base, generated unless a complete one is already there.
+QString ensureDatabase(const QString& base, int patients, int treatments, quint64 seed)
+{
+    const QString directory = QDir(base).absoluteFilePath(u"p%1-t%2-s%3"_s.arg(patients).arg(treatments).arg(seed));
+    const QString marker = QDir(directory).absoluteFilePath(u"generated"_s);
+    if (QFileInfo::exists(marker)) {
+        std::printf("reusing %s\n", qPrintable(directory));
+        return directory;
+    }
+    // A database without the marker was left by an interrupted generation: start again.
+    for (const QString& file : {u"klv.sqlite"_s, u"klv.sqlite-wal"_s, u"klv.sqlite-shm"_s})
+        QFile::remove(QDir(directory).absoluteFilePath(file));
+    std::printf("generating %d patients and %d treatments in %s ... ", patients, treatments, qPrintable(directory));
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    bench::generateDatabase(directory, {patients, treatments, seed});
+    std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly))
+        throw engine::EngineError(u"Não foi possível escrever «%1»."_s.arg(marker));
+    file.write(QByteArray::number(patients) + ' ' + QByteArray::number(treatments) + ' ' + QByteArray::number(seed) + '\n');
+    return directory;
+}
+
+// ---- report -----------------------------------------------------------------------------------
+
+constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
+
+struct Line {
+    QString operation;
+    double ours = notMeasured;
+    double raw = notMeasured;
+    QString unit;
+    QString goal;
+    bool met = true;
+    bool hasGoal = false;
+};
+
+QString figure(double value, const QString& unit)
+{
+    if (std::isnan(value))
+        return u"-"_s;
+    const double size = std::abs(value);
+    const int decimals = size >= 100 ? 0 : size >= 10 ? 1 : size >= 1 ? 2 : 3;
+    return QString::number(value, 'f', decimals) + u' ' + unit;
+}
+
+void printTable(const QList<Line>& lines)
+{
+    auto pad = [](const QString& text, int width) { return text + QString(std::max(0, width - int(text.size())), u' '); };
+    auto left = [](const QString& text, int width) { return QString(std::max(0, width - int(text.size())), u' ') + text; };
+    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(u"raw SQLite"_s, 13) + left(u"ratio"_s, 8)
+        + u"   goal"_s;
+    std::printf("\n%s\n%s\n", qPrintable(header), qPrintable(QString(header.size() + 22, u'-')));
+    for (const Line& line : lines) {
+        QString ratio = u"-"_s;
+        if (!std::isnan(line.ours) && line.raw > 0)
+            ratio = QString::number(line.ours / line.raw, 'f', 2) + u"×"_s;
+        QString goal = line.goal;
+        if (line.hasGoal)
+            goal += line.met ? u"  ok"_s : u"  MISSED"_s;
+        std::printf("%s\n", qPrintable(pad(line.operation, 58) + left(figure(line.ours, line.unit), 12)
+                                       + left(figure(line.raw, line.unit), 13) + left(ratio, 8) + u"   "_s + goal));
+    }
+}
+
+// ---- peak memory (child process) --------------------------------------------------------------
+
+qint64 peakResidentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// In the child: walks Klvid in NF and NOME order and prints the peak resident size before and after.
+int walkForMemory(const QString& directory, bool raw)
+{
+    qint64 checksum = 0, rows = 0;
+    if (raw) {
+        RawDatabase db(directory);
+        const qint64 before = peakResidentKb();
+        rawWalk(db, "SELECT * FROM Klvid ORDER BY NF", 0, 1, &checksum, &rows);
+        rawWalk(db, "SELECT * FROM Klvid ORDER BY NOME", 0, 1, &checksum, &rows);
+        std::printf("%lld %lld %lld\n", before, peakResidentKb(), rows);
+        return 0;
+    }
+    auto connection = openConnection(directory);
+    const qint64 before = peakResidentKb();
+    engineWalk(*connection, u"NF"_s, &checksum, &rows);
+    engineWalk(*connection, u"NOME"_s, &checksum, &rows);
+    std::printf("%lld %lld %lld\n", before, peakResidentKb(), rows);
+    return 0;
+}
+
+struct Peak {
+    qint64 beforeKb = -1;
+    qint64 afterKb = -1;
+    qint64 rows = 0;
+};
+
+Peak measurePeak(const QString& directory, bool raw)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {raw ? u"--walk-memory-raw"_s : u"--walk-memory"_s, directory});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        throw engine::EngineError(u"O processo de medição de memória falhou: "_s + QString::fromUtf8(child.readAllStandardError()));
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    return {parts.value(0).toLongLong(), parts.value(1).toLongLong(), parts.value(2).toLongLong()};
+}
+
+// ---- the benchmarks ---------------------------------------------------------------------------
+
+void benchWalks(const QString& directory, const Options& options, QList<Line>& lines)
+{
+    auto connection = openConnection(directory);
+    RawDatabase raw(directory);
+    struct Case {
+        QString order;
+        const char* star;
+        const char* narrow;
+    };
+    const Case cases[] = {
+        {u"NF"_s, "SELECT * FROM Klvid ORDER BY NF", "SELECT NF, NOME FROM Klvid ORDER BY NF"},
+        {u"NOME"_s, "SELECT * FROM Klvid ORDER BY NOME", "SELECT NF, NOME FROM Klvid ORDER BY NOME"},
+    };
+    for (const Case& c : cases) {
+        QList<double> ours, star, narrow;
+        qint64 oursSum = 0, oursRows = 0, rawSum = 0, rawRows = 0, narrowSum = 0, narrowRows = 0;
+        rawWalk(raw, c.star, 0, 1, &rawSum, &rawRows); // warms the file cache for both
+        for (int run = 0; run < options.runs; ++run) {
+            ours.append(engineWalk(*connection, c.order, &oursSum, &oursRows));
+            star.append(rawWalk(raw, c.star, 0, 1, &rawSum, &rawRows));
+            narrow.append(rawWalk(raw, c.narrow, 0, 1, &narrowSum, &narrowRows));
+        }
+        if (oursSum != rawSum || oursRows != rawRows || narrowSum != rawSum)
+            std::printf("warning: the %s walks read different rows (engine %lld rows, raw %lld rows)\n",
+                        qPrintable(c.order), oursRows, rawRows);
+        Line line{u"Open Klvid in %1 order, walk first..last (NF, NOME)"_s.arg(c.order), median(ours), median(star),
+                  u"ms"_s, u"≤ 2× raw"_s};
+        line.hasGoal = true;
+        line.met = line.ours <= 2 * line.raw;
+        lines.append(line);
+        lines.append({u"  reference: raw SELECT NF, NOME ... ORDER BY %1"_s.arg(c.order), notMeasured, median(narrow), u"ms"_s, {}});
+        lines.append({u"  engine vs. raw SELECT NF, NOME"_s, median(ours), median(narrow), u"ms"_s, {}});
+    }
+}
+
+void benchLocate(const QString& directory, const Options& options, QList<Line>& lines)
+{
+    auto connection = openConnection(directory);
+    RawDatabase raw(directory);
+
+    // Prefixes of 2 to 4 letters taken from the names of random patients, typed in lower case.
+    QStringList prefixes;
+    int nonAscii = 0;
+    {
+        StatementGuard byNumber{raw.prepare("SELECT NOME FROM Klvid WHERE NF = ?")};
+        Lcg random(options.seed);
+        const qint64 patients = raw.scalar("SELECT max(NF) FROM Klvid");
+        while (prefixes.size() < locateCount) {
+            sqlite3_bind_int64(byNumber.statement, 1, 1 + random.below(int(patients)));
+            if (sqlite3_step(byNumber.statement) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(byNumber.statement, 0)));
+                const QString prefix = name.left(2 + random.below(3)).trimmed().toLower();
+                if (prefix.size() >= 2) {
+                    prefixes.append(prefix);
+                    nonAscii += std::any_of(prefix.cbegin(), prefix.cend(), [](QChar ch) { return ch.unicode() > 127; });
+                }
+            }
+            sqlite3_reset(byNumber.statement);
+        }
+    }
+
+    struct Case {
+        QString order;
+        const char* sql;
+        bool main;
+    };
+    const Case cases[] = {
+        {u"NOME"_s, "SELECT rowid FROM Klvid WHERE NOME LIKE ?||'%' ORDER BY NOME LIMIT 1", true},
+        {u"NF"_s, "SELECT rowid FROM Klvid WHERE NOME LIKE ?||'%' ORDER BY NF LIMIT 1", false},
+    };
+    for (const Case& c : cases) {
+        engine::Table table(*connection, u"Table1"_s, u"Klvid"_s);
+        table.setIndexFieldNames(c.order);
+        table.open();
+        const engine::Field& name = table.fieldByName(u"NOME"_s);
+        StatementGuard rawLocate{raw.prepare(c.sql)};
+        QList<double> ours, rawTimes;
+        int oursFound = 0, rawFound = 0, wrong = 0;
+        for (int run = 0; run < options.runs; ++run) {
+            for (const QString& prefix : std::as_const(prefixes)) {
+                Stopwatch timer;
+                const bool found = table.locate(u"NOME"_s, prefix, engine::CaseInsensitive | engine::PartialKey);
+                ours.append(timer.milliseconds());
+                if (run == 0) {
+                    oursFound += found;
+                    wrong += found && !name.asString().startsWith(prefix, Qt::CaseInsensitive);
+                }
+
+                const QByteArray utf8 = prefix.toUtf8();
+                timer.restart();
+                sqlite3_bind_text(rawLocate.statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                const bool rawHit = sqlite3_step(rawLocate.statement) == SQLITE_ROW;
+                sqlite3_reset(rawLocate.statement);
+                rawTimes.append(timer.milliseconds());
+                if (run == 0)
+                    rawFound += rawHit;
+            }
+        }
+        // For reference: the form SQLite answers from the index range, a bound pattern 'prefix%'.
+        QList<double> rangeTimes;
+        if (c.main) {
+            StatementGuard rangeLocate{raw.prepare("SELECT rowid FROM Klvid WHERE NOME LIKE ? ORDER BY NOME LIMIT 1")};
+            for (int run = 0; run < options.runs; ++run) {
+                for (const QString& prefix : std::as_const(prefixes)) {
+                    const QByteArray pattern = prefix.toUtf8() + '%';
+                    Stopwatch timer;
+                    sqlite3_bind_text(rangeLocate.statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+                    sqlite3_step(rangeLocate.statement);
+                    sqlite3_reset(rangeLocate.statement);
+                    rangeTimes.append(timer.milliseconds());
+                }
+            }
+        }
+        Line line{u"Locate NOME by prefix, ignoring case (%1 order), median"_s.arg(c.order), median(ours), median(rawTimes),
+                  u"ms"_s, c.main ? u"< 1 ms"_s : u"(reference)"_s};
+        line.hasGoal = c.main;
+        line.met = line.ours < 1.0;
+        lines.append(line);
+        if (c.main) {
+            QList<double> sorted = ours;
+            std::sort(sorted.begin(), sorted.end());
+            QList<double> sortedRaw = rawTimes;
+            std::sort(sortedRaw.begin(), sortedRaw.end());
+            lines.append({u"  slowest locate"_s, sorted.last(), sortedRaw.last(), u"ms"_s, {}});
+            lines.append({u"  reference: raw NOME LIKE ? bound to 'prefix%' (index range)"_s, notMeasured, median(rangeTimes), u"ms"_s, {}});
+            lines.append({u"  found: engine %1, raw %2 of %3 prefixes (%4 with accents); wrong rows %5"_s.arg(oursFound)
+                              .arg(rawFound).arg(prefixes.size()).arg(nonAscii).arg(wrong), notMeasured, notMeasured, {}, {}});
+        }
+    }
+}
+
+void benchMasterMoves(const QString& directory, const Options& options, QList<Line>& lines)
+{
+    auto connection = openConnection(directory);
+    RawDatabase raw(directory);
+
+    engine::Table patients(*connection, u"Table1"_s, u"Klvid"_s);
+    patients.setIndexFieldNames(u"NF"_s);
+    engine::Table treatments(*connection, u"Table2"_s, u"BDTR"_s);
+    treatments.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
+    treatments.setMasterSource(&patients, u"NF"_s, u"NFTR"_s);
+    engine::Table plans(*connection, u"Table3"_s, u"KLVP"_s);
+    plans.setMasterSource(&patients, u"NF"_s, u"NFP"_s);
+    engine::Table prostheses(*connection, u"Table4"_s, u"PROTESE"_s);
+    prostheses.setMasterSource(&patients, u"NF"_s, u"NFPROT"_s);
+    engine::Table radiographs(*connection, u"Table5"_s, u"RAIOX.DB"_s);
+    radiographs.setMasterSource(&patients, u"NF"_s, u"NFRX"_s);
+    patients.open();
+    treatments.open();
+    plans.open();
+    prostheses.open();
+    radiographs.open();
+    engine::Table* details[] = {&treatments, &plans, &prostheses, &radiographs};
+
+    // The patient numbers the moves visit, for the raw statements.
+    QList<qint64> numbers;
+    {
+        StatementGuard following{raw.prepare("SELECT NF FROM Klvid WHERE NF > ? ORDER BY NF LIMIT ?")};
+        sqlite3_bind_int64(following.statement, 1, masterStart);
+        sqlite3_bind_int(following.statement, 2, masterMoves);
+        while (sqlite3_step(following.statement) == SQLITE_ROW)
+            numbers.append(sqlite3_column_int64(following.statement, 0));
+    }
+    StatementGuard rawDetails[] = {
+        {raw.prepare("SELECT * FROM BDTR WHERE NFTR = ?")},
+        {raw.prepare("SELECT * FROM KLVP WHERE NFP = ?")},
+        {raw.prepare("SELECT * FROM PROTESE WHERE NFPROT = ?")},
+        {raw.prepare("SELECT * FROM RAIOX WHERE NFRX = ?")},
+    };
+
+    QList<double> ours, rawTimes;
+    qint64 oursRows = 0, rawRows = 0, sink = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        if (!patients.findKey({masterStart}))
+            throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
+        for (int move = 0; move < masterMoves && !patients.eof(); ++move) {
+            Stopwatch timer;
+            patients.next();
+            for (engine::Table* detail : details)
+                oursRows += detail->recordCount();
+            ours.append(timer.milliseconds());
+        }
+        for (const qint64 number : std::as_const(numbers)) {
+            Stopwatch timer;
+            for (StatementGuard& detail : rawDetails) {
+                sqlite3_bind_int64(detail.statement, 1, number);
+                while (sqlite3_step(detail.statement) == SQLITE_ROW) {
+                    sink += touchRow(detail.statement);
+                    ++rawRows;
+                }
+                sqlite3_reset(detail.statement);
+            }
+            rawTimes.append(timer.milliseconds());
+        }
+    }
+    if (oursRows != rawRows)
+        std::printf("warning: the master moves saw %lld detail rows in the engine, %lld in raw SQLite (%lld)\n", oursRows,
+                    rawRows, sink);
+    Line line{u"Master move: Klvid.next() with 4 details following, median"_s, median(ours), median(rawTimes), u"ms"_s,
+              u"< 1 ms"_s};
+    line.hasGoal = true;
+    line.met = line.ours < 1.0;
+    lines.append(line);
+    QList<double> sorted = ours;
+    std::sort(sorted.begin(), sorted.end());
+    QList<double> sortedRaw = rawTimes;
+    std::sort(sortedRaw.begin(), sortedRaw.end());
+    lines.append({u"  95th percentile"_s, sorted.value(sorted.size() * 95 / 100), sortedRaw.value(sortedRaw.size() * 95 / 100),
+                  u"ms"_s, {}});
+    lines.append({u"  detail rows per move: %1"_s.arg(double(rawRows) / std::max<qsizetype>(rawTimes.size(), 1), 0, 'f', 1),
+                  notMeasured, notMeasured, {}, {}});
+}
+
+void benchMemory(const QString& small, const QString& large, QList<Line>& lines)
+{
+    const Peak oursSmall = measurePeak(small, false);
+    const Peak oursLarge = measurePeak(large, false);
+    const Peak rawSmall = measurePeak(small, true);
+    const Peak rawLarge = measurePeak(large, true);
+    auto mb = [](qint64 kb) { return double(kb) / 1024.0; };
+    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursSmall.rows), mb(oursSmall.afterKb),
+                  mb(rawSmall.afterKb), u"MB"_s, {}});
+    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursLarge.rows), mb(oursLarge.afterKb),
+                  mb(rawLarge.afterKb), u"MB"_s, {}});
+    lines.append({u"  before the walks (connection open), %1 patients"_s.arg(oursLarge.rows), mb(oursLarge.beforeKb),
+                  mb(rawLarge.beforeKb), u"MB"_s, {}});
+    Line growth{u"Peak memory growth from %1 to %2 patients"_s.arg(oursSmall.rows).arg(oursLarge.rows),
+                mb(oursLarge.afterKb - oursSmall.afterKb), mb(rawLarge.afterKb - rawSmall.afterKb), u"MB"_s, u"< 10 MB"_s};
+    growth.hasGoal = true;
+    growth.met = growth.ours < 10.0;
+    lines.append(growth);
+}
+
+bool parseOptions(const QStringList& args, Options& options)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (arg == u"--patients"_s && hasValue)
+            options.patients = args[++i].toInt(&ok);
+        else if (arg == u"--treatments"_s && hasValue)
+            options.treatments = args[++i].toInt(&ok);
+        else if (arg == u"--seed"_s && hasValue)
+            options.seed = args[++i].toULongLong(&ok);
+        else if (arg == u"--runs"_s && hasValue)
+            options.runs = args[++i].toInt(&ok);
+        else if (arg == u"--keep"_s && hasValue)
+            options.keep = args[++i];
+        else if (arg == u"--cpu"_s)
+            measureCpuTime = true;
+        else if (arg == u"--only"_s && hasValue)
+            options.only = args[++i].split(u',', Qt::SkipEmptyParts);
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return options.patients >= 1 && options.treatments >= 0 && options.runs >= 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.size() == 3 && (args[1] == u"--walk-memory"_s || args[1] == u"--walk-memory-raw"_s))
+            return walkForMemory(args[2], args[1] == u"--walk-memory-raw"_s);
+
+        Options options;
+        if (!parseOptions(args, options)) {
+            std::fprintf(stderr, "usage: klv-bench [--patients N] [--treatments M] [--keep DIR] [--seed S] [--runs R]\n"
+                                 "                 [--cpu] [--only walk,locate,master,memory]\n");
+            return 2;
+        }
+        std::unique_ptr<QTemporaryDir> temporary;
+        QString base = options.keep;
+        if (base.isEmpty()) {
+            temporary = std::make_unique<QTemporaryDir>(QDir::temp().absoluteFilePath(u"klv-bench-XXXXXX"_s));
+            if (!temporary->isValid())
+                throw engine::EngineError(u"Não foi possível criar uma pasta temporária."_s);
+            base = temporary->path();
+        }
+        const QString main = ensureDatabase(base, options.patients, options.treatments, options.seed);
+        auto scaled = [&](int patients) {
+            return patients == options.patients
+                ? main
+                : ensureDatabase(base, patients, int(qint64(options.treatments) * patients / options.patients), options.seed);
+        };
+        auto selected = [&](const QString& part) { return options.only.isEmpty() || options.only.contains(part); };
+        QString small, large;
+        if (selected(u"memory"_s)) {
+            small = scaled(smallMemoryPatients);
+            large = scaled(largeMemoryPatients);
+        }
+
+        std::printf("\nklv-bench: %d patients, %d treatments, seed %llu, %d runs (medians), %s time; SQLite %s\n",
+                    options.patients, options.treatments, static_cast<unsigned long long>(options.seed), options.runs,
+                    measureCpuTime ? "CPU" : "wall-clock", sqlite3_libversion());
+        QList<Line> lines;
+        if (selected(u"walk"_s))
+            benchWalks(main, options, lines);
+        if (selected(u"locate"_s))
+            benchLocate(main, options, lines);
+        if (selected(u"master"_s))
+            benchMasterMoves(main, options, lines);
+        if (selected(u"memory"_s))
+            benchMemory(small, large, lines);
+        printTable(lines);
+    } catch (const engine::EngineError& error) {
+        std::fprintf(stderr, "klv-bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

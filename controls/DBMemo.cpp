@@ -1,0 +1,105 @@
+// The bound memo: edit mode on the first change, the field written on leave or before a post.
+#include "controls/DBMemo.h"
+
+#include "controls/FieldText.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+namespace controls {
+
+DBMemo::DBMemo(QWidget* parent)
+    : QPlainTextEdit(parent), m_link(this, [this] { refresh(); }, [this] { writeBeforePost(); })
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            m_pending = true;
+    });
+    refresh();
+}
+
+void DBMemo::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    refresh();
+}
+
+void DBMemo::refresh()
+{
+    const QScopedValueRollback loading(m_loading, true);
+    m_pending = false;
+    const engine::Field* current = m_link.field();
+    QPlainTextEdit::setReadOnly(!current || m_readOnly || !m_link.canModify());
+    const QString text = currentEditText(current);
+    if (text != toPlainText())
+        setPlainText(text);
+}
+
+bool DBMemo::startEditing()
+{
+    if (m_link.isEditing())
+        return true;
+    return m_link.edit();
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_pending) {
+        reset();
+        event->accept();
+        return;
+    }
+    const bool navigation = event->text().isEmpty() && event->key() != Qt::Key_Backspace
+        && event->key() != Qt::Key_Delete && !event->matches(QKeySequence::Paste)
+        && !event->matches(QKeySequence::Cut) && !event->matches(QKeySequence::Undo)
+        && !event->matches(QKeySequence::Redo);
+    if (!isReadOnly() && !navigation && !startEditing()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (!isReadOnly() && startEditing())
+        QPlainTextEdit::insertFromMimeData(source);
+}
+
+bool DBMemo::commit()
+{
+    if (!m_pending)
+        return true;
+    if (m_committing)
+        return false;
+    const QScopedValueRollback guard(m_committing, true);
+    const QString text = toPlainText();
+    if (!m_link.write([&text](engine::Field& field) { field.setAsString(text); }))
+        return false;
+    refresh();
+    return true;
+}
+
+void DBMemo::writeBeforePost()
+{
+    engine::Field* current = m_link.field();
+    if (!m_pending || m_committing || !current)
+        return;
+    const QScopedValueRollback guard(m_committing, true);
+    current->setAsString(toPlainText());
+    m_pending = false;
+}
+
+void DBMemo::reset()
+{
+    refresh();
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        commit();
+}
+
+} // namespace controls

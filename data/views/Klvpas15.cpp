@@ -1,0 +1,94 @@
+// Log viewer: "&Fechar" and "&Actualizar" over a grid of the log table.
+#include "data/views/Klvpas15.h"
+
+#include "controls/DBGrid.h"
+#include "controls/DataSource.h"
+#include "data/DataMod2.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+namespace {
+QColor storedColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+} // namespace
+
+TFormLog::TFormLog(TDataModule2& dataModule, QWidget* parent) : QWidget(parent, Qt::Window), m_data(dataModule)
+{
+    setObjectName(u"FormLog"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Registo de Actividades nas principais Tabelas (LOG)"_s);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QWidget(this);
+    auto* buttons = new QHBoxLayout(panel);
+    BitBtnFechar = new QPushButton(u"&Fechar"_s, panel);
+    BitBtnActualizar = new QPushButton(u"&Actualizar"_s, panel);
+    buttons->addWidget(BitBtnFechar);
+    buttons->addWidget(BitBtnActualizar);
+    buttons->addStretch(1);
+    layout->addWidget(panel);
+
+    DataSourceLog = new controls::DataSource(&m_data.TableLog, this);
+    DataSourceLog->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
+    DBGrid1 = new controls::DBGrid(this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setDataSource(DataSourceLog);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setColumnLines(false);
+    DBGrid1->setRowLines(true);
+    struct Column {
+        QString field, title;
+        int width;
+        Qt::Alignment alignment;
+        int colour, titleColour;
+    };
+    const QList<Column> columns{{u"data"_s, u"data"_s, 17, Qt::AlignRight, -1, -1},
+                                {u"app"_s, u"aplicação"_s, 9, Qt::AlignCenter, -1, -1},
+                                {u"tabela"_s, u"tabela"_s, 12, Qt::AlignCenter, 16773847, 16765557},
+                                {u"accao"_s, u"acção"_s, 15, Qt::AlignCenter, 11599832, 6619057},
+                                {u"descr"_s, u"descrição"_s, 45, Qt::AlignLeft, -1, -1}};
+    QList<controls::GridColumn> gridColumns;
+    for (const Column& c : columns) {
+        controls::GridColumn column;
+        column.fieldName = c.field;
+        column.title = c.title;
+        column.titleAlignment = Qt::AlignCenter;
+        column.width = c.width;
+        column.alignment = c.alignment;
+        if (c.colour >= 0)
+            column.color = storedColour(c.colour);
+        if (c.titleColour >= 0)
+            column.titleColor = storedColour(c.titleColour);
+        gridColumns.append(column);
+    }
+    DBGrid1->setColumns(gridColumns);
+    layout->addWidget(DBGrid1, 1);
+
+    connect(BitBtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtnActualizar, &QPushButton::clicked, this, [this] { ActualizarClick(); });
+
+    resize(900, 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFormLog::ActualizarClick()
+{
+    DataSourceLog->attempt([this] { m_data.TableLog.refresh(); });
+}
+
+} // namespace data

@@ -1,0 +1,15 @@
+// The sound device seam: the window system's beep.
+#include "platform/Sound.h"
+
+#include <QApplication>
+
+namespace platform {
+
+Sound::~Sound() = default;
+
+void QtSound::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace platform

@@ -1,0 +1,74 @@
+// The advanced search window TPesquisa: patients whose name contains a text, stepped through; or a file number.
+#pragma once
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace data {
+class TDataModule2;
+}
+
+namespace search {
+
+class TFormT2Pesq;
+class UpperCaseEdit;
+
+class TPesquisa : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int WindowId = 33;
+    // The match list holds this many file numbers, then the 0 that ends it.
+    static constexpr int MaxMatches = 5000;
+
+    // refreshCurrentPatient is the main window's RefreshCurrentPatient.
+    TPesquisa(data::TDataModule2& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
+    ~TPesquisa() override;
+
+    // The quick search window, hidden whenever this one hides.
+    void setQuickSearch(TFormT2Pesq* quick) { m_quick = quick; }
+
+    // Search by part of the name (the text of Edit1): the matches in file-number order, the first made
+    // current with the patients in file-number order; "Próximo" enabled for two or more.
+    void PesquisaJa();
+    // Search by the file number typed in Edit2; the patient order is kept.
+    void PesquisaExacta();
+    // "Próximo": the next match becomes current.
+    void BitBtn3Click();
+    void FormHide();
+
+    // The match list: file numbers from the first slot on, ended by 0; and the cursor into it.
+    const QVector<qint64>& matches() const { return m_matches; }
+    int cursor() const { return m_cursor; }
+
+    UpperCaseEdit* Edit1 = nullptr;   // "Parte do Nome"
+    QLineEdit* Edit2 = nullptr;       // "Nº de Ficha"
+    QPushButton* BitBtn3 = nullptr;   // "Próximo"
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void clearMatches();
+    void notFound(const QString& text);
+    void Edit1Enter(QLineEdit* field);
+    void Edit1Exit(QLineEdit* field);
+    bool guard(const std::function<void()>& operation);
+
+    data::TDataModule2& m_data;
+    std::function<void()> m_refreshCurrentPatient;
+    QPointer<TFormT2Pesq> m_quick;
+    // 32-bit and wider file numbers: patients past 32,767 are found and stepped through too.
+    QVector<qint64> m_matches;
+    int m_cursor = 0;
+};
+
+} // namespace search

@@ -1,0 +1,391 @@
+// The clinic parameters window: the eleven boxes, their colours, the logo preview and the "Pastas..." dialog.
+#include "settings/KlvpasEm.h"
+
+#include "controls/Colors.h"
+#include "controls/DBEdit.h"
+#include "controls/DataSource.h"
+#include "controls/FocusLook.h"
+#include "data/DataMod2.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace settings {
+
+namespace {
+
+constexpr int LogoTypedLength = 50;
+
+// True when the key types the mask literal that the box has just stepped over (the dash of "1000-100"
+// typed after "1000"): the literal is already there, and a "#" place after it would take the dash as a sign.
+bool typesSteppedLiteral(const QLineEdit& edit, const QKeyEvent& event)
+{
+    const QString mask = edit.inputMask().section(u';', 0, 0);
+    if (mask.isEmpty() || event.text().size() != 1 || edit.hasSelectedText() || edit.cursorPosition() == 0)
+        return false;
+    static const QString places = u"AaNnXx90DdHhBb#"_s;
+    QList<QChar> literals; // per shown position: the literal, or a null character for a place
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == u'<' || c == u'>' || c == u'!')
+            continue;
+        if (c == u'\\' && i + 1 < mask.size())
+            literals.append(mask.at(++i));
+        else
+            literals.append(places.contains(c) ? QChar() : c);
+    }
+    const int before = edit.cursorPosition() - 1;
+    return before < literals.size() && !literals.at(before).isNull() && literals.at(before) == event.text().at(0);
+}
+
+// A bound box of this window: tells its owner about Enter and leaving, and may limit what is typed
+// (a longer value set by the program stays whole).
+class EmpresaEdit : public controls::DBEdit {
+public:
+    using DBEdit::DBEdit;
+    std::function<void()> onExit;
+    std::function<void(int)> onKeyPress;
+    int typedLimit = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool inserts = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+        if (typesSteppedLiteral(*this, *event)) {
+            event->accept();
+            return;
+        }
+        if (typedLimit > 0 && inserts && this->text().size() - selectedText().size() + text.size() > typedLimit) {
+            event->accept();
+            return;
+        }
+        DBEdit::keyPressEvent(event);
+        if (onKeyPress)
+            onKeyPress(event->key());
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        DBEdit::focusOutEvent(event);
+        if (onExit && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+            onExit();
+    }
+};
+
+QString readFailure(const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError: return u"o ficheiro não existe"_s;
+    case QImageReader::UnsupportedFormatError: return u"formato de imagem desconhecido"_s;
+    case QImageReader::InvalidDataError: return u"o ficheiro não contém uma imagem válida"_s;
+    case QImageReader::DeviceError: return u"o ficheiro não pode ser lido"_s;
+    case QImageReader::UnknownError: break;
+    }
+    return reader.errorString();
+}
+
+// The file a path names, found letter case aside when the path as written names none: the logo field
+// turns typed letters into capitals, and folder and file names here tell capitals from small letters.
+QString existingPath(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+    QStringList parts = absolute.split(u'/');
+    QString found = parts.takeFirst() + u'/'; // the root
+    for (const QString& part : std::as_const(parts)) {
+        if (part.isEmpty())
+            continue;
+        const QDir folder(found);
+        QString match;
+        if (folder.exists(part)) {
+            match = part;
+        } else {
+            for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = entry;
+                    break;
+                }
+        }
+        if (match.isEmpty())
+            return path;
+        found = folder.filePath(match);
+    }
+    return found;
+}
+
+} // namespace
+
+// ---- logo preview -------------------------------------------------------------------------
+
+LogoPreview::LogoPreview(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Sunken);
+    setFixedSize(122, 112);
+}
+
+void LogoPreview::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void LogoPreview::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(contentsRect(), m_picture);
+}
+
+// ---- window -------------------------------------------------------------------------------
+
+TFormEmpresa::TFormEmpresa(data::TDataModule2& data, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint)
+    , m_data(data)
+    , m_openingDirectory(QDir::currentPath())
+{
+    setObjectName(u"FormEmpresa"_s);
+    setWindowTitle(u"Parâmetros Gerais..."_s);
+    setFixedSize(720, 250);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, controls::colorFromBgr(16744448));
+    setPalette(background);
+
+    DataSourceEmpresa = new controls::DataSource(&data.TableEmpresa, this);
+    DataSourceEmpresa->setObjectName(u"DataSourceEmpresa"_s);
+    DataSourceEmpresa->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
+
+    GroupBox1 = new QGroupBox(u"Dados Empresa..."_s, this);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    GroupBox1->setAutoFillBackground(true);
+    QPalette grey = GroupBox1->palette();
+    grey.setColor(QPalette::Window, controls::colorFromBgr(15658734));
+    GroupBox1->setPalette(grey);
+
+    // Blue text on light yellow; the focused box the other way round.
+    const QColor blue = controls::colorFromBgr(16744448);
+    const QColor yellow = controls::colorFromBgr(13828095);
+    const controls::Look look{{yellow, blue, false}, {blue, yellow, false}};
+
+    struct FieldRow {
+        QString field;
+        QString label;
+        QString hint;
+        bool upper;
+    };
+    const QList<FieldRow> rows{
+        {u"NOMEE"_s, u"Nome"_s, u"Nome da Empresa"_s, false},
+        {u"MORADAE"_s, u"Morada"_s, u"Morada da Empresa"_s, false},
+        {u"CPE"_s, u"C.P."_s, u"Código Postal"_s, true},
+        {u"LOCALE"_s, QString(), u"Localidade"_s, true},
+        {u"TELEFAXE"_s, u"Telfs./Fax"_s, u"Telefone e Fax"_s, true},
+        {u"CONTRIBE"_s, u"Núm. Contrib."_s, u"Número de Contribuinte"_s, true},
+        {u"CSE"_s, u"Cap. Social"_s, u"Capital Social (Ex.: 1.000.000$00)"_s, true},
+        {u"LOGOTE"_s, u"Ficheiro do Logotipo"_s, u"Localização e Nome do ficheiro que contém o Logotipo (*.bmp)"_s, true},
+        {u"DESCR1E"_s, u"Descrição  1 - Abaixo do Nome"_s, u"Campo de Descição (Ex.: Filial, ...)"_s, false},
+        {u"DESCR3E"_s, u"Descrição  2 - Abaixo da Descr. 1"_s, u"Campo de descrição"_s, false},
+        {u"DESCR2E"_s, u"Descrição  3 - Nº. Reg. Conserv."_s, u"Nº. do Regiso da Conservatória e Comarca"_s, false},
+    };
+    QList<QLabel*> labels;
+    for (const FieldRow& row : rows) {
+        auto* box = new EmpresaEdit(GroupBox1);
+        box->setObjectName(u"DBEdit_"_s + row.field);
+        box->setDataSource(DataSourceEmpresa);
+        box->setDataField(row.field);
+        if (row.upper)
+            box->setCharCase(controls::DBEdit::CharCase::Upper);
+        box->setToolTip(row.hint);
+        box->setStatusTip(row.hint);
+        controls::setFocusLook(box, look);
+        if (row.field == u"LOGOTE") {
+            box->typedLimit = LogoTypedLength;
+            box->onExit = [this] { DBEdit11Exit(); };
+            box->onKeyPress = [this](int key) { DBEdit11KeyPress(key); };
+            DBEdit11 = box;
+        }
+        if (row.field == u"CPE")
+            DBEditCPE = box;
+        Fields.append(box);
+        QLabel* label = row.label.isEmpty() ? nullptr : new QLabel(row.label, GroupBox1);
+        if (label)
+            label->setBuddy(box);
+        labels.append(label);
+    }
+    DBEditCPE->setMaximumWidth(80);
+
+    SpeedButton2 = new QToolButton(GroupBox1);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SpeedButton2->setToolTip(u"Pastas..."_s);
+    SpeedButton2->setStatusTip(u"Pastas..."_s);
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2->setAutoRaise(true);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFormEmpresa::SpeedButton2Click);
+
+    Image1 = new LogoPreview(GroupBox1);
+    Image1->setObjectName(u"Image1"_s);
+
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setVerticalSpacing(3);
+    grid->setHorizontalSpacing(6);
+    auto place = [&](int index, int gridRow, int column, int span) {
+        if (labels[index])
+            grid->addWidget(labels[index], gridRow, column);
+        grid->addWidget(Fields[index], gridRow, column + 1, 1, span);
+    };
+    place(0, 0, 0, 5); // Nome
+    place(1, 1, 0, 5); // Morada
+    place(2, 2, 0, 1); // C.P.
+    grid->addWidget(Fields[3], 2, 2);
+    place(4, 2, 3, 2); // Telfs./Fax
+    place(5, 3, 0, 2); // Núm. Contrib.
+    place(6, 3, 3, 2); // Cap. Social
+    place(7, 4, 0, 4); // Ficheiro do Logotipo
+    grid->addWidget(SpeedButton2, 4, 5);
+    place(8, 5, 0, 5);
+    place(9, 6, 0, 5);
+    place(10, 7, 0, 5);
+    grid->addWidget(Image1, 0, 6, 5, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->addWidget(GroupBox1);
+
+    for (int i = 1; i < Fields.size(); ++i)
+        setTabOrder(Fields[i - 1], Fields[i]);
+}
+
+TFormEmpresa::~TFormEmpresa() = default;
+
+void TFormEmpresa::loadLogo(bool fromActivation)
+{
+    engine::Field* field = m_data.TableEmpresa.isActive() ? m_data.TableEmpresa.findField(u"LOGOTE"_s) : nullptr;
+    const QString path = field ? field->asString() : QString();
+    if (path.isEmpty()) {
+        Image1->setPicture(QImage());
+        m_reportedPath.clear();
+        return;
+    }
+    // A path without a folder is taken from the working directory of the moment.
+    QImageReader reader(existingPath(path));
+    const QImage picture = reader.read();
+    if (!picture.isNull()) {
+        Image1->setPicture(picture);
+        m_reportedPath.clear();
+        return;
+    }
+    Image1->setPicture(QImage());
+    if (fromActivation && path == m_reportedPath)
+        return;
+    m_reportedPath = path;
+    m_data.dialogs().message(u"Não foi possível carregar a imagem «%1»: %2."_s.arg(QDir::toNativeSeparators(path), readFailure(reader)));
+}
+
+void TFormEmpresa::FormActivate()
+{
+    if (!m_data.TableEmpresa.isActive())
+        return;
+    if (!DataSourceEmpresa->attempt([this] { m_data.TableEmpresa.first(); }))
+        return;
+    if (!m_data.TableEmpresa.fieldByName(u"LOGOTE"_s).asString().isEmpty())
+        loadLogo(true);
+}
+
+void TFormEmpresa::DBEdit11KeyPress(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
+        loadLogo();
+}
+
+void TFormEmpresa::DBEdit11Exit()
+{
+    loadLogo();
+}
+
+void TFormEmpresa::SpeedButton2Click()
+{
+    platform::FileDialogOptions options;
+    options.title = u"Ficheiro do Logotipo"_s;
+    options.filter = u"*.BMP|*.bmp"_s;
+    const std::optional<QString> chosen = m_data.dialogs().openFile(options);
+    if (!chosen)
+        return;
+    engine::Table& clinic = m_data.TableEmpresa;
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    const bool written = DataSourceEmpresa->attempt([&] {
+        if (!clinic.isEditing())
+            clinic.edit(); // an empty table gets its row here
+        clinic.fieldByName(u"LOGOTE"_s).setAsString(QDir::toNativeSeparators(path));
+    });
+    if (written)
+        loadLogo();
+}
+
+bool TFormEmpresa::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TFormEmpresa::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_openingDirectory = QDir::currentPath();
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TFormEmpresa::closeEvent(QCloseEvent* event)
+{
+    engine::Table& clinic = m_data.TableEmpresa;
+    if (clinic.isActive() && clinic.isEditing()) {
+        try {
+            clinic.post();
+        } catch (const engine::Abort&) {
+            event->ignore();
+            return;
+        } catch (const engine::EngineError& error) {
+            // The close ends here with the engine's message; the row stays in edit mode.
+            m_data.dialogs().message(error.message());
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    QWidget::closeEvent(event);
+    // Files named without a folder are found where they were before the logo dialog.
+    QDir::setCurrent(m_openingDirectory);
+}
+
+} // namespace settings

@@ -1,0 +1,451 @@
+// Tests of the search windows: part-of-name search and "Próximo", file-number search, quick search, hiding.
+#include "controls/Colors.h"
+#include "controls/DBGrid.h"
+#include "data/DataMod2.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
+#include "search/Klvpas7.h"
+#include "search/Pesqt2.h"
+#include "search/UpperCaseEdit.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using platform::DialogCall;
+
+namespace {
+
+// A data module and both search windows, linked as the application links them.
+struct Fixture {
+    TestDatabase db;
+    platform::ScriptedDialogs dialogs;
+    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    std::unique_ptr<data::TDataModule2> module;
+    std::unique_ptr<search::TPesquisa> advanced;
+    std::unique_ptr<search::TFormT2Pesq> quick;
+    int refreshes = 0;
+
+    void addPatient(int nf, const QString& name) { db.insert(u"Klvid"_s, {{u"NF"_s, nf}, {u"NOME"_s, name}}); }
+    // SILVIO COSTA (3), ANA SILVA (7), JOSE SILVESTRE (12) and others.
+    void addSilvas()
+    {
+        addPatient(1, u"MANUEL MATOS"_s);
+        addPatient(3, u"SILVIO COSTA"_s);
+        addPatient(5, u"RUI PEREIRA"_s);
+        addPatient(7, u"ANA SILVA"_s);
+        addPatient(12, u"JOSE SILVESTRE"_s);
+    }
+    void start()
+    {
+        module = std::make_unique<data::TDataModule2>(dialogs, clock);
+        auto refresh = [this] {
+            ++refreshes;
+            module->Table1.refresh();
+        };
+        advanced = std::make_unique<search::TPesquisa>(*module, refresh);
+        quick = std::make_unique<search::TFormT2Pesq>(*module, refresh);
+        advanced->setQuickSearch(quick.get());
+        quick->setAdvancedSearch(advanced.get());
+    }
+    void showAdvanced()
+    {
+        advanced->show();
+        QApplication::setActiveWindow(advanced.get());
+        QVERIFY(QTest::qWaitForWindowActive(advanced.get()));
+        advanced->Edit1->setFocus(Qt::TabFocusReason);
+    }
+    void showQuick()
+    {
+        quick->show();
+        QApplication::setActiveWindow(quick.get());
+        QVERIFY(QTest::qWaitForWindowActive(quick.get()));
+        quick->Edit1->setFocus(Qt::TabFocusReason);
+    }
+    void searchName(const QString& text)
+    {
+        advanced->Edit1->setFocus(Qt::TabFocusReason);
+        advanced->Edit1->clear();
+        QTest::keyClicks(advanced->Edit1, text);
+        QTest::keyClick(advanced->Edit1, Qt::Key_Return);
+    }
+    void searchNumber(const QString& text)
+    {
+        advanced->Edit2->setFocus(Qt::TabFocusReason);
+        advanced->Edit2->setText(text);
+        QTest::keyClick(advanced->Edit2, Qt::Key_Return);
+    }
+    qint64 current() { return module->Table1.fieldByName(u"NF"_s).asInteger(); }
+    QString quickCurrent() { return quick->TablePesq.fieldByName(u"NOME"_s).asString(); }
+    QStringList messages() { return dialogs.texts(DialogCall::Kind::Message); }
+};
+
+} // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    // ---- advanced search ----------------------------------------------------------------
+
+    void partOfNameStepsThroughMatches()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.module->Table1.setIndexFieldNames(u"NOME"_s);
+        f.showAdvanced();
+        f.searchName(u"sil"_s); // typed in small letters, searched in capitals
+        QCOMPARE(f.advanced->Edit1->text(), u"SIL"_s);
+        QCOMPARE(f.advanced->matches().mid(0, 4), (QVector<qint64>{3, 7, 12, 0}));
+        QCOMPARE(f.current(), 3);
+        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        QCOMPARE(f.refreshes, 1);
+        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.current(), 7);
+        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.current(), 12);
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QCOMPARE(f.refreshes, 3);
+        QVERIFY(f.messages().isEmpty());
+        // The order stays on the file number afterwards.
+        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+    }
+
+    void oneMatchOrNone()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showAdvanced();
+        f.searchName(u"COSTA"_s);
+        QCOMPARE(f.current(), 3);
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        // Several matches, then none: the message once, the patient and the button as they were...
+        f.searchName(u"SIL"_s);
+        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        f.searchName(u"XAVIER"_s);
+        QCOMPARE(f.messages(), QStringList{u"Paciente Não Encontrado !"_s});
+        QCOMPARE(f.dialogs.calls.last().title, u"Mensagem de Aviso..."_s);
+        QCOMPARE(f.current(), 3);
+        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        // ...and "Próximo" then moves nowhere and turns itself off.
+        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.current(), 3);
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+    }
+
+    void nameSearchComparesCaseAndWholeRuns()
+    {
+        Fixture f;
+        f.addPatient(2, u"ana silva"_s); // stored in small letters by another program
+        f.addPatient(4, u"SIL VA"_s);
+        f.addPatient(6, u"RUI [2] SOUSA"_s);
+        f.addPatient(8, u"RUI 2 SOUSA"_s);
+        f.start();
+        f.showAdvanced();
+        f.searchName(u"SILVA"_s);
+        QCOMPARE(f.messages(), QStringList{u"Paciente Não Encontrado !"_s});
+        // Characters that are wildcards elsewhere are plain characters here.
+        f.searchName(u"[2]"_s);
+        QCOMPARE(f.advanced->matches().mid(0, 2), (QVector<qint64>{6, 0}));
+        f.searchName(u"RUI*SOUSA"_s);
+        QCOMPARE(f.messages().size(), 2);
+    }
+
+    void matchListHoldsFiveThousand()
+    {
+        Fixture f;
+        f.db.connection().startTransaction();
+        for (int nf = 1; nf <= 5003; ++nf)
+            f.addPatient(nf, u"PACIENTE %1"_s.arg(nf));
+        f.db.connection().commit();
+        f.start();
+        f.showAdvanced();
+        f.searchName(u"PACIENTE"_s);
+        QCOMPARE(f.advanced->matches().size(), 5001);
+        QCOMPARE(f.advanced->matches().at(4999), 5000);
+        QCOMPARE(f.advanced->matches().at(5000), 0);
+        QCOMPARE(f.current(), 1);
+    }
+
+    void noPatientsAtAll()
+    {
+        Fixture f;
+        f.start();
+        f.showAdvanced();
+        f.advanced->BitBtn3->setEnabled(true);
+        f.searchName(u"SIL"_s);
+        QCOMPARE(f.messages(), QStringList{u"Paciente Não Encontrado !"_s});
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+    }
+
+    void numbersPast32767AreFoundAndStepped()
+    {
+        Fixture f;
+        f.addPatient(40000, u"JOAO SANTOS"_s);
+        f.addPatient(32767, u"RITA SANTOS"_s);
+        f.addPatient(70000, u"PEDRO SANTOS"_s);
+        f.addPatient(2, u"ANA COSTA"_s);
+        f.start();
+        f.showAdvanced();
+        f.searchName(u"SANTOS"_s);
+        QCOMPARE(f.current(), 32767);
+        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.current(), 40000);
+        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.current(), 70000);
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        f.searchNumber(u"70000"_s);
+        QCOMPARE(f.current(), 70000);
+        QVERIFY(f.messages().isEmpty());
+    }
+
+    void fileNumberSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("found") << u"12"_s << qint64(12) << QString();
+        QTest::newRow("not found") << u"999"_s << qint64(5) << u"PACIENTE NÃO ENCONTRADO !"_s;
+        QTest::newRow("empty") << QString() << qint64(5) << u"PACIENTE NÃO ENCONTRADO !"_s;
+        QTest::newRow("not a number") << u"12A"_s << qint64(5) << u"12A"_s; // the data layer's own message
+    }
+    void fileNumberSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, current);
+        QFETCH(QString, message);
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.module->Table1.setIndexFieldNames(u"NOME"_s);
+        QVERIFY(f.module->Table1.locate(u"NF"_s, 5));
+        f.showAdvanced();
+        f.searchName(u"SIL"_s);
+        QVERIFY(f.module->Table1.locate(u"NF"_s, 5));
+        f.module->Table1.setIndexFieldNames(u"NOME"_s); // the user orders by name again
+        const int refreshes = f.refreshes;
+        f.advanced->Edit1->setText(u"SIL"_s);
+        f.searchNumber(typed);
+        QCOMPARE(f.current(), current);
+        if (message == u"12A") {
+            QCOMPARE(f.messages().size(), 1);
+            QVERIFY2(f.messages().first().contains(u"«12A»"_s), qPrintable(f.messages().first()));
+        } else {
+            QCOMPARE(f.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        }
+        QVERIFY(f.advanced->Edit1->text().isEmpty());
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        // The order chosen before is back; no refresh follows a file-number search.
+        QCOMPARE(f.module->Table1.indexFieldNames(), u"NOME"_s);
+        QCOMPARE(f.refreshes, refreshes);
+    }
+
+    void enterInEmptyNameGoesToNumber()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showAdvanced();
+        QTest::keyClick(f.advanced->Edit1, Qt::Key_Return);
+        QVERIFY(f.advanced->Edit2->hasFocus());
+        QVERIFY(f.messages().isEmpty());
+        QCOMPARE(f.refreshes, 0);
+    }
+
+    void fieldsColourOnFocusAndNumberEmptiedOnLeave()
+    {
+        Fixture f;
+        f.start();
+        f.showAdvanced();
+        QCoreApplication::processEvents();
+        const QColor yellow = controls::colorFromBgr(65535);
+        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Base), yellow);
+        QCOMPARE(f.advanced->Edit2->palette().color(QPalette::Base), QColor(Qt::white));
+        f.advanced->Edit2->setFocus(Qt::TabFocusReason);
+        f.advanced->Edit2->setText(u"12"_s);
+        f.advanced->Edit1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.advanced->Edit2->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Base), yellow);
+        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Text), QColor(Qt::black));
+        QVERIFY(f.advanced->Edit2->text().isEmpty());
+    }
+
+    void anyKeyEmptiesTheMatchList()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showAdvanced();
+        f.searchName(u"SIL"_s);
+        QCOMPARE(f.advanced->matches().first(), 3);
+        QTest::keyClick(f.advanced->Edit1, Qt::Key_Backspace);
+        QCOMPARE(f.advanced->matches().first(), 0);
+        QCOMPARE(f.advanced->cursor(), 0);
+    }
+
+    // ---- quick search -------------------------------------------------------------------
+
+    void quickSearchLocatesByPrefixInNameOrder()
+    {
+        Fixture f;
+        f.addPatient(1, u"ANA MARTINS"_s);
+        f.addPatient(2, u"TOMAS MATOS"_s);
+        f.addPatient(3, u"MARIA SOUSA"_s);
+        f.addPatient(4, u"MANUEL COSTA"_s);
+        f.addPatient(5, u"BRUNO MARQUES"_s);
+        f.start();
+        f.showQuick();
+        QTest::keyClicks(f.quick->Edit1, u"ma"_s);
+        QCOMPARE(f.quick->Edit1->text(), u"MA"_s);
+        QCOMPARE(f.quickCurrent(), u"MANUEL COSTA"_s); // not ANA MARTINS, whose MA stands further in
+        QTest::keyClicks(f.quick->Edit1, u"R"_s);
+        QCOMPARE(f.quickCurrent(), u"MARIA SOUSA"_s);
+        QTest::keyClicks(f.quick->Edit1, u"X"_s); // no name begins with MARX: the selection stays
+        QCOMPARE(f.quickCurrent(), u"MARIA SOUSA"_s);
+        QCOMPARE(f.quick->DBGrid1->currentIndex().row(), 3); // ANA, BRUNO, MANUEL, MARIA
+        // The number field: a number locates its file, other text is ignored.
+        QTest::keyClicks(f.quick->Edit2, u"2"_s);
+        QCOMPARE(f.quickCurrent(), u"TOMAS MATOS"_s);
+        QTest::keyClicks(f.quick->Edit2, u"x"_s);
+        QCOMPARE(f.quickCurrent(), u"TOMAS MATOS"_s);
+        QVERIFY(f.messages().isEmpty());
+    }
+
+    void quickSelect_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter in the name") << u"enter1"_s;
+        QTest::newRow("Enter in the number") << u"enter2"_s;
+        QTest::newRow("Enter in the grid") << u"grid"_s;
+        QTest::newRow("double click") << u"double"_s;
+        QTest::newRow("Seleccionar") << u"button"_s;
+    }
+    void quickSelect()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.module->Table1.setIndexFieldNames(u"NF"_s);
+        f.showAdvanced();
+        f.showQuick();
+        QTest::keyClicks(f.quick->Edit1, u"JOSE"_s);
+        QCOMPARE(f.quickCurrent(), u"JOSE SILVESTRE"_s);
+        if (how == u"enter1") {
+            QTest::keyClick(f.quick->Edit1, Qt::Key_Return);
+        } else if (how == u"enter2") {
+            f.quick->Edit2->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.quick->Edit2, Qt::Key_Return);
+        } else if (how == u"grid") {
+            f.quick->DBGrid1->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.quick->DBGrid1, Qt::Key_Return);
+        } else if (how == u"double") {
+            emit f.quick->DBGrid1->doubleClicked(f.quick->DBGrid1->currentIndex());
+        } else {
+            QTest::mouseClick(f.quick->BitBtn1, Qt::LeftButton);
+        }
+        QCOMPARE(f.current(), 12);
+        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+        QCOMPARE(f.refreshes, 1);
+        QVERIFY(!f.quick->isVisible());
+        QVERIFY(!f.advanced->isVisible());
+        QVERIFY(f.quick->Edit1->text().isEmpty());
+    }
+
+    void quickCancelLeavesThePatient()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showQuick();
+        QTest::keyClicks(f.quick->Edit1, u"RUI"_s);
+        QTest::mouseClick(f.quick->BitBtn2, Qt::LeftButton);
+        QCOMPARE(f.current(), 1);
+        QCOMPARE(f.refreshes, 0);
+        QVERIFY(!f.quick->isVisible());
+    }
+
+    void quickActivationRereadsPatients()
+    {
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showQuick();
+        QCOMPARE(f.quick->TablePesq.recordCount(), 5);
+        f.addPatient(20, u"ZELIA NOVA"_s);
+        QApplication::setActiveWindow(nullptr);
+        f.quick->FormActivate();
+        QCOMPARE(f.quick->TablePesq.recordCount(), 6);
+        QTest::keyClicks(f.quick->Edit1, u"ZE"_s);
+        QCOMPARE(f.quickCurrent(), u"ZELIA NOVA"_s);
+    }
+
+    // ---- both windows -------------------------------------------------------------------
+
+    void hidingOneHidesBoth_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc in the name") << u"esc1"_s;
+        QTest::newRow("Esc in the number") << u"esc2"_s;
+        QTest::newRow("Esc on Próximo") << u"escButton"_s;
+        QTest::newRow("quick window closed") << u"closeQuick"_s;
+    }
+    void hidingOneHidesBoth()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.addSilvas();
+        f.start();
+        f.showQuick();
+        QTest::keyClicks(f.quick->Edit1, u"AN"_s);
+        f.showAdvanced();
+        f.searchName(u"SIL"_s);
+        f.advanced->Edit2->setText(u"7"_s);
+        if (how == u"esc1") {
+            QTest::keyClick(f.advanced->Edit1, Qt::Key_Escape);
+        } else if (how == u"esc2") {
+            QTest::keyClick(f.advanced->Edit2, Qt::Key_Escape);
+        } else if (how == u"escButton") {
+            QTest::keyClick(f.advanced->BitBtn3, Qt::Key_Escape);
+        } else {
+            f.quick->close();
+        }
+        QVERIFY(!f.quick->isVisible());
+        QVERIFY(!f.advanced->isVisible());
+        QVERIFY(f.advanced->Edit1->text().isEmpty());
+        QVERIFY(f.advanced->Edit2->text().isEmpty());
+        QVERIFY(f.quick->Edit1->text().isEmpty());
+        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        // Shown again: empty fields; the match list survived unless a key emptied it.
+        f.showAdvanced();
+        QVERIFY(f.advanced->Edit1->text().isEmpty());
+        if (how == u"closeQuick")
+            QCOMPARE(f.advanced->matches().mid(0, 4), (QVector<qint64>{3, 7, 12, 0}));
+    }
+
+    void windowsTakeTheirStoredPositions()
+    {
+        Fixture f;
+        f.start();
+        f.module->SaveWindowPosition(30, 40, -20, 300, 350);
+        f.module->SaveWindowPosition(33, 120, 200, 130, 480);
+        search::TFormT2Pesq quick(*f.module, {});
+        search::TPesquisa advanced(*f.module, {});
+        QCOMPARE(QRect(quick.pos(), quick.size()), QRect(-20, 40, 350, 300));
+        QCOMPARE(QRect(advanced.pos(), advanced.size()), QRect(200, 120, 480, 130));
+        QCOMPARE(quick.windowTitle(), u"Pesquisa..."_s);
+        QCOMPARE(advanced.windowTitle(), u"Pesquisa de Paciente (n.º de ficha ou parte do nome)"_s);
+        QVERIFY(advanced.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(quick.palette().color(QPalette::Window), controls::colorFromBgr(16767152));
+    }
+};
+
+QTEST_MAIN(SearchTest)
+#include "test_search.moc"

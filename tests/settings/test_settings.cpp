@@ -1,0 +1,258 @@
+// Tests of the clinic parameters window: fields and their order, postal code, logo preview, "Pastas...", closing.
+#include "controls/Colors.h"
+#include "controls/DBEdit.h"
+#include "data/DataMod2.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
+#include "settings/KlvpasEm.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using platform::DialogCall;
+
+namespace {
+
+// Dialogs whose file dialog walks to another folder (as the system's dialog may) and picks a file there.
+class WanderingDialogs final : public platform::Dialogs {
+public:
+    QString folder;
+    QString file;
+    QStringList messages;
+    platform::FileDialogOptions asked;
+    void message(const QString& text) override { messages.append(text); }
+    bool confirm(const QString&, const QString&) override { return false; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const platform::FileDialogOptions& options) override
+    {
+        asked = options;
+        QDir::setCurrent(folder);
+        return file;
+    }
+    std::optional<QString> saveFile(const platform::FileDialogOptions&) override { return std::nullopt; }
+};
+
+// A data module and a clinic window, with the working directory put back after each test.
+template<typename DialogsType>
+struct Fixture {
+    TestDatabase db;
+    DialogsType dialogs;
+    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    std::unique_ptr<data::TDataModule2> module;
+    std::unique_ptr<settings::TFormEmpresa> window;
+    QString workingDirectory = QDir::currentPath();
+
+    ~Fixture() { QDir::setCurrent(workingDirectory); }
+    void start()
+    {
+        module = std::make_unique<data::TDataModule2>(dialogs, clock);
+        window = std::make_unique<settings::TFormEmpresa>(*module);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->FormActivate();
+    }
+    controls::DBEdit* box(const QString& field)
+    {
+        for (controls::DBEdit* edit : window->Fields)
+            if (edit->dataField() == field)
+                return edit;
+        return nullptr;
+    }
+    void type(const QString& field, const QString& text)
+    {
+        controls::DBEdit* edit = box(field);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void leave() { box(u"NOMEE"_s)->setFocus(Qt::TabFocusReason); }
+    QVariant stored(const QString& field)
+    {
+        return db.connection().select(u"select %1 from EMPRESA"_s.arg(field)).value(0).value(0);
+    }
+};
+
+using Scripted = Fixture<platform::ScriptedDialogs>;
+
+QString writePicture(const QString& folder, const QString& name, const char* format)
+{
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    const QString path = QDir(folder).filePath(name);
+    return picture.save(path, format) ? path : QString();
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    void fieldsInTabOrder()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        f.start();
+        QStringList order;
+        QWidget* widget = f.window->Fields.first();
+        for (int i = 0; i < 11; ++i) {
+            order.append(static_cast<controls::DBEdit*>(widget)->dataField());
+            widget = widget->nextInFocusChain();
+            while (!qobject_cast<controls::DBEdit*>(widget))
+                widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(order, (QStringList{u"NOMEE"_s, u"MORADAE"_s, u"CPE"_s, u"LOCALE"_s, u"TELEFAXE"_s, u"CONTRIBE"_s, u"CSE"_s,
+                                     u"LOGOTE"_s, u"DESCR1E"_s, u"DESCR3E"_s, u"DESCR2E"_s}));
+        QCOMPARE(f.window->windowTitle(), u"Parâmetros Gerais..."_s);
+        QCOMPARE(f.window->size(), QSize(720, 250));
+        QCOMPARE(f.window->GroupBox1->title(), u"Dados Empresa..."_s);
+        QCOMPARE(f.window->Image1->size(), QSize(122, 112));
+        QCOMPARE(f.window->SpeedButton2->toolTip(), u"Pastas..."_s);
+        // Blue on light yellow; the focused box the other way round.
+        controls::DBEdit* name = f.box(u"NOMEE"_s);
+        controls::DBEdit* address = f.box(u"MORADAE"_s);
+        name->setFocus(Qt::TabFocusReason);
+        QCOMPARE(name->palette().color(QPalette::Base), controls::colorFromBgr(16744448));
+        QCOMPARE(name->palette().color(QPalette::Text), controls::colorFromBgr(13828095));
+        QCOMPARE(address->palette().color(QPalette::Base), controls::colorFromBgr(13828095));
+        QCOMPARE(address->palette().color(QPalette::Text), controls::colorFromBgr(16744448));
+    }
+
+    void postalCodeAndRegistryNumber()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        f.start();
+        f.type(u"CPE"_s, u"1000-100"_s);
+        f.type(u"DESCR2E"_s, u"CRC LISBOA 12345"_s); // under "Descrição  3 - Nº. Reg. Conserv."
+        f.leave();
+        f.window->close();
+        QCOMPARE(f.stored(u"CPE"_s).toString(), u"1000100"_s);
+        QCOMPARE(f.stored(u"DESCR2E"_s).toString(), u"CRC LISBOA 12345"_s);
+        QVERIFY(f.stored(u"DESCR3E"_s).isNull());
+        QCOMPARE(f.box(u"CPE"_s)->text(), u"1000-100"_s);
+        QVERIFY(f.dialogs.calls.isEmpty());
+    }
+
+    void logoFormatsShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("bitmap") << u"logo.bmp"_s << QByteArray("BMP");
+        QTest::newRow("png") << u"logo.png"_s << QByteArray("PNG");
+        QTest::newRow("jpeg") << u"logo.jpg"_s << QByteArray("JPEG");
+        QTest::newRow("jpeg named .bmp") << u"logo2.bmp"_s << QByteArray("JPEG");
+    }
+    void logoFormatsShow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        Scripted f;
+        const QString path = writePicture(f.db.directory(), name, format.constData());
+        QVERIFY(!path.isEmpty());
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}, {u"LOGOTE"_s, path}});
+        f.start();
+        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        QVERIFY(f.dialogs.calls.isEmpty());
+        // Stretched to the inside of the framed box.
+        const QColor shown = f.window->Image1->grab().toImage().pixelColor(61, 56);
+        for (auto [value, expected] : {std::pair{shown.red(), 10}, {shown.green(), 120}, {shown.blue(), 200}})
+            QVERIFY2(std::abs(value - expected) <= 3, qPrintable(shown.name())); // JPEG is not exact
+    }
+
+    void typedLogoPath()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        const QString path = writePicture(f.db.directory(), u"Logo.png"_s, "PNG");
+        f.start();
+        // Typed in capitals (the field turns letters into capitals); the file is found all the same.
+        QDir::setCurrent(f.db.directory());
+        f.type(u"LOGOTE"_s, u"logo.png"_s);
+        QCOMPARE(f.box(u"LOGOTE"_s)->text(), u"LOGO.PNG"_s);
+        QTest::keyClick(f.box(u"LOGOTE"_s), Qt::Key_Return);
+        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        // An unreadable path: the loader's message, the path kept as typed.
+        f.type(u"LOGOTE"_s, u"naoexiste.bmp"_s);
+        f.leave();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+        QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).first().contains(u"NAOEXISTE.BMP"_s));
+        QVERIFY(f.window->Image1->picture().isNull());
+        // Activation does not repeat the same message.
+        f.window->FormActivate();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+        f.window->close();
+        QCOMPARE(f.stored(u"LOGOTE"_s).toString(), u"NAOEXISTE.BMP"_s);
+        Q_UNUSED(path);
+    }
+
+    void clearingTheLogoEmptiesThePreview()
+    {
+        Scripted f;
+        const QString path = writePicture(f.db.directory(), u"logo.png"_s, "PNG");
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}, {u"LOGOTE"_s, path}});
+        f.start();
+        QVERIFY(!f.window->Image1->picture().isNull());
+        controls::DBEdit* logo = f.box(u"LOGOTE"_s);
+        logo->setFocus(Qt::TabFocusReason);
+        logo->selectAll();
+        QTest::keyClick(logo, Qt::Key_Delete);
+        f.leave();
+        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.dialogs.calls.isEmpty());
+    }
+
+    void logoTypedUpToFiftyCharacters()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        f.start();
+        f.type(u"LOGOTE"_s, QString(60, u'x'));
+        QCOMPARE(f.box(u"LOGOTE"_s)->text(), QString(50, u'X'));
+    }
+
+    void foldersDialogChoosesTheLogoAndTheDirectoryComesBack()
+    {
+        Fixture<WanderingDialogs> f;
+        QTemporaryDir elsewhere;
+        f.dialogs.folder = elsewhere.path();
+        f.dialogs.file = writePicture(elsewhere.path(), u"marca.bmp"_s, "BMP");
+        QDir::setCurrent(f.db.directory());
+        f.start(); // an empty EMPRESA table: the dialog makes its row
+        const QString opened = QDir::currentPath();
+        QTest::mouseClick(f.window->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.dialogs.asked.title, u"Ficheiro do Logotipo"_s);
+        QCOMPARE(f.dialogs.asked.filter, u"*.BMP|*.bmp"_s);
+        QVERIFY(f.dialogs.asked.fileName.isEmpty());
+        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
+        f.window->close();
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(QDir::currentPath(), opened);
+        QCOMPARE(f.stored(u"LOGOTE"_s).toString(), f.dialogs.file);
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    void cancelledFoldersDialogChangesNothing()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        f.start();
+        f.dialogs.answerCancel();
+        QTest::mouseClick(f.window->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.module->TableEmpresa.state(), engine::DatasetState::Browse);
+        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.dialogs.allAnswersUsed());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "test_settings.moc"
