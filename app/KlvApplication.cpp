@@ -6,6 +6,8 @@
 #include "data/DataMod2.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
+#include "search/Klvpas7.h"
+#include "search/Pesqt2.h"
 
 #include <QApplication>
 
@@ -20,6 +22,8 @@ KlvApplication::KlvApplication(Services services) : m_services(services)
 KlvApplication::~KlvApplication()
 {
     // Windows go before the data module whose tables they show.
+    m_formT2Pesq.reset();
+    m_pesquisa.reset();
     m_mainForm.reset();
     m_dataModule.reset();
 }
@@ -59,6 +63,15 @@ bool KlvApplication::startUp(bool showSplash)
 
     // The agenda, the chart windows and the printout window come here, each advancing the bar.
     step();
+
+    const auto refresh = [this] { m_mainForm->RefreshCurrentPatient(); };
+    m_pesquisa = std::make_unique<search::TPesquisa>(*m_dataModule, refresh);
+    m_formT2Pesq = std::make_unique<search::TFormT2Pesq>(*m_dataModule, refresh);
+    m_pesquisa->setQuickSearch(m_formT2Pesq.get());
+    m_formT2Pesq->setAdvancedSearch(m_pesquisa.get());
+    m_mainForm->registerPositionedWindow(search::TFormT2Pesq::WindowId, m_formT2Pesq.get());
+    m_mainForm->registerPositionedWindow(search::TPesquisa::WindowId, m_pesquisa.get());
+
     if (splash) {
         splash->finish();
         splash->hide();

@@ -15,6 +15,11 @@ namespace data {
 class TDataModule2;
 }
 
+namespace search {
+class TFormT2Pesq;
+class TPesquisa;
+} // namespace search
+
 namespace app {
 
 class TMainForm;
@@ -44,11 +49,15 @@ public:
     data::TDataModule2& DataModule2() { return *m_dataModule; }
     TMainForm& MainForm() { return *m_mainForm; }
     bool hasDataModule() const { return m_dataModule != nullptr; }
+    search::TPesquisa& Pesquisa() { return *m_pesquisa; }
+    search::TFormT2Pesq& FormT2Pesq() { return *m_formT2Pesq; }
 
 private:
     Services m_services;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<data::TDataModule2> m_dataModule;
+    std::unique_ptr<search::TPesquisa> m_pesquisa;
+    std::unique_ptr<search::TFormT2Pesq> m_formT2Pesq;
 };
 
 } // namespace app

@@ -3,6 +3,11 @@
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
+#include "app/pages/AdditionalPage.h"
+#include "app/pages/ClinicalHistoryPage.h"
+#include "app/pages/PageWidgets.h"
+#include "app/pages/PatientPage.h"
+#include "app/pages/ProsthesisPage.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
@@ -12,6 +17,9 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "search/Klvpas7.h"
+#include "search/Pesqt2.h"
+#include "settings/KlvpasEm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -137,7 +145,8 @@ void TMainForm::buildMenus()
     menuAccoes->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
     pending(item(menuAccoes, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
     QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
-    pending(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s));
+    connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
+            [this] { Empresa1Click(); });
     pending(item(parametros, u"&Configuração Raio X"_s));
     pending(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)));
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
@@ -145,8 +154,9 @@ void TMainForm::buildMenus()
     pending(item(parametros, u"Voz"_s));
     connect(item(parametros, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { SpeedButton6Click(); });
     connect(item(parametros, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { Limparposiesdosecrans1Click(); });
-    pending(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)));
-    pending(item(menuAccoes, u"Procura Avançada"_s));
+    connect(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, [this] { Procura1Click(); });
+    connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
     pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
     pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                  QKeySequence(Qt::Key_F9)));
@@ -222,6 +232,13 @@ void TMainForm::buildToolBar()
     SpeedButton6->setToolTip(hint);
     SpeedButton6->setStatusTip(hint);
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    SpeedButtonPesquisa = new QToolButton(bar);
+    SpeedButtonPesquisa->setObjectName(u"SpeedButtonPesquisa"_s);
+    SpeedButtonPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButtonPesquisa->setToolTip(u"Pesquisa..."_s);
+    SpeedButtonPesquisa->setStatusTip(u"Pesquisa..."_s);
+    connect(SpeedButtonPesquisa, &QToolButton::clicked, this, [this] { Procura1Click(); });
+    bar->addWidget(SpeedButtonPesquisa);
     bar->addWidget(SpeedButton6);
     bar->addSeparator();
 
@@ -248,39 +265,11 @@ void TMainForm::buildPages()
     const QStringList captions{u"Ficha Paciente"_s, u"Hist. Clínica"_s, u"Próteses"_s, u"Adicional"_s, u"Raios X"_s,
                                u"Tratamentos"_s,    u"Planos"_s,        u"Fact."_s,    u"Lista"_s};
     for (int i = 0; i < captions.size(); ++i) {
-        QWidget* page = i == PageFicha ? buildPatientPage() : i == PageLista ? buildListPage() : new QWidget(this);
+        QWidget* page = i == PageLista ? buildListPage() : new QWidget(this);
         TabbedNotebook1->addPage(captions[i], page);
     }
     connect(TabbedNotebook1, &TabbedNotebook::pageChanged, this, [this](int page) { TabbedNotebook1Change(page); });
     setCentralWidget(TabbedNotebook1);
-}
-
-QWidget* TMainForm::buildPatientPage()
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QGridLayout(page);
-    LabelFicha = new QLabel(u"Ficha Nº."_s, page);
-    LabelNome = new QLabel(u"Nome"_s, page);
-    auto* number = new controls::DBEdit(page);
-    number->setObjectName(u"DBEditNF"_s);
-    number->setDataSource(DataSource1);
-    number->setDataField(u"NF"_s);
-    number->setReadOnly(true);
-    number->setAlignment(Qt::AlignCenter);
-    number->setMaximumWidth(90);
-    DBEditNome = new controls::DBEdit(page);
-    DBEditNome->setObjectName(u"DBEditNome"_s);
-    DBEditNome->setDataSource(DataSource1);
-    DBEditNome->setDataField(u"NOME"_s);
-    DBEditNome->setCharCase(controls::DBEdit::CharCase::Upper);
-    layout->addWidget(LabelFicha, 0, 0);
-    layout->addWidget(number, 1, 0);
-    layout->addWidget(LabelNome, 0, 1);
-    layout->addWidget(DBEditNome, 1, 1);
-    layout->setColumnStretch(1, 1);
-    layout->setRowStretch(2, 1);
-    setPatientOrder(false);
-    return page;
 }
 
 QWidget* TMainForm::buildListPage()
@@ -339,6 +328,21 @@ void TMainForm::dataModuleReady()
     DataSourceRaioX->setDataset(&data.TableRaioX);
     DataSourceBdtr->setDataset(&data.TableBdtr);
     DataSourceKlvp->setDataset(&data.TableKlvp);
+
+    // The record pages need the data module's tables from their creation.
+    PagePatient = new pages::PatientPage(data, DataSource1);
+    PagePatient->isCurrentPage = [this] { return TabbedNotebook1->currentIndex() == PageFicha; };
+    LabelFicha = PagePatient->LabelFicha;
+    LabelNome = PagePatient->LabelNome;
+    DBEditNome = PagePatient->DBEditNome;
+    PageHistory = new pages::ClinicalHistoryPage(data, DataSource1);
+    PageProsthesis = new pages::ProsthesisPage(data, DataSource1);
+    PageAdditional = new pages::AdditionalPage(data, DataSource1, DataSourceMat);
+    TabbedNotebook1->replacePage(PageFicha, PagePatient);
+    TabbedNotebook1->replacePage(PageHistoria, PageHistory);
+    TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
+    TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
+    setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
 
@@ -353,8 +357,12 @@ void TMainForm::TabbedNotebook1Change(int newTab)
     QList<Button> buttons = browse;
     switch (newTab) {
     case PageHistoria:
+        buttons = {Button::Edit, Button::Post, Button::Cancel};
+        break;
     case PageProteses:
         buttons = {Button::Edit, Button::Post, Button::Cancel};
+        if (PageProsthesis)
+            guard([this] { PageProsthesis->drawProsthesisMarks(); });
         break;
     case PageAdicional:
         target = DataSourceMat;
@@ -397,10 +405,12 @@ void TMainForm::DBNavigator1Click(Button button)
             const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
             switch (page) {
             case PageFicha:
-                DBEditNome->setFocus();
+                if (DBEditNome)
+                    DBEditNome->setFocus();
                 break;
             case PageAdicional:
-                data.TableMat.fieldByName(u"NUMMAT"_s).setAsInteger(data.TableMat.recordCount() + 1);
+                if (PageAdditional)
+                    PageAdditional->materialInserted();
                 break;
             case PageRaiosX:
                 data.TableRaioX.fieldByName(u"NFRX"_s).setValue(nf);
@@ -442,6 +452,8 @@ void TMainForm::setPatientOrder(bool byName)
 {
     Nome1->setChecked(byName);
     NumerodeFicha1->setChecked(!byName);
+    if (!LabelNome || !LabelFicha)
+        return;
     QFont bold = LabelNome->font();
     bold.setBold(true);
     QFont normal = bold;
@@ -486,6 +498,34 @@ void TMainForm::DBGrid3ColEnter()
 void TMainForm::registerPositionedWindow(int id, QWidget* window)
 {
     m_positioned.append({id, window});
+    // Stored in this order by the positions command.
+    static const QList<int> order{1, 2, 3, 4, 6, 7, 11, 10, 14, 30, 31, 32, 33};
+    std::stable_sort(m_positioned.begin(), m_positioned.end(),
+                     [](const auto& a, const auto& b) { return order.indexOf(a.first) < order.indexOf(b.first); });
+}
+
+void TMainForm::Procura1Click()
+{
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+    QWidget& quick = m_app.FormT2Pesq();
+    quick.show();
+    quick.raise();
+    quick.activateWindow();
+}
+
+void TMainForm::ProcuraAvancada1Click()
+{
+    QWidget& advanced = m_app.Pesquisa();
+    advanced.show();
+    advanced.raise();
+    advanced.activateWindow();
+}
+
+void TMainForm::Empresa1Click()
+{
+    auto* window = new settings::TFormEmpresa(dm(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void TMainForm::SpeedButton6Click()
@@ -538,7 +578,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         bool saved = true;
         guard([&] {
             saved = false;
-            dm().Table1.checkBrowseMode();
+            dm().Table1.checkBrowseMode(); // with its detail tables
+            dm().TableMat.checkBrowseMode();
             saved = true;
         });
         if (!saved) {

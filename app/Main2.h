@@ -23,6 +23,13 @@ namespace data {
 class TDataModule2;
 }
 
+namespace app::pages {
+class AdditionalPage;
+class ClinicalHistoryPage;
+class PatientPage;
+class ProsthesisPage;
+} // namespace app::pages
+
 namespace app {
 
 class KlvApplication;
@@ -63,6 +70,9 @@ public:
     void DBGrid3ColEnter();
     void Log1Click();
     void Ajuda1Click();
+    void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
+    void ProcuraAvancada1Click();
+    void Empresa1Click();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -70,10 +80,15 @@ public:
     controls::DBGrid* DBGrid3 = nullptr;
     QLabel* StatusHint = nullptr;   // panel 0
     QLabel* StatusLumeda = nullptr; // panel 1
+    pages::PatientPage* PagePatient = nullptr;
+    pages::ClinicalHistoryPage* PageHistory = nullptr;
+    pages::ProsthesisPage* PageProsthesis = nullptr;
+    pages::AdditionalPage* PageAdditional = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
     controls::DBEdit* DBEditNome = nullptr;
     QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButtonPesquisa = nullptr;
     QAction* Nome1 = nullptr;
     QAction* NumerodeFicha1 = nullptr;
     QAction* RestricaoDados1 = nullptr;
@@ -102,7 +117,6 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildPages();
-    QWidget* buildPatientPage();
     QWidget* buildListPage();
     void setPatientOrder(bool byName);
     // Runs a command: an abandoned one says nothing, an engine error shows its message.

@@ -46,6 +46,17 @@ int TabbedNotebook::addPage(const QString& caption, QWidget* page)
     return index;
 }
 
+void TabbedNotebook::replacePage(int index, QWidget* page)
+{
+    QWidget* old = m_stack->widget(index);
+    const bool current = m_stack->currentIndex() == index;
+    m_stack->insertWidget(index, page);
+    m_stack->removeWidget(old);
+    delete old;
+    if (current)
+        m_stack->setCurrentIndex(index);
+}
+
 int TabbedNotebook::count() const
 {
     return m_stack->count();

@@ -16,6 +16,8 @@ public:
     explicit TabbedNotebook(int tabsPerRow = 5, QWidget* parent = nullptr);
 
     int addPage(const QString& caption, QWidget* page);
+    // Puts another widget in a page's place; the old one is deleted.
+    void replacePage(int index, QWidget* page);
     int count() const;
     QWidget* page(int index) const;
     QToolButton* tab(int index) const;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"KLV"_s);
+    // Dates and numbers as a practice in Portugal writes them, whatever the machine's language.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"KLV - Kelvora: ficha clínica dentária."_s);

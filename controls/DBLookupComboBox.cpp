@@ -94,7 +94,8 @@ void DBLookupComboBox::reloadList()
         clear();
         const Binding bound = binding();
         m_loadedList = bound.list;
-        if (bound.list && bound.list->isActive()) {
+        // Until both list fields are named there is nothing to list yet.
+        if (bound.list && bound.list->isActive() && !bound.listKey.isEmpty() && !bound.listResult.isEmpty()) {
             try {
                 const engine::Field& key = bound.list->fieldByName(bound.listKey);
                 const engine::Field& result = bound.list->fieldByName(bound.listResult);
