@@ -151,7 +151,6 @@ void DatasetTableModel::sync()
     m_lookupCache.clear();
     const QList<GridColumn> columns = effectiveColumns();
     const Shape now = currentShape();
-    takeSnapshot();
     if (columns != m_columns) {
         beginResetModel();
         m_columns = columns;
@@ -205,24 +204,6 @@ void DatasetTableModel::fieldWritten(engine::Field*)
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
-void DatasetTableModel::takeSnapshot()
-{
-    engine::Dataset* ds = dataset();
-    if (!ds || ds->state() != DatasetState::Browse)
-        return;
-    m_snapshot.clear();
-    m_snapshotRow = ds->currentRow();
-    if (m_snapshotRow < 0)
-        return;
-    try {
-        for (const GridColumn& column : std::as_const(m_columns))
-            if (const engine::Field* field = ds->findField(column.fieldName))
-                m_snapshot.insert(field, field->value());
-    } catch (const engine::EngineError&) {
-        m_snapshotRow = -1;
-    }
-}
-
 QVariant DatasetTableModel::value(int modelRow, engine::Field& field) const
 {
     engine::Dataset* ds = dataset();
@@ -231,11 +212,8 @@ QVariant DatasetTableModel::value(int modelRow, engine::Field& field) const
     if (isInsertionRow(modelRow))
         return field.value();
     const int row = datasetRow(modelRow);
-    if (row == ds->currentRow()) {
-        if (ds->state() != DatasetState::Insert)
-            return field.value();
-        return row == m_snapshotRow ? m_snapshot.value(&field) : QVariant();
-    }
+    if (row == ds->currentRow() && ds->state() != DatasetState::Insert)
+        return field.value();
     if (field.isLookup()) {
         const engine::LookupSpec& lookup = field.lookup();
         const engine::Field* key = ds->findField(lookup.keyField);

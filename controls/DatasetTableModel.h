@@ -73,7 +73,6 @@ private:
     void sync();
     void fieldWritten(engine::Field* field);
     void allChanged();
-    void takeSnapshot();
     QVariant value(int modelRow, engine::Field& field) const;
     QVariant keyValue(int modelRow, engine::Field& field) const;
     void moveTo(int modelRow);
@@ -86,8 +85,6 @@ private:
     bool m_readOnly = false;
     // The current row's values while browsing: the only way to read that row once an insertion
     // stands on it (valueAt then answers with the new row).
-    int m_snapshotRow = -1;
-    QHash<const engine::Field*, QVariant> m_snapshot;
     mutable QHash<QString, QVariant> m_lookupCache; // looked-up texts by field and key, until the rows change
 };
 

@@ -27,6 +27,7 @@ public:
     virtual QString columnName(int column) const = 0;
     virtual FieldType columnType(int column, int* size) const = 0; // from the declared type
     virtual QVariant value(int column) const = 0;  // in stored form; decode with Backend::decode
+    virtual qint64 integerValue(int column) const { return value(column).toLongLong(); }
     virtual int changes() const = 0;                // rows written by the last run
 };
 

@@ -169,14 +169,12 @@ int Dataset::insertionRow() const
 
 void Dataset::first()
 {
-    scrollTo(0, true);
-    m_bof = true;
+    scrollTo(0, Edge::Begin);
 }
 
 void Dataset::last()
 {
-    scrollTo(rowCount() - 1, true);
-    m_eof = true;
+    scrollTo(rowCount() - 1, Edge::End);
 }
 
 void Dataset::next()
@@ -195,16 +193,23 @@ void Dataset::moveBy(int distance)
     checkBrowseMode();
     const int count = rowCount();
     const int target = m_row + distance;
-    if (distance > 0 && (target >= count || count == 0)) {
-        if (m_row != count - 1)
-            scrollTo(count - 1);
-        m_eof = true;
+    if (distance > 0 && target >= count) {
+        // Past the end: the last row stays current and the end is reached.
+        if (m_row != count - 1) {
+            scrollTo(count - 1, Edge::End);
+        } else if (!m_eof) {
+            m_eof = true;
+            emit currentChanged();
+        }
         return;
     }
     if (distance < 0 && target < 0) {
-        if (m_row != 0)
-            scrollTo(0);
-        m_bof = true;
+        if (m_row != 0) {
+            scrollTo(0, Edge::Begin);
+        } else if (!m_bof) {
+            m_bof = true;
+            emit currentChanged();
+        }
         return;
     }
     scrollTo(target);
@@ -217,15 +222,15 @@ void Dataset::setRecNo(int recNo)
     scrollTo(recNo - 1);
 }
 
-void Dataset::scrollTo(int row, bool firstOrLast)
+void Dataset::scrollTo(int row, Edge edge)
 {
     checkActive();
     checkBrowseMode();
     fire(events.beforeScroll);
     const int count = rowCount();
     m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
-    m_bof = m_row <= 0 && firstOrLast;
-    m_eof = count == 0;
+    m_bof = edge == Edge::Begin || count == 0;
+    m_eof = edge == Edge::End || count == 0;
     loadCurrent();
     emit currentChanged();
     notifyDetails();
@@ -276,7 +281,8 @@ QVariant Dataset::storedValue(int bufferIndex)
 
 QVariant Dataset::valueAt(int row, const Field& field)
 {
-    if (row == m_row || (m_state == DatasetState::Insert && row == m_insertionRow))
+    // Rows are stored rows; while inserting, the new row is read through the fields.
+    if (row == m_row && m_state != DatasetState::Insert)
         return field.value();
     if (row < 0 || row >= rowCount())
         return QVariant();

@@ -97,7 +97,8 @@ public:
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
 
-    // Reads a field of any visible row without moving the current row (for grids).
+    // Reads a field of any stored visible row without moving the current row (for grids); a row
+    // being inserted is not among them.
     QVariant valueAt(int row, const Field& field);
 
     // Master/detail: details follow this dataset's current row.
@@ -141,8 +142,9 @@ protected:
     virtual void newRowDefaults(QVector<QVariant>& buffer, QBitArray& assigned);
     virtual void masterChanged();         // a master moved: follow it
 
-    // Moves to row (clamped), with the scroll events around it.
-    void scrollTo(int row, bool firstOrLast = false);
+    // Moves to row (clamped), with the scroll events around it; at an edge, bof or eof is set.
+    enum class Edge { None, Begin, End };
+    void scrollTo(int row, Edge edge = Edge::None);
     // Re-reads rows and current row and tells listeners; positions on row.
     void resync(int row);
     void loadCurrent();

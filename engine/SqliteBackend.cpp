@@ -123,6 +123,8 @@ public:
         }
     }
 
+    qint64 integerValue(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+
     int changes() const override { return m_changes; }
 
 private:

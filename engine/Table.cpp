@@ -266,7 +266,7 @@ void Table::loadKeys()
     for (int i = 0; i < where.binds.size(); ++i)
         statement.bind(i, where.binds[i]);
     while (statement.next())
-        m_keys.append(statement.value(0).toLongLong());
+        m_keys.append(statement.integerValue(0));
 }
 
 int Table::positionOf(qint64 rowId) const
@@ -311,7 +311,7 @@ void Table::fetchPage(int row)
         QVector<QVariant> values(columnCount);
         for (int i = 0; i < m_pageColumns.size(); ++i)
             values[m_pageColumns[i]] = statement.value(i + 1);
-        m_cache.insert(statement.value(0).toLongLong(), values);
+        m_cache.insert(statement.integerValue(0), values);
     }
 }
 
