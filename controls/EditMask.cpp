@@ -15,7 +15,7 @@ QChar inputMaskCharacter(QChar c)
     switch (c.unicode()) {
     case u'0': return u'9';
     case u'9': return u'0';
-    case u'#': return u'#';
+    case u'#': return u'0'; // a digit; a sign here would swallow a typed separator
     case u'L': return u'A';
     case u'l': return u'a';
     case u'A': return u'N';

@@ -32,28 +32,6 @@ namespace {
 
 constexpr int LogoTypedLength = 50;
 
-// True when the key types the mask literal that the box has just stepped over (the dash of "1000-100"
-// typed after "1000"): the literal is already there, and a "#" place after it would take the dash as a sign.
-bool typesSteppedLiteral(const QLineEdit& edit, const QKeyEvent& event)
-{
-    const QString mask = edit.inputMask().section(u';', 0, 0);
-    if (mask.isEmpty() || event.text().size() != 1 || edit.hasSelectedText() || edit.cursorPosition() == 0)
-        return false;
-    static const QString places = u"AaNnXx90DdHhBb#"_s;
-    QList<QChar> literals; // per shown position: the literal, or a null character for a place
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask.at(i);
-        if (c == u'<' || c == u'>' || c == u'!')
-            continue;
-        if (c == u'\\' && i + 1 < mask.size())
-            literals.append(mask.at(++i));
-        else
-            literals.append(places.contains(c) ? QChar() : c);
-    }
-    const int before = edit.cursorPosition() - 1;
-    return before < literals.size() && !literals.at(before).isNull() && literals.at(before) == event.text().at(0);
-}
-
 // A bound box of this window: tells its owner about Enter and leaving, and may limit what is typed
 // (a longer value set by the program stays whole).
 class EmpresaEdit : public controls::DBEdit {
@@ -68,10 +46,6 @@ protected:
     {
         const QString text = event->text();
         const bool inserts = !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
-        if (typesSteppedLiteral(*this, *event)) {
-            event->accept();
-            return;
-        }
         if (typedLimit > 0 && inserts && this->text().size() - selectedText().size() + text.size() > typedLimit) {
             event->accept();
             return;

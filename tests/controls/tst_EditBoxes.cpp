@@ -101,6 +101,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole code") << u"4000123"_s << u"4000123"_s << u"4000-123"_s;
+        QTest::newRow("typed with its dash") << u"1000-100"_s << u"1000100"_s << u"1000-100"_s;
         QTest::newRow("first part only") << u"4000"_s << u"4000"_s << u"4000-"_s;
         QTest::newRow("nothing") << QString() << QString() << QString();
     }
