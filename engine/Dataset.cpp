@@ -259,22 +259,32 @@ void Dataset::resync(int row)
 
 void Dataset::loadCurrent()
 {
-    m_lazyLoaded.fill(false);
     m_changed.fill(false);
     if (m_row >= 0 && m_row < rowCount())
         m_buffer = readRow(m_row);
     else
         m_buffer.fill(QVariant());
+    markLoadedColumns();
+}
+
+void Dataset::markLoadedColumns()
+{
+    // The buffer holds what the row read brought; columns read on use come later.
+    for (int i = 0; i < m_lazyLoaded.size(); ++i)
+        m_lazyLoaded.setBit(i, !isLazyColumn(i));
 }
 
 QVariant Dataset::storedValue(int bufferIndex)
 {
     if (bufferIndex < 0 || bufferIndex >= m_buffer.size())
         return QVariant();
-    if (isLazyColumn(bufferIndex) && !m_lazyLoaded.testBit(bufferIndex) && m_state != DatasetState::Insert) {
+    if (!m_lazyLoaded.testBit(bufferIndex) && m_state != DatasetState::Insert) {
         m_lazyLoaded.setBit(bufferIndex);
-        if (!m_changed.testBit(bufferIndex))
-            m_buffer[bufferIndex] = m_row >= 0 ? readLazyValue(m_row, bufferIndex) : QVariant();
+        if (!m_changed.testBit(bufferIndex) && m_row >= 0) {
+            // Read on use, or brought by row reads only since this row became current.
+            m_buffer[bufferIndex] = isLazyColumn(bufferIndex) ? readLazyValue(m_row, bufferIndex)
+                                                               : readRow(m_row).value(bufferIndex);
+        }
     }
     return m_buffer.at(bufferIndex);
 }
@@ -390,7 +400,7 @@ void Dataset::edit()
     fire(events.beforeEdit);
     m_buffer = rereadRow(m_row);
     m_changed.fill(false);
-    m_lazyLoaded.fill(false);
+    markLoadedColumns();
     m_modified = false;
     m_state = DatasetState::Edit;
     emit stateChanged();

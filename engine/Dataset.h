@@ -148,6 +148,7 @@ protected:
     // Re-reads rows and current row and tells listeners; positions on row.
     void resync(int row);
     void loadCurrent();
+    void markLoadedColumns();
     void notifyDetails();
     void fire(const Handler& handler);
     void checkActive() const;

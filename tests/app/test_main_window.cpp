@@ -309,6 +309,7 @@ private slots:
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"acção"_s);
         QCOMPARE(model->data(model->index(0, 2)).toString(), u"PACIENTES"_s);
+        QCOMPARE(model->data(model->index(2, 2)).toString(), u"PLANOS"_s); // the current row too
         f.dm().WriteLog(u"KLV"_s, u"Pacientes"_s, u"editar"_s, u"registo: 1"_s);
         viewer->ActualizarClick();
         QCOMPARE(model->rowCount(), 4);

@@ -401,6 +401,22 @@ private slots:
         QVERIFY(!engineErrorOf([&] { table1.gotoCurrent(other); }).isEmpty());
     }
 
+    // Columns are read as they are first used; a column first read on another row (a grid) must
+    // still be read for the current row.
+    void columnFirstReadOnAnotherRow()
+    {
+        TestDatabase db;
+        addFourPatients(db);
+        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        table.open();
+        table.last();
+        const engine::Field& name = table.fieldByName(u"NOME"_s);
+        const QVariant first = table.valueAt(0, name);
+        QVERIFY(!first.isNull());
+        QVERIFY(!name.asString().isEmpty());
+        QVERIFY(name.asString() != first.toString());
+    }
+
     void writeTypedValues_data()
     {
         QTest::addColumn<QString>("field");
