@@ -3,13 +3,16 @@
 
 #include "app/Inicio.h"
 #include "app/Main2.h"
+#include "chart/ChartWindows.h"
 #include "data/DataMod2.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 #include "search/Klvpas7.h"
 #include "search/Pesqt2.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,7 @@ KlvApplication::~KlvApplication()
     // Windows go before the data module whose tables they show.
     m_formT2Pesq.reset();
     m_pesquisa.reset();
+    m_charts.reset();
     m_mainForm.reset();
     m_dataModule.reset();
 }
@@ -61,7 +65,17 @@ bool KlvApplication::startUp(bool showSplash)
     if (const auto position = m_dataModule->ReadWindowPosition(100))
         m_mainForm->move(position->left, position->top);
 
-    // The agenda, the chart windows and the printout window come here, each advancing the bar.
+    // The agenda comes here; then the chart windows, each advancing the bar; then the printout window.
+    step();
+    chart::ChartHost host;
+    host.restrictionOfData = [this] { return m_mainForm->RestricaoDados1->isChecked(); };
+    host.gridRestriction = [this] { return m_mainForm->SpeedButtonRestricao->isChecked(); };
+    host.windowCreated = [&](int) { step(); };
+    m_charts = std::make_unique<chart::ChartWindows>(*m_dataModule, m_services.sound, host);
+    m_charts->host().windowCreated = nullptr;
+    for (const auto& [id, window] : m_charts->positionedWindows())
+        m_mainForm->registerPositionedWindow(id, window);
+    m_mainForm->chartsReady();
     step();
 
     const auto refresh = [this] { m_mainForm->RefreshCurrentPatient(); };

@@ -9,7 +9,12 @@ class Clock;
 class Dialogs;
 class HelpViewer;
 class Links;
+class Sound;
 } // namespace platform
+
+namespace chart {
+class ChartWindows;
+}
 
 namespace data {
 class TDataModule2;
@@ -31,6 +36,7 @@ struct Services {
     platform::Clock& clock;
     platform::Links& links;
     platform::HelpViewer& help;
+    platform::Sound& sound;
 };
 
 class KlvApplication {
@@ -49,6 +55,7 @@ public:
     data::TDataModule2& DataModule2() { return *m_dataModule; }
     TMainForm& MainForm() { return *m_mainForm; }
     bool hasDataModule() const { return m_dataModule != nullptr; }
+    chart::ChartWindows& Charts() { return *m_charts; }
     search::TPesquisa& Pesquisa() { return *m_pesquisa; }
     search::TFormT2Pesq& FormT2Pesq() { return *m_formT2Pesq; }
 
@@ -56,6 +63,7 @@ private:
     Services m_services;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<data::TDataModule2> m_dataModule;
+    std::unique_ptr<chart::ChartWindows> m_charts;
     std::unique_ptr<search::TPesquisa> m_pesquisa;
     std::unique_ptr<search::TFormT2Pesq> m_formT2Pesq;
 };

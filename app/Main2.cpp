@@ -8,6 +8,8 @@
 #include "app/pages/PageWidgets.h"
 #include "app/pages/PatientPage.h"
 #include "app/pages/ProsthesisPage.h"
+#include "chart/ChartWindow.h"
+#include "chart/ChartWindows.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
@@ -28,6 +30,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -68,6 +72,34 @@ QLabel* headerStrip(const QString& text, const QColor& colour, QWidget* parent)
     strip->setFont(font);
     strip->setMinimumHeight(22);
     return strip;
+}
+
+// A tool-bar picture: a small tooth with a short label under it.
+QIcon toolIcon(const QString& label)
+{
+    QPixmap picture(26, 26);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x30, 0x50, 0x90), 1.2));
+    p.setBrush(Qt::white);
+    QPainterPath tooth;
+    tooth.moveTo(7, 4);
+    tooth.cubicTo(7, 1, 12, 1, 13, 3);
+    tooth.cubicTo(14, 1, 19, 1, 19, 4);
+    tooth.cubicTo(19, 8, 17, 10, 16, 13);
+    tooth.lineTo(14, 12);
+    tooth.lineTo(12, 12);
+    tooth.lineTo(10, 13);
+    tooth.cubicTo(9, 10, 7, 8, 7, 4);
+    p.drawPath(tooth);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0x10, 0x30, 0x70));
+    p.drawText(QRect(0, 13, 26, 13), Qt::AlignCenter, label);
+    return QIcon(picture);
 }
 
 // 0x00BBGGRR as the stored colours write them.
@@ -151,7 +183,7 @@ void TMainForm::buildMenus()
     pending(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)));
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
     DenticaoLeite1->setCheckable(true);
-    pending(item(parametros, u"Voz"_s));
+    connect(item(parametros, u"Voz"_s), &QAction::triggered, this, [this] { Voz1Click(); });
     connect(item(parametros, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { SpeedButton6Click(); });
     connect(item(parametros, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { Limparposiesdosecrans1Click(); });
     connect(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
@@ -232,6 +264,31 @@ void TMainForm::buildToolBar()
     SpeedButton6->setToolTip(hint);
     SpeedButton6->setStatusTip(hint);
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    // The chart buttons, in their places on the bar; each stays down while its chart is open.
+    auto toggle = [this, bar](const QString& name, const QString& hint, const QString& label) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setIcon(toolIcon(label));
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        bar->addWidget(button);
+        return button;
+    };
+    const QList<std::tuple<int, QString, QString, QString>> charts{
+        {6, u"SpeedButton1C"_s, u"1º Consulta"_s, u"1C"_s},
+        {5, u"SpeedButton1L"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s},
+        {3, u"SpeedButton3D"_s, u"Vista a 3D"_s, u"3D"_s},
+        {4, u"SpeedButtonDL"_s, u"Dentição de Leite"_s, u"DL"_s},
+        {2, u"SpeedButtonVL"_s, u"Vista Lateral"_s, u"VL"_s},
+        {1, u"SpeedButtonVT"_s, u"Vista de Topo"_s, u"VT"_s}};
+    for (const auto& [view, name, hint, label] : charts) {
+        QToolButton* button = toggle(name, hint, label);
+        button->setEnabled(false); // until the chart windows exist
+        ChartButtons.insert(view, button);
+        const int target = view;
+        connect(button, &QToolButton::clicked, this, [this, target](bool down) { ChartButtonClick(target, down); });
+    }
     SpeedButtonPesquisa = new QToolButton(bar);
     SpeedButtonPesquisa->setObjectName(u"SpeedButtonPesquisa"_s);
     SpeedButtonPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -239,6 +296,8 @@ void TMainForm::buildToolBar()
     SpeedButtonPesquisa->setStatusTip(u"Pesquisa..."_s);
     connect(SpeedButtonPesquisa, &QToolButton::clicked, this, [this] { Procura1Click(); });
     bar->addWidget(SpeedButtonPesquisa);
+    SpeedButtonRestricao = toggle(u"SpeedButtonRestricao"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
+    connect(SpeedButtonRestricao, &QToolButton::clicked, this, [this] { SpeedButtonRestricaoClick(); });
     bar->addWidget(SpeedButton6);
     bar->addSeparator();
 
@@ -502,6 +561,63 @@ void TMainForm::registerPositionedWindow(int id, QWidget* window)
     static const QList<int> order{1, 2, 3, 4, 6, 7, 11, 10, 14, 30, 31, 32, 33};
     std::stable_sort(m_positioned.begin(), m_positioned.end(),
                      [](const auto& a, const auto& b) { return order.indexOf(a.first) < order.indexOf(b.first); });
+}
+
+void TMainForm::chartsReady()
+{
+    chart::ChartWindows& charts = m_app.Charts();
+    for (QToolButton* button : std::as_const(ChartButtons))
+        button->setEnabled(true);
+    // After a move, the visible charts show again and so redraw for the patient.
+    showVisibleCharts = [&charts] { charts.showVisibleAgain({3, 6, 4, 5, 1, 2}); };
+    showVisibleChartsFromList = [&charts] { charts.showVisibleAgain({3, 6, 5, 4, 1, 2}); };
+}
+
+void TMainForm::ChartButtonClick(int view, bool down)
+{
+    if (!m_app.hasDataModule())
+        return;
+    chart::ChartWindows& charts = m_app.Charts();
+    ChartButtons.value(view)->setChecked(down);
+    if (down) {
+        TabbedNotebook1->setCurrentIndex(PageTratamentos);
+        charts.guard([&] { charts.showChart(view); });
+        return;
+    }
+    charts.window(view).hide();
+    afterChartClosed();
+}
+
+void TMainForm::afterChartClosed()
+{
+    chart::ChartWindows& charts = m_app.Charts();
+    for (int view = 1; view <= 6; ++view) {
+        if (ChartButtons.value(view)->isChecked()) {
+            charts.guard([&] { charts.showChart(view); });
+            return;
+        }
+    }
+    guard([this] { dm().TableBdtr.setFiltered(false); });
+    SpeedButtonRestricao->setChecked(false);
+}
+
+void TMainForm::SpeedButtonRestricaoClick()
+{
+    chart::ChartWindows& charts = m_app.Charts();
+    if (charts.currentView() != 0)
+        charts.guard([&] { charts.redraw(charts.currentView()); });
+}
+
+void TMainForm::Voz1Click()
+{
+    // The voice button is never down: its handler closes the four treatment charts and places them.
+    SpeedButton6->setEnabled(true);
+    chart::ChartWindows& charts = m_app.Charts();
+    for (const auto& [view, left] : {std::pair{1, 613}, std::pair{2, 395}, std::pair{3, 593}, std::pair{4, 413}}) {
+        ChartButtons.value(view)->setChecked(false);
+        ChartButtonClick(view, false);
+        charts.window(view).move(left, 0);
+    }
 }
 
 void TMainForm::Procura1Click()

@@ -3,6 +3,7 @@
 
 #include "controls/DBNavigator.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
 
     // Binds the pages to the data module's sources once it exists.
     void dataModuleReady();
+    // Ties the chart buttons to the chart windows once they exist.
+    void chartsReady();
 
     // Operations other windows use.
     std::unique_ptr<QSettings> OpenIniFile();
@@ -70,6 +73,10 @@ public:
     void DBGrid3ColEnter();
     void Log1Click();
     void Ajuda1Click();
+    // A chart button pressed or released (views 1..6), the grid restriction button, "Voz".
+    void ChartButtonClick(int view, bool down);
+    void SpeedButtonRestricaoClick();
+    void Voz1Click();
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
@@ -89,6 +96,8 @@ public:
     controls::DBEdit* DBEditNome = nullptr;
     QToolButton* SpeedButton6 = nullptr;
     QToolButton* SpeedButtonPesquisa = nullptr;
+    QToolButton* SpeedButtonRestricao = nullptr; // the grid restriction
+    QHash<int, QToolButton*> ChartButtons;       // by view code
     QAction* Nome1 = nullptr;
     QAction* NumerodeFicha1 = nullptr;
     QAction* RestricaoDados1 = nullptr;
@@ -119,6 +128,7 @@ private:
     void buildPages();
     QWidget* buildListPage();
     void setPatientOrder(bool byName);
+    void afterChartClosed();
     // Runs a command: an abandoned one says nothing, an engine error shows its message.
     void guard(const std::function<void()>& command);
     data::TDataModule2& dm();

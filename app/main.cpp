@@ -4,6 +4,7 @@
 #include "engine/Connection.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/Sound.h"
 #include "platform/SystemClock.h"
 #include "platform/WidgetDialogs.h"
 
@@ -34,7 +35,8 @@ int main(int argc, char* argv[])
     platform::SystemClock clock;
     platform::DesktopLinks links;
     platform::WindowHelpViewer help;
-    app::KlvApplication klv({dialogs, clock, links, help});
+    platform::QtSound sound;
+    app::KlvApplication klv({dialogs, clock, links, help, sound});
     const bool exitAfterStartup = parser.isSet(u"exit-after-startup"_s);
     if (!klv.startUp(!exitAfterStartup))
         return 1;

@@ -3,6 +3,8 @@
 #include "app/KlvApplication.h"
 #include "app/Main2.h"
 #include "app/TabbedNotebook.h"
+#include "chart/ChartWindow.h"
+#include "chart/ChartWindows.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
 #include "data/DataMod2.h"
@@ -12,12 +14,14 @@
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,11 +37,12 @@ struct Fixture {
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
+    platform::RecordingSound sound;
     std::unique_ptr<app::KlvApplication> klv;
 
     bool start()
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
         return klv->startUp(false);
     }
     TMainForm& main() { return klv->MainForm(); }
@@ -314,6 +319,36 @@ private slots:
         viewer->ActualizarClick();
         QCOMPARE(model->rowCount(), 4);
         viewer->close();
+    }
+
+    void chartButtonsOpenAndCloseTheCharts()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.addTreatment(nf, u"11"_s, u"A"_s, {}, 0, {{u"CF"_s, 1}});
+        f.db.addTreatment(nf, u"12"_s, u"B"_s, {}, 0, {{u"CF"_s, 0}});
+        QVERIFY(f.start());
+        TMainForm& m = f.main();
+        QToolButton* top = m.ChartButtons.value(1);
+        QCOMPARE(top->toolTip(), u"Vista de Topo"_s);
+        top->click();
+        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(TMainForm::PageTratamentos));
+        QVERIFY(top->isChecked());
+        QVERIFY(f.klv->Charts().window(1).isVisible());
+        // The grid restriction: only the top view's rows and those made outside the charts.
+        m.SpeedButtonRestricao->click();
+        QVERIFY(f.dm().TableBdtr.isFiltered());
+        QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
+        m.RestricaoDados1->setChecked(true);
+        m.SpeedButtonRestricao->click();
+        m.SpeedButtonRestricao->click();
+        QCOMPARE(f.dm().TableBdtr.recordCount(), 1);
+        // Releasing the last chart: hidden, the filter gone, the restriction button up.
+        top->click();
+        QVERIFY(!f.klv->Charts().window(1).isVisible());
+        QVERIFY(!m.SpeedButtonRestricao->isChecked());
+        QVERIFY(!f.dm().TableBdtr.isFiltered());
+        QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
     }
 
     void helpAndWebItems()

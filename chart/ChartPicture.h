@@ -1,0 +1,45 @@
+// The picture of a chart window: the bare drawing of teeth plus the marks painted on its surface.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QMenu;
+
+namespace chart {
+
+// Shows its surface: the chart picture as the window shows it, with the marks of the last redraw.
+// The marks live in the surface, so repaints made by the window system keep them.
+class ChartPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartPicture(const QImage& bare, QWidget* parent = nullptr);
+
+    // The drawing surface: paint marks into it, then call update().
+    QImage& surface() { return m_surface; }
+    const QImage& surface() const { return m_surface; }
+    const QImage& bare() const { return m_bare; }
+    // Back to the bare picture, shown at once.
+    void clearMarks();
+    // The pop-up menu opened by the right button over the picture itself; none leaves it to the window.
+    void setPopupMenu(QMenu* menu) { m_menu = menu; }
+    QMenu* popupMenu() const { return m_menu; }
+
+signals:
+    void pressed(Qt::MouseButton button, QPoint at);
+    void moved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QImage m_bare;
+    QImage m_surface;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace chart

@@ -1,0 +1,93 @@
+// The shared behaviour of the chart windows, forwarding to ChartWindows.
+#include "chart/ChartWindow.h"
+
+#include "chart/ChartArtwork.h"
+#include "chart/ChartPicture.h"
+#include "chart/ChartTypes.h"
+#include "chart/ChartWindows.h"
+#include "chart/Klvpas.h"
+#include "chart/PaletteMenus.h"
+#include "chart/TreatmentPalette.h"
+#include "data/DataMod2.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+
+namespace chart {
+
+ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
+    : QWidget(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+    , m_charts(charts)
+    , m_setup(setup)
+{
+    setObjectName(QStringLiteral("Form%1").arg(setup.view));
+    setWindowTitle(setup.caption);
+    setFixedSize(setup.client);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(setup.colour));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Image1 = new ChartPicture(charts.artwork().windowPicture(setup.view, toQColor(setup.colour)), this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->move(0, 0);
+    connect(Image1, &ChartPicture::pressed, this, &ChartWindow::Image1MouseDown);
+    connect(Image1, &ChartPicture::moved, this, &ChartWindow::Image1MouseMove);
+    move(setup.position);
+}
+
+ChartWindow::~ChartWindow() = default;
+
+void ChartWindow::FormCreate()
+{
+    Image1->setCursor(m_charts.artwork().cursor(sizePointer(NormalPointerSize)));
+    m_charts.treatmentPalette().setPointerSize(NormalPointerSize);
+    takeStoredPosition();
+}
+
+void ChartWindow::takeStoredPosition()
+{
+    if (const auto stored = m_charts.dataModule().ReadWindowPosition(m_setup.windowId))
+        move(stored->left, stored->top);
+}
+
+void ChartWindow::FormActivate()
+{
+    m_charts.guard([&] { m_charts.redraw(view()); });
+}
+
+void ChartWindow::Image1MouseDown(Qt::MouseButton button, QPoint at)
+{
+    if (button != Qt::LeftButton)
+        return;
+    m_charts.guard([&] { m_charts.press(view(), at); });
+}
+
+void ChartWindow::Image1MouseMove()
+{
+    Image1->setCursor(m_charts.Form1().Image1->cursor());
+}
+
+void ChartWindow::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void ChartWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The treatment charts open the palette anywhere on the window; the first-consultation charts
+    // only over their picture, which handles it before it gets here.
+    if (isTreatmentView(view())) {
+        m_charts.treatmentMenu().popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+} // namespace chart

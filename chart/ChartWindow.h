@@ -1,0 +1,60 @@
+// What the six chart windows share: a fixed picture at the top-left, presses, pointer copying, activation.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace chart {
+
+class ChartPicture;
+class ChartWindows;
+
+// The fixed look and place of one chart window.
+struct ChartWindowSetup {
+    int view;
+    QString caption;
+    qint32 colour;    // 0x00BBGGRR
+    QSize client;
+    QPoint position;  // default left, top
+    int windowId;     // for the stored positions
+};
+
+// A chart window: dialog border without border icons, on top of the application's other windows,
+// holding its picture at the top-left corner. The logic lives in ChartWindows and the palettes.
+class ChartWindow : public QWidget {
+    Q_OBJECT
+public:
+    ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup);
+    ~ChartWindow() override;
+
+    int view() const { return m_setup.view; }
+    int windowId() const { return m_setup.windowId; }
+    const ChartWindowSetup& setup() const { return m_setup; }
+
+    ChartPicture* Image1 = nullptr;
+
+    // Creation: the normal size pointer over the picture, the shared size normal, the stored place.
+    virtual void FormCreate();
+    // Activation: redraws the chart; an engine error is shown and ends it.
+    void FormActivate();
+    // A press on the picture: the left button hit-tests and records a mark; others do nothing.
+    void Image1MouseDown(Qt::MouseButton button, QPoint at);
+    // The pointer over the picture becomes the one shown over the top-view picture.
+    virtual void Image1MouseMove();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The windows have no close button: the window system's request to close is refused, so that
+    // only the main window opens and closes them.
+    void closeEvent(QCloseEvent* event) override;
+    void takeStoredPosition();
+
+    ChartWindows& m_charts;
+
+private:
+    ChartWindowSetup m_setup;
+};
+
+} // namespace chart

@@ -1,0 +1,233 @@
+// Creates the chart windows in start-up order and runs the chart's shared steps: press, record, redraw.
+#include "chart/ChartWindows.h"
+
+#include "chart/ChartArtwork.h"
+#include "chart/ChartPicture.h"
+#include "chart/ChartTypes.h"
+#include "chart/FindingsPalette.h"
+#include "chart/HitTables.h"
+#include "chart/Klvpas.h"
+#include "chart/Klvpas1.h"
+#include "chart/Klvpas1L.h"
+#include "chart/Klvpas2.h"
+#include "chart/Klvpas3.h"
+#include "chart/Klvpas5.h"
+#include "chart/MarkPainter.h"
+#include "chart/MarkRecorder.h"
+#include "chart/PaletteMenus.h"
+#include "data/DataMod2.h"
+#include "engine/EngineError.h"
+#include "platform/Dialogs.h"
+#include "platform/Sound.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+
+namespace chart {
+
+ChartWindows::ChartWindows(data::TDataModule2& dataModule, platform::Sound& sound, ChartHost host)
+    : m_dm(dataModule)
+    , m_sound(sound)
+    , m_host(std::move(host))
+    , m_artwork(std::make_unique<ChartArtwork>())
+    , m_recorder(std::make_unique<MarkRecorder>(dataModule))
+    , m_treatment(std::make_unique<TreatmentPalette>())
+    , m_findings(std::make_unique<FindingsPalette>(*m_treatment))
+    , m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment))
+    , m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
+{
+    // The arch prosthesis acts on the current view (treatment palette) or on view 6 (findings palette).
+    connect(m_treatment.get(), &TreatmentPalette::archRequested, this,
+            [this](Arch arch) { emit archRequested(currentView(), arch); });
+    connect(m_findings.get(), &FindingsPalette::archRequested, this,
+            [this](Arch arch) { emit archRequested(FirstView, arch); });
+
+    auto created = [this](ChartWindow& window) {
+        window.FormCreate();
+        if (m_host.windowCreated)
+            m_host.windowCreated(window.view());
+    };
+    m_form1 = std::make_unique<TForm1>(*this);
+    created(*m_form1);
+    m_form2 = std::make_unique<TForm2>(*this);
+    created(*m_form2);
+    m_form3 = std::make_unique<TForm3>(*this);
+    created(*m_form3);
+    m_form4 = std::make_unique<TForm4>(*this);
+    created(*m_form4);
+    m_form1L = std::make_unique<TForm1L>(*this);
+    created(*m_form1L);
+    m_form6 = std::make_unique<TForm6>(*this);
+    created(*m_form6);
+
+    m_dm.hooks.treatmentDeleted = [this] { redrawAfterDelete(); };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+ChartWindows::~ChartWindows()
+{
+    // The windows go before this object does: stop watching the application's events first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    m_dm.hooks.treatmentDeleted = nullptr;
+    m_form6.reset();
+    m_form1L.reset();
+    m_form4.reset();
+    m_form3.reset();
+    m_form2.reset();
+    m_form1.reset();
+}
+
+ChartWindow& ChartWindows::window(int view) const
+{
+    switch (view) {
+    case TopView: return *m_form1;
+    case LateralView: return *m_form2;
+    case View3D: return *m_form3;
+    case MilkView: return *m_form4;
+    case MilkFirstView: return *m_form1L;
+    case FirstView: return *m_form6;
+    default: throw std::out_of_range("chart view");
+    }
+}
+
+QList<QPair<int, QWidget*>> ChartWindows::positionedWindows() const
+{
+    return {{1, m_form1.get()}, {2, m_form2.get()}, {3, m_form3.get()},
+            {4, m_form4.get()}, {6, m_form6.get()}, {11, m_form1L.get()}};
+}
+
+int ChartWindows::currentView() const
+{
+    return m_treatment->currentView();
+}
+
+bool ChartWindows::restrictionOfData() const
+{
+    return m_host.restrictionOfData && m_host.restrictionOfData();
+}
+
+bool ChartWindows::gridRestriction() const
+{
+    return m_host.gridRestriction && m_host.gridRestriction();
+}
+
+void ChartWindows::redraw(int view)
+{
+    TreatmentPalette& palette = *m_treatment;
+    if (isTreatmentView(view)) {
+        // The first-consultation chart set the size pointer over the top view; a canal choice comes back.
+        if (palette.currentView() == FirstView)
+            palette.restoreCanalPointer();
+    } else if (view == FirstView) {
+        palette.chooseSize(NormalPointerSize);
+    } else if (view == MilkFirstView) {
+        m_findings->setArchItemsEnabled(false);
+    }
+    palette.setCurrentView(view);
+
+    ChartPicture& picture = *window(view).Image1;
+    picture.clearMarks();
+    engine::Table& treatments = m_dm.TableBdtr;
+    if (!treatments.isActive()) {
+        emit redrawn(view);
+        return;
+    }
+    treatments.checkBrowseMode();
+    treatments.setFilter(chartFilter(view, restrictionOfData()));
+    treatments.setFiltered(true);
+    {
+        QPainter painter(&picture.surface());
+        drawMarks(painter, treatments, *m_artwork, isFindingsView(view) ? MarkStyle::Discs : MarkStyle::Chart);
+    }
+    picture.update();
+    // The treatments grid keeps the chart's filter only while the grid restriction is on.
+    if (!gridRestriction())
+        treatments.setFiltered(false);
+    emit redrawn(view);
+}
+
+void ChartWindows::redrawAfterDelete()
+{
+    if (!gridRestriction())
+        for (int view = TopView; view <= FirstView; ++view)
+            if (window(view).isVisible())
+                redraw(view);
+    if (currentView() != NoView)
+        redraw(currentView());
+}
+
+void ChartWindows::showChart(int view)
+{
+    ChartWindow& w = window(view);
+    w.show();
+    w.raise();
+    w.activateWindow();
+    redraw(view);
+}
+
+void ChartWindows::showVisibleAgain(const QList<int>& views)
+{
+    for (int view : views)
+        if (window(view).isVisible())
+            showChart(view);
+}
+
+bool ChartWindows::press(int view, QPoint at)
+{
+    const auto tooth = hitTest(view, at.x(), at.y());
+    if (!tooth)
+        return false;
+    return recordMark(view, *tooth, at);
+}
+
+bool ChartWindows::recordMark(int view, int tooth, QPoint at)
+{
+    const MarkRow row = isFindingsView(view) ? findingMark(*m_findings, view, tooth, at)
+                                             : treatmentMark(*m_treatment, view, tooth, at);
+    // The first-consultation chart of the permanent teeth inserts at the current row; the others append.
+    if (!m_recorder->write(row, view == FirstView))
+        return false;
+    redraw(view);
+    m_sound.beep();
+    return true;
+}
+
+const QImage& ChartWindows::surface(int view) const
+{
+    return window(view).Image1->surface();
+}
+
+void ChartWindows::guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const engine::Abort&) {
+    } catch (const engine::EngineError& error) {
+        m_dm.dialogs().message(error.message());
+    }
+}
+
+bool ChartWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched == m_lastActive.data()) {
+        m_lastActive = nullptr; // shown again later, it is activated anew
+        return false;
+    }
+    if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow() || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
+        return false;
+    const bool again = m_lastActive == widget;
+    m_lastActive = widget;
+    if (!again)
+        for (int view = TopView; view <= FirstView; ++view)
+            if (&window(view) == widget)
+                window(view).FormActivate();
+    return false;
+}
+
+} // namespace chart

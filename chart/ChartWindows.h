@@ -1,0 +1,135 @@
+// The dental chart of one run: the six chart windows, their palettes and artwork, recording and redrawing.
+#pragma once
+
+#include "chart/TreatmentPalette.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace data {
+class TDataModule2;
+}
+namespace platform {
+class Sound;
+}
+
+namespace chart {
+
+class ChartArtwork;
+class ChartWindow;
+class FindingsPalette;
+class FindingsPaletteMenu;
+class MarkRecorder;
+class TForm1;
+class TForm1L;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm6;
+class TreatmentPaletteMenu;
+
+// What the chart asks of the main window; each may be left empty.
+struct ChartHost {
+    std::function<bool()> restrictionOfData; // "Restrição de Dados" is checked (false when empty)
+    std::function<bool()> gridRestriction;   // the grid restriction button is down (false when empty)
+    // Called after each chart window is created, with its view code, in the start-up order
+    // 1, 2, 3, 4, 5, 6 (the panoramic window comes between 4 and 5; the splash bar advances).
+    std::function<void(int view)> windowCreated;
+};
+
+// Created once at start-up, after the data module. Owns the six chart windows (created hidden, each
+// taking back its stored position), the two palettes with their menus, the pictures and pointer shapes.
+// Installs the data module's after-delete hook of the treatments, and removes it when destroyed.
+class ChartWindows : public QObject {
+    Q_OBJECT
+public:
+    ChartWindows(data::TDataModule2& dataModule, platform::Sound& sound, ChartHost host = {});
+    ~ChartWindows() override;
+
+    // The windows, by class and by view code 1..6.
+    TForm1& Form1() const { return *m_form1; }
+    TForm2& Form2() const { return *m_form2; }
+    TForm3& Form3() const { return *m_form3; }
+    TForm4& Form4() const { return *m_form4; }
+    TForm1L& Form1L() const { return *m_form1L; }
+    TForm6& Form6() const { return *m_form6; }
+    ChartWindow& window(int view) const;
+    // (window id, window) for the stored-positions command: ids 1, 2, 3, 4, 6, 11.
+    QList<QPair<int, QWidget*>> positionedWindows() const;
+
+    TreatmentPalette& treatmentPalette() const { return *m_treatment; }
+    FindingsPalette& findingsPalette() const { return *m_findings; }
+    TreatmentPaletteMenu& treatmentMenu() const { return *m_treatmentMenu; }
+    FindingsPaletteMenu& findingsMenu() const { return *m_findingsMenu; }
+    const ChartArtwork& artwork() const { return *m_artwork; }
+    data::TDataModule2& dataModule() const { return m_dm; }
+    ChartHost& host() { return m_host; }
+
+    // The chart view code of the chart window activated last; 0 until the first activation.
+    int currentView() const;
+
+    // Redraws chart view 1..6 as its activation does: the bare picture, the filter of the treatments
+    // for that view, every mark, and the filter removed again unless the grid restriction is on.
+    // Engine errors go on to the caller.
+    void redraw(int view);
+    // After a treatment row was deleted: with the grid restriction off every visible chart in the order
+    // 1 to 6, then in every case the current view once more.
+    void redrawAfterDelete();
+    // Shows a chart window, brings it to the front and activates it, and redraws it.
+    void showChart(int view);
+    // Shows again each of these views whose window is visible, in this order, so that each redraws.
+    void showVisibleAgain(const QList<int>& views);
+
+    // The picture's press handler with the left button at a point of view 1..6: hit test, then record a
+    // mark or a finding for the tooth, redraw and beep. False when no tooth was hit or there is no
+    // current patient. Engine errors go on to the caller.
+    bool press(int view, QPoint at);
+    // Records a mark (views 1..4) or a finding (views 5, 6) for a tooth, then redraws and beeps.
+    bool recordMark(int view, int tooth, QPoint at);
+
+    // The drawing surface of a chart window: its picture with the marks of its last redraw.
+    const QImage& surface(int view) const;
+
+    // Runs a command of a window's handler: an engine error shows its message, an abandoned
+    // operation shows nothing.
+    void guard(const std::function<void()>& command);
+
+signals:
+    // A chart was redrawn (its activation, a recorded mark, a deletion, a direct call).
+    void redrawn(int view);
+    // "Superior" or "Inferior" of a palette was chosen: the arch prosthesis on that view.
+    void archRequested(int view, chart::Arch arch);
+
+protected:
+    // Watches which window of the application becomes active: a chart window runs its activation
+    // when it takes over from another window, not when the application merely gets the focus back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool restrictionOfData() const;
+    bool gridRestriction() const;
+
+    data::TDataModule2& m_dm;
+    platform::Sound& m_sound;
+    ChartHost m_host;
+    std::unique_ptr<ChartArtwork> m_artwork;
+    std::unique_ptr<MarkRecorder> m_recorder;
+    std::unique_ptr<TreatmentPalette> m_treatment;
+    std::unique_ptr<FindingsPalette> m_findings;
+    std::unique_ptr<TreatmentPaletteMenu> m_treatmentMenu;
+    std::unique_ptr<FindingsPaletteMenu> m_findingsMenu;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<TForm4> m_form4;
+    std::unique_ptr<TForm1L> m_form1L;
+    std::unique_ptr<TForm6> m_form6;
+    QPointer<QWidget> m_lastActive;
+};
+
+} // namespace chart

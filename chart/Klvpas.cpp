@@ -1,0 +1,31 @@
+// TForm1 "Vista de Topo": window, pointer set by the treatment palette, the palette's start.
+#include "chart/Klvpas.h"
+
+#include "chart/ChartArtwork.h"
+#include "chart/ChartPicture.h"
+#include "chart/ChartTypes.h"
+#include "chart/ChartWindows.h"
+#include "chart/TreatmentPalette.h"
+
+using namespace Qt::StringLiterals;
+
+namespace chart {
+
+TForm1::TForm1(ChartWindows& charts)
+    : ChartWindow(charts, {TopView, u"Vista de Topo"_s, colour::TreatmentWindow, {179, 296}, {613, 0}, 1})
+{
+    TreatmentPalette& palette = charts.treatmentPalette();
+    connect(&palette, &TreatmentPalette::changed, this,
+            [this, &palette] { Image1->setCursor(m_charts.artwork().cursor(palette.pointer())); });
+}
+
+void TForm1::FormCreate()
+{
+    TreatmentPalette& palette = m_charts.treatmentPalette();
+    palette.showPointer(sizePointer(NormalPointerSize));
+    palette.setPointerSize(NormalPointerSize);
+    palette.chooseClass(0);
+    takeStoredPosition();
+}
+
+} // namespace chart

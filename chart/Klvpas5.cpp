@@ -1,0 +1,26 @@
+// TForm6 "Informação 1º Consulta": the window, with the findings palette over its picture, and its start.
+#include "chart/Klvpas5.h"
+
+#include "chart/ChartPicture.h"
+#include "chart/ChartTypes.h"
+#include "chart/ChartWindows.h"
+#include "chart/FindingsPalette.h"
+#include "chart/PaletteMenus.h"
+
+using namespace Qt::StringLiterals;
+
+namespace chart {
+
+TForm6::TForm6(ChartWindows& charts)
+    : ChartWindow(charts, {FirstView, u"Informação 1º Consulta"_s, colour::FindingsWindow, {400, 200}, {392, 0}, 6})
+{
+    Image1->setPopupMenu(&charts.findingsMenu());
+}
+
+void TForm6::FormCreate()
+{
+    ChartWindow::FormCreate();
+    m_charts.findingsPalette().chooseFinding(FindingsPalette::Vermelho);
+}
+
+} // namespace chart
