@@ -7,9 +7,14 @@
 #include "app/pages/ClinicalHistoryPage.h"
 #include "app/pages/PageWidgets.h"
 #include "app/pages/PatientPage.h"
+#include "app/pages/PlansPage.h"
 #include "app/pages/ProsthesisPage.h"
+#include "app/pages/TreatmentsPage.h"
+#include "chart/ArchCommands.h"
+#include "chart/Klvpas10.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
+#include "controls/Colors.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
@@ -58,22 +63,6 @@ QString supportAddress()
     return configured.isEmpty() ? u"suporte@lumeda.pt"_s : configured;
 }
 
-// A coloured strip across the top of a page.
-QLabel* headerStrip(const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* strip = new QLabel(text, parent);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    strip->setPalette(palette);
-    QFont font = strip->font();
-    font.setBold(true);
-    strip->setFont(font);
-    strip->setMinimumHeight(22);
-    return strip;
-}
-
 // A tool-bar picture: a small tooth with a short label under it.
 QIcon toolIcon(const QString& label)
 {
@@ -100,12 +89,6 @@ QIcon toolIcon(const QString& label)
     p.setPen(QColor(0x10, 0x30, 0x70));
     p.drawText(QRect(0, 13, 26, 13), Qt::AlignCenter, label);
     return QIcon(picture);
-}
-
-// 0x00BBGGRR as the stored colours write them.
-QColor storedColour(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
 } // namespace
@@ -180,7 +163,8 @@ void TMainForm::buildMenus()
     connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { Empresa1Click(); });
     pending(item(parametros, u"&Configuração Raio X"_s));
-    pending(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)));
+    connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
+            [this] { Panoramica1Click(); });
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
     DenticaoLeite1->setCheckable(true);
     connect(item(parametros, u"Voz"_s), &QAction::triggered, this, [this] { Voz1Click(); });
@@ -264,6 +248,14 @@ void TMainForm::buildToolBar()
     SpeedButton6->setToolTip(hint);
     SpeedButton6->setStatusTip(hint);
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    SpeedButtonPanoramica = new QToolButton(bar);
+    SpeedButtonPanoramica->setObjectName(u"SpeedButtonPanoramica"_s);
+    SpeedButtonPanoramica->setIcon(toolIcon(u"PAN"_s));
+    SpeedButtonPanoramica->setToolTip(u"Visão panorãmica... (F8 abre, ESC sai)"_s);
+    SpeedButtonPanoramica->setStatusTip(SpeedButtonPanoramica->toolTip());
+    connect(SpeedButtonPanoramica, &QToolButton::clicked, this, [this] { Panoramica1Click(); });
+    bar->addWidget(SpeedButtonPanoramica);
+
     // The chart buttons, in their places on the bar; each stays down while its chart is open.
     auto toggle = [this, bar](const QString& name, const QString& hint, const QString& label) {
         auto* button = new QToolButton(bar);
@@ -337,7 +329,7 @@ QWidget* TMainForm::buildListPage()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(headerStrip(u" Listagem de todos os Pacientes..."_s, storedColour(4227327), page));
+    layout->addWidget(pages::headerStrip(u" Listagem de todos os Pacientes..."_s, page));
     DBGrid3 = new controls::DBGrid(page);
     DBGrid3->setObjectName(u"DBGrid3"_s);
     DBGrid3->setDataSource(DataSource1);
@@ -361,9 +353,9 @@ QWidget* TMainForm::buildListPage()
         column.fieldName = field;
         column.titleAlignment = Qt::AlignCenter;
         if (field == u"NF")
-            column.color = storedColour(16767152);
+            column.color = controls::colorFromBgr(16767152);
         else if (field == u"NOME")
-            column.color = storedColour(16771797);
+            column.color = controls::colorFromBgr(16771797);
         else if (field == u"CENTROS")
             column.title = u"Centro de Saúde"_s;
         else if (field == u"NCENTROS")
@@ -401,6 +393,10 @@ void TMainForm::dataModuleReady()
     TabbedNotebook1->replacePage(PageHistoria, PageHistory);
     TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
     TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
+    PageTreatments = new pages::TreatmentsPage(data, DataSource1, DataSourceBdtr);
+    PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
+    TabbedNotebook1->replacePage(PageTratamentos, PageTreatments);
+    TabbedNotebook1->replacePage(PagePlanos, PagePlans);
     setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
@@ -571,6 +567,13 @@ void TMainForm::chartsReady()
     // After a move, the visible charts show again and so redraw for the patient.
     showVisibleCharts = [&charts] { charts.showVisibleAgain({3, 6, 4, 5, 1, 2}); };
     showVisibleChartsFromList = [&charts] { charts.showVisibleAgain({3, 6, 5, 4, 1, 2}); };
+    chart::installArchCommands(charts);
+}
+
+void TMainForm::Panoramica1Click()
+{
+    if (m_app.hasDataModule())
+        chart::TForm10::open(m_app.Charts(), DenticaoLeite1->isChecked());
 }
 
 void TMainForm::ChartButtonClick(int view, bool down)
@@ -611,6 +614,7 @@ void TMainForm::SpeedButtonRestricaoClick()
 void TMainForm::Voz1Click()
 {
     // The voice button is never down: its handler closes the four treatment charts and places them.
+    SpeedButtonPanoramica->setEnabled(true);
     SpeedButton6->setEnabled(true);
     chart::ChartWindows& charts = m_app.Charts();
     for (const auto& [view, left] : {std::pair{1, 613}, std::pair{2, 395}, std::pair{3, 593}, std::pair{4, 413}}) {

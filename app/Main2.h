@@ -28,7 +28,9 @@ namespace app::pages {
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
+class PlansPage;
 class ProsthesisPage;
+class TreatmentsPage;
 } // namespace app::pages
 
 namespace app {
@@ -77,6 +79,7 @@ public:
     void ChartButtonClick(int view, bool down);
     void SpeedButtonRestricaoClick();
     void Voz1Click();
+    void Panoramica1Click(); // a fresh panoramic window at each opening
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
@@ -91,6 +94,9 @@ public:
     pages::ClinicalHistoryPage* PageHistory = nullptr;
     pages::ProsthesisPage* PageProsthesis = nullptr;
     pages::AdditionalPage* PageAdditional = nullptr;
+    pages::TreatmentsPage* PageTreatments = nullptr;
+    pages::PlansPage* PagePlans = nullptr;
+    QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
     controls::DBEdit* DBEditNome = nullptr;

@@ -22,7 +22,7 @@ void drawMark(QPainter& painter, const Mark& mark, const ChartArtwork& artwork, 
             return;
         // The clicked point falls on column 6, row 12 of the upright picture, where the canal pointer
         // has its hot spot.
-        painter.drawImage(turned ? QPoint(y - 12, x - 6) : QPoint(x - 6, y - 12), canal);
+        painter.drawImage(turned ? QPoint(x - 12, y - 6) : QPoint(x - 6, y - 12), canal);
         return;
     }
     if (mark.radius <= 0)

@@ -1,6 +1,7 @@
 // Log viewer: "&Fechar" and "&Actualizar" over a grid of the log table.
 #include "data/views/Klvpas15.h"
 
+#include "controls/Colors.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
 #include "data/DataMod2.h"
@@ -16,13 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace data {
-
-namespace {
-QColor storedColour(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-} // namespace
 
 TFormLog::TFormLog(TDataModule2& dataModule, QWidget* parent) : QWidget(parent, Qt::Window), m_data(dataModule)
 {
@@ -70,9 +64,9 @@ TFormLog::TFormLog(TDataModule2& dataModule, QWidget* parent) : QWidget(parent, 
         column.width = c.width;
         column.alignment = c.alignment;
         if (c.colour >= 0)
-            column.color = storedColour(c.colour);
+            column.color = controls::colorFromBgr(c.colour);
         if (c.titleColour >= 0)
-            column.titleColor = storedColour(c.titleColour);
+            column.titleColor = controls::colorFromBgr(c.titleColour);
         gridColumns.append(column);
     }
     DBGrid1->setColumns(gridColumns);

@@ -351,6 +351,28 @@ private slots:
         QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
     }
 
+    void panoramicOpensFreshEachTime()
+    {
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        auto panoramics = [] {
+            int count = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                count += w->objectName() == u"Form10"_s && w->isVisible();
+            return count;
+        };
+        f.menuItem(u"Visão Panorãmica"_s)->trigger();
+        QCOMPARE(panoramics(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"Form10"_s)
+                w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(panoramics(), 0);
+        f.main().SpeedButtonPanoramica->click();
+        QCOMPARE(panoramics(), 1);
+    }
+
     void helpAndWebItems()
     {
         Fixture f;

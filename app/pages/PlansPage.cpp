@@ -1,0 +1,116 @@
+// Page 6 "Planos": the header with the shadowed letters, the description memo and the plans grid.
+#include "app/pages/PlansPage.h"
+
+#include "app/pages/PageWidgets.h"
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+#include "controls/DataSource.h"
+#include "data/DataMod2.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace app::pages {
+
+namespace {
+
+constexpr quint32 Silver = 0xC0C0C0;
+
+// The decorative letters "P" and "T", each drawn twice, the second slightly shifted, as a shadow.
+class ShadowLetters : public QWidget {
+public:
+    explicit ShadowLetters(QWidget* parent) : QWidget(parent) { setFixedSize(64, 52); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QFont font(u"Times New Roman"_s);
+        font.setPixelSize(40);
+        font.setBold(true);
+        font.setItalic(true);
+        p.setFont(font);
+        const QList<QPair<QString, int>> letters{{u"P"_s, 4}, {u"T"_s, 30}};
+        for (const auto& [letter, x] : letters) {
+            p.setPen(Qt::gray);
+            p.drawText(x + 3, 44, letter);
+            p.setPen(storedColour(8404992));
+            p.drawText(x, 41, letter);
+        }
+    }
+};
+
+} // namespace
+
+PlansPage::PlansPage(data::TDataModule2& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
+                     QWidget* parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(data);
+    Q_UNUSED(patientSource);
+    setObjectName(u"PlansPage"_s);
+    setAutoFillBackground(true);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, storedColour(Silver));
+    setPalette(silver);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new ShadowLetters(this), 0, Qt::AlignTop);
+    DBMemo2 = new controls::DBMemo(this);
+    DBMemo2->setObjectName(u"DBMemo2"_s);
+    DBMemo2->setDataSource(plansSource);
+    DBMemo2->setDataField(u"DESCRICAO"_s);
+    QPalette white = DBMemo2->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    DBMemo2->setPalette(white);
+    DBMemo2->setFixedHeight(56);
+    setHint(DBMemo2, u"Descriçao da Acção"_s);
+    header->addWidget(DBMemo2, 1);
+    layout->addLayout(header);
+
+    DBGrid2 = new controls::DBGrid(this);
+    DBGrid2->setObjectName(u"DBGrid2"_s);
+    QPalette gridPalette = DBGrid2->palette();
+    gridPalette.setColor(QPalette::Base, Qt::white);
+    DBGrid2->setPalette(gridPalette);
+    // Fixed cells (the row indicator) are silver.
+    QPalette fixed = DBGrid2->verticalHeader()->palette();
+    fixed.setColor(QPalette::Button, storedColour(Silver));
+    fixed.setColor(QPalette::Window, storedColour(Silver));
+    DBGrid2->verticalHeader()->setPalette(fixed);
+    DBGrid2->setTitles(true);
+    DBGrid2->setIndicator(true);
+    DBGrid2->setRowLines(true);
+    DBGrid2->setColumnLines(true);
+    DBGrid2->setTabKeyNavigation(true);
+    setHint(DBGrid2, u"CTRL-Delete para Apagar linha..."_s);
+    const QColor brown = storedColour(8404992);
+    const QColor yellow = storedColour(0x00FFFF);
+    auto column = [brown](const QString& field, const QString& title, const QColor& cell, const QColor& titleText,
+                          int width) {
+        controls::GridColumn c(field, title);
+        c.titleAlignment = Qt::AlignHCenter;
+        c.color = cell;
+        c.titleColor = brown;
+        c.titleTextColor = titleText;
+        c.width = width;
+        return c;
+    };
+    DBGrid2->setColumns({
+        column(u"ACCAO"_s, u"Acção"_s, storedColour(16771797), Qt::white, 15),
+        column(u"DESCRICAO"_s, u"Descrição"_s, Qt::white, Qt::white, 40),
+        column(u"NCE"_s, u"N.C."_s, Qt::white, Qt::white, 5),
+        column(u"Medico1"_s, u"Médico"_s, Qt::white, yellow, 18),
+        column(u"notasp"_s, QString(), storedColour(14538453), yellow, 28),
+    });
+    DBGrid2->setDataSource(plansSource);
+    layout->addWidget(DBGrid2, 1);
+}
+
+} // namespace app::pages

@@ -1,0 +1,243 @@
+// TForm10, the panoramic view: title and status strips, six framed pictures, marks drawn into them.
+#include "chart/Klvpas10.h"
+
+#include "chart/ChartArtwork.h"
+#include "chart/ChartPicture.h"
+#include "chart/ChartTypes.h"
+#include "chart/ChartWindows.h"
+#include "chart/MarkPainter.h"
+#include "data/DataMod2.h"
+#include "engine/Dataset.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace chart {
+
+namespace {
+
+constexpr qint32 WindowColour = 16768443; // 0xFFDEBB
+constexpr qint32 TitleColour = 16744448;  // 0xFF8000
+constexpr qint32 TitleText = 16760962;    // 0xFFC182
+constexpr qint32 StatusColour = 16764831; // 0xFFD09F
+constexpr qint32 StatusText = 16775660;   // 0xFFF9EC
+constexpr int TitleHeight = 32;
+constexpr int StatusHeight = 26;
+const QSize DesignClient(808, 585);
+
+struct BoxSetup {
+    int view;
+    const char16_t* caption;
+    QRect geometry; // in the design client area
+    QSize picture;
+    bool milk;      // shown when the milk-teeth choice is checked (otherwise when it is not)
+    bool always;
+};
+
+const BoxSetup Boxes[] = {
+    {LateralView, u"Vista Lateral", {5, 60, 409, 220}, {400, 200}, false, true},
+    {TopView, u"Vista de Topo", {415, 60, 186, 321}, {180, 297}, false, true},
+    {View3D, u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
+    {FirstView, u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
+    {MilkView, u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
+    {MilkFirstView, u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
+};
+
+QPalette coloured(QPalette palette, qint32 back, qint32 text)
+{
+    palette.setColor(QPalette::Window, toQColor(back));
+    palette.setColor(QPalette::WindowText, toQColor(text));
+    palette.setColor(QPalette::Button, toQColor(back));
+    return palette;
+}
+
+} // namespace
+
+TForm10::TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_charts(charts)
+{
+    setObjectName(u"Form10"_s);
+    setWindowTitle(u" "_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    setPalette(coloured(palette(), WindowColour, 0));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Title strip, with the leave button at its right end.
+    auto* title = new QWidget(this);
+    title->setAutoFillBackground(true);
+    title->setPalette(coloured(title->palette(), TitleColour, TitleText));
+    title->setFixedHeight(TitleHeight);
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(4, 0, 4, 0);
+    TitleLabel = new QLabel(u"visão panorãmica"_s, title);
+    QFont verdana(u"Verdana"_s);
+    verdana.setBold(true);
+    verdana.setPointSize(12);
+    TitleLabel->setFont(verdana);
+    TitleLabel->setAlignment(Qt::AlignCenter);
+    SpeedButton1 = new QToolButton(title);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setText(u"X"_s);
+    SpeedButton1->setToolTip(u"saír..."_s);
+    SpeedButton1->setStatusTip(u"saír..."_s);
+    connect(SpeedButton1, &QToolButton::clicked, this, &QWidget::close);
+    titleLayout->addSpacing(SpeedButton1->sizeHint().width());
+    titleLayout->addWidget(TitleLabel, 1);
+    titleLayout->addWidget(SpeedButton1);
+    layout->addWidget(title);
+
+    // The boxes at their design places, the whole centred in the window.
+    auto* middle = new QWidget(this);
+    auto* middleLayout = new QHBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* design = new QWidget(middle);
+    design->setFixedSize(DesignClient.width(), DesignClient.height() - TitleHeight - StatusHeight);
+    middleLayout->addWidget(design, 0, Qt::AlignCenter);
+    layout->addWidget(middle, 1);
+    const ChartArtwork& artwork = charts.artwork();
+    for (const BoxSetup& setup : Boxes) {
+        auto* box = new QGroupBox(QString::fromUtf16(setup.caption), design);
+        QFont bold = box->font();
+        bold.setBold(true);
+        box->setFont(bold);
+        box->setStyleSheet(u"QGroupBox { color: navy; font-weight: bold; }"_s);
+        box->setGeometry(setup.geometry.translated(0, -TitleHeight));
+        // The chart's drawing in full colour on a picture of the box's size.
+        QImage bare(setup.picture, QImage::Format_RGB32);
+        bare.fill(toQColor(WindowColour));
+        {
+            QPainter p(&bare);
+            p.drawImage(0, 0, setup.view == MilkView ? artwork.turnedMilkPicture() : artwork.picture(setup.view));
+        }
+        auto* picture = new ChartPicture(bare, box);
+        picture->move((setup.geometry.width() - setup.picture.width()) / 2, 16);
+        box->setVisible(setup.always || setup.milk == milkTeeth);
+        m_boxes[setup.view] = box;
+        switch (setup.view) {
+        case TopView: ImageF1 = picture; break;
+        case LateralView: ImageF2 = picture; break;
+        case View3D: ImageF3 = picture; break;
+        case MilkView: Image4 = picture; break;
+        case MilkFirstView: ImagePCL = picture; break;
+        case FirstView: ImageFPC = picture; break;
+        default: break;
+        }
+    }
+
+    // Status strip.
+    StatusLabel = new QLabel(u":: "_s, this);
+    StatusLabel->setAutoFillBackground(true);
+    StatusLabel->setPalette(coloured(StatusLabel->palette(), StatusColour, StatusText));
+    QFont bold = StatusLabel->font();
+    bold.setBold(true);
+    StatusLabel->setFont(bold);
+    StatusLabel->setFixedHeight(StatusHeight);
+    StatusLabel->setIndent(8);
+    layout->addWidget(StatusLabel);
+
+    // Centred on the screen at its design size when it is not maximised; a stored position wins.
+    resize(DesignClient);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (const auto stored = charts.dataModule().ReadWindowPosition(WindowId))
+        move(stored->left, stored->top);
+}
+
+TForm10* TForm10::open(ChartWindows& charts, bool milkTeeth)
+{
+    auto* window = new TForm10(charts, milkTeeth);
+    window->showMaximized();
+    window->raise();
+    window->activateWindow();
+    window->FormActivate();
+    return window;
+}
+
+ChartPicture* TForm10::pictureOf(int view) const
+{
+    switch (view) {
+    case TopView: return ImageF1;
+    case LateralView: return ImageF2;
+    case View3D: return ImageF3;
+    case MilkView: return Image4;
+    case MilkFirstView: return ImagePCL;
+    case FirstView: return ImageFPC;
+    default: return nullptr;
+    }
+}
+
+const QImage& TForm10::picture(int view) const
+{
+    return pictureOf(view)->surface();
+}
+
+QGroupBox* TForm10::box(int view) const
+{
+    return view >= TopView && view <= FirstView ? m_boxes[view] : nullptr;
+}
+
+void TForm10::FormActivate()
+{
+    data::TDataModule2& dm = m_charts.dataModule();
+    m_charts.guard([&] {
+        const QString name = dm.Table1.isActive() ? dm.Table1.fieldByName(u"NOME"_s).asString() : QString();
+        StatusLabel->setText(u":: "_s + name);
+        for (int view = TopView; view <= FirstView; ++view)
+            drawView(view);
+    });
+}
+
+void TForm10::drawView(int view)
+{
+    ChartPicture& picture = *pictureOf(view);
+    // Each activation draws from the bare picture, so activating twice does not draw a mark twice over.
+    picture.clearMarks();
+    engine::Table& treatments = m_charts.dataModule().TableBdtr;
+    if (!treatments.isActive())
+        return;
+    treatments.checkBrowseMode();
+    treatments.setFilter(u"CF = %1"_s.arg(view));
+    treatments.setFiltered(true);
+    try {
+        QPainter painter(&picture.surface());
+        drawMarks(painter, treatments, m_charts.artwork(), view == MilkView ? MarkStyle::Turned : MarkStyle::Chart);
+    } catch (...) {
+        treatments.setFiltered(false);
+        throw;
+    }
+    picture.update();
+    treatments.setFiltered(false);
+}
+
+bool TForm10::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TForm10::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        deleteLater();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace chart

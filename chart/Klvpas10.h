@@ -1,0 +1,62 @@
+// TForm10, the panoramic view: every chart of the current patient side by side in one maximised window.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace chart {
+
+class ChartPicture;
+class ChartWindows;
+
+// A new window is made at every opening and destroyed when it is left (Esc or "saír..."), so each
+// opening starts from the bare pictures.
+class TForm10 : public QWidget {
+    Q_OBJECT
+public:
+    // Creation: milkTeeth is the state of "Dentição de Leite (visão pan.)"; it shows the two milk-teeth
+    // boxes instead of "Vista a 3D" and "1ª. Consulta". Takes the stored position of window id 10.
+    TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent = nullptr);
+
+    static constexpr int WindowId = 10;
+
+    // Creates a window, shows it maximised and activates it; it deletes itself when left.
+    static TForm10* open(ChartWindows& charts, bool milkTeeth);
+
+    // Activation: the patient's name in the status strip, then the marks of views 1 to 6 drawn into the
+    // pictures (the hidden ones too), each view through the filter CF = view alone, the filter removed
+    // afterwards. Engine errors are shown and end it.
+    void FormActivate();
+
+    // The picture of a view (1..6) with the marks of the last activation.
+    const QImage& picture(int view) const;
+    // The box holding the picture of a view.
+    QGroupBox* box(int view) const;
+
+    QLabel* TitleLabel = nullptr;      // "visão panorãmica"
+    QToolButton* SpeedButton1 = nullptr; // "saír..."
+    QLabel* StatusLabel = nullptr;     // ":: " and the patient's name
+    ChartPicture* ImageF1 = nullptr;
+    ChartPicture* ImageF2 = nullptr;
+    ChartPicture* ImageF3 = nullptr;
+    ChartPicture* Image4 = nullptr;
+    ChartPicture* ImagePCL = nullptr;
+    ChartPicture* ImageFPC = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ChartPicture* pictureOf(int view) const;
+    void drawView(int view);
+
+    ChartWindows& m_charts;
+    QGroupBox* m_boxes[7] = {};
+};
+
+} // namespace chart
