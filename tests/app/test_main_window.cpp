@@ -351,6 +351,31 @@ private slots:
         QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
     }
 
+    // Closing a chart while others stay open shows the first of them that is down (views 1 to 6).
+    void afterCloseShowsTheFirstChartStillOpen()
+    {
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        TMainForm& m = f.main();
+        chart::ChartWindows& charts = f.klv->Charts();
+        for (int view : {4, 2, 1})
+            m.ChartButtons.value(view)->click();
+        int shown = 0;
+        QObject::connect(&charts, &chart::ChartWindows::redrawn, &charts, [&](int view) { shown = view; });
+        m.ChartButtons.value(1)->click();
+        QCOMPARE(shown, 2);
+        QVERIFY(charts.window(2).isVisible() && charts.window(4).isVisible() && !charts.window(1).isVisible());
+        // "Voz" closes the four treatment charts and places them for their next opening.
+        m.Voz1Click();
+        for (int view : {2, 4}) {
+            QVERIFY(!charts.window(view).isVisible());
+            QVERIFY(!m.ChartButtons.value(view)->isChecked());
+        }
+        QCOMPARE(charts.window(1).pos(), QPoint(613, 0));
+        QCOMPARE(charts.window(4).pos(), QPoint(413, 0));
+    }
+
     void panoramicOpensFreshEachTime()
     {
         Fixture f;
