@@ -38,10 +38,10 @@ QString editText(const engine::Field& field, const QVariant& value)
     }
     case FieldType::DateTime: {
         const QDateTime moment = asDateTime(value);
-        const QString date = QLocale().toString(moment.date(), QLocale::ShortFormat);
+        const QString date = engine::regionalDateText(moment.date());
         return moment.time() == QTime(0, 0) ? date : date + u' ' + moment.time().toString(u"HH:mm:ss"_s);
     }
-    case FieldType::Date: return QLocale().toString(asDateTime(value).date(), QLocale::ShortFormat);
+    case FieldType::Date: return engine::regionalDateText(asDateTime(value).date());
     case FieldType::Time: return asDateTime(value).time().toString(u"HH:mm:ss"_s);
     case FieldType::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
     case FieldType::Graphic:

@@ -51,8 +51,7 @@ bool Field::isNull() const
 
 static QString dateTimeText(const QDateTime& value)
 {
-    const QLocale locale;
-    const QString date = locale.toString(value.date(), QLocale::ShortFormat);
+    const QString date = regionalDateText(value.date());
     if (value.time() == QTime(0, 0))
         return date;
     return date + u' ' + value.time().toString(u"HH:mm:ss"_s);
@@ -70,7 +69,7 @@ QString Field::asString() const
         return locale.toString(v.toDouble(), 'g', 15);
     }
     case FieldType::DateTime: return dateTimeText(v.toDateTime());
-    case FieldType::Date: return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    case FieldType::Date: return regionalDateText(v.toDate());
     case FieldType::Time: return v.toTime().toString(u"HH:mm:ss"_s);
     case FieldType::Boolean: return v.toBool() ? u"True"_s : u"False"_s;
     case FieldType::Graphic:
@@ -350,6 +349,14 @@ QDate parseRegionalDate(const QString& text)
         return date;
     }
     return QDate();
+}
+
+QString regionalDateText(const QDate& date)
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(u"yyyy"_s))
+        format.replace(u"yy"_s, u"yyyy"_s);
+    return QLocale().toString(date, format);
 }
 
 QDateTime parseRegionalDateTime(const QString& text)

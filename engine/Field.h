@@ -84,6 +84,8 @@ private:
 // Regional short-date text to a date: the locale's short format, then dd-mm-yyyy, dd/mm/yyyy,
 // dd.mm.yyyy and yyyy-mm-dd; two-digit years are taken in 1930..2029. Invalid when none fits.
 QDate parseRegionalDate(const QString& text);
+// A date in the regional short format, always with four digits for the year.
+QString regionalDateText(const QDate& date);
 QDateTime parseRegionalDateTime(const QString& text);
 // Formats as a field's display format does ("dd-mm-yyyy", "€ ###,###,##0.00", "hh:mm").
 QString formatDateTime(const QDateTime& value, const QString& displayFormat);

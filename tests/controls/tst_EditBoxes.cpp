@@ -205,7 +205,7 @@ private slots:
         QTest::addColumn<QString>("atRest");
         QTest::addColumn<QString>("focused");
         QTest::newRow("fee") << u"honor"_s << u"€ 20,50"_s << u"20,5"_s;
-        QTest::newRow("date") << u"DATA"_s << u"05-03-2024"_s << QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+        QTest::newRow("date") << u"DATA"_s << u"05-03-2024"_s << u"05/03/2024"_s;
     }
 
     void showsTheDisplayFormatAtRestAndTheRawValueWhenFocused()

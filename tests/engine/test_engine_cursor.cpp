@@ -432,9 +432,9 @@ private slots:
         QTest::newRow("int16 from text out of range") << u"IDADE"_s << QVariant(u"40000"_s) << QString() << true;
         QTest::newRow("int16 from letters") << u"IDADE"_s << QVariant(u"abc"_s) << QString() << true;
         QTest::newRow("int16 from a fraction") << u"IDADE"_s << QVariant(3.5) << QString() << true;
-        QTest::newRow("date-time from regional short date") << u"DNASC"_s << QVariant(u"05/03/24"_s) << u"05/03/24"_s
+        QTest::newRow("date-time from regional short date") << u"DNASC"_s << QVariant(u"05/03/24"_s) << u"05/03/2024"_s
                                                              << false;
-        QTest::newRow("date-time from dd-mm-yyyy") << u"DNASC"_s << QVariant(u"05-03-1960"_s) << u"05/03/60"_s << false;
+        QTest::newRow("date-time from dd-mm-yyyy") << u"DNASC"_s << QVariant(u"05-03-1960"_s) << u"05/03/1960"_s << false;
         QTest::newRow("date-time from nonsense") << u"DNASC"_s << QVariant(u"31-02-2024"_s) << QString() << true;
         QTest::newRow("empty text to a number is null") << u"IDADE"_s << QVariant(u""_s) << QString() << false;
     }
