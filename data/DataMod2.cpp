@@ -251,6 +251,8 @@ void TDataModule2::installRules()
     Table1.events.onDeleteError = [this](Dataset&) { rollBackPatientDeletion(); };
 
     TableBdtr.events.beforeOpen = [this](Dataset&) { TryExecSql(u"alter table bdtr add medico smallint"_s); };
+    // A new row belongs to no chart (CF = 0) until a chart fills its mark fields.
+    TableBdtr.events.onNewRecord = [](Dataset& t) { t.fieldByName(u"CF"_s).setAsInteger(0); };
     TableBdtr.events.beforeEdit = [this](Dataset&) {
         if (TableExame.isActive())
             TableExame.refresh();

@@ -59,15 +59,6 @@ TreatmentsPage::TreatmentsPage(data::TDataModule2& data, controls::DataSource* p
     silver.setColor(QPalette::Window, storedColour(Silver));
     setPalette(silver);
 
-    // Rows typed into the grid (or inserted anywhere) belong to no chart until a chart says otherwise.
-    engine::Dataset::Handler previous = data.TableBdtr.events.onNewRecord;
-    data.TableBdtr.events.onNewRecord = [previous](engine::Dataset& t) {
-        if (previous)
-            previous(t);
-        if (t.fieldByName(u"CF"_s).isNull())
-            t.fieldByName(u"CF"_s).setAsInteger(0);
-    };
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
