@@ -59,6 +59,7 @@ bool KlvApplication::startUp(bool showSplash)
         m_mainForm.reset();
         return false;
     }
+    m_dataModule->hooks.afterPatientCascade = [this] { m_mainForm->DBNavigator1Click(controls::DBNavigator::Button::Refresh); };
     m_mainForm->dataModuleReady();
     step();
 

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -709,6 +710,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     m_app.services().help.close();
     event->accept();
+    // The other windows have no parent: closing this one ends the application all the same.
+    QCoreApplication::quit();
 }
 
 } // namespace app

@@ -51,7 +51,12 @@ TDataModule2::TDataModule2(platform::Dialogs& dialogs, platform::Clock& clock, Q
     installRules();
     upgradeSchema();
     openComponents();
-    writeStartupCounts();
+    try {
+        writeStartupCounts();
+    } catch (const EngineError& error) {
+        // A log that cannot be written is told once; the start-up goes on, as for a table that failed to open.
+        m_dialogs.message(error.message());
+    }
 }
 
 TDataModule2::~TDataModule2() = default;
@@ -315,11 +320,23 @@ void TDataModule2::Table1BeforeDelete()
 
     m_connection->startTransaction();
     m_deletingPatient = nf.toLongLong();
+    // A filter on a detail (the grid restriction) must not hide rows from the cascade; each
+    // treatment deletion's redraw may set it again, so it is switched off before every deletion.
+    QList<engine::Table*> filtered;
+    auto restoreFilters = [&] {
+        for (engine::Table* detail : std::as_const(filtered))
+            detail->setFiltered(true);
+    };
     try {
         for (engine::Table* detail : {&TableKlvp, &TableBdtr, &TableRaioX}) {
+            if (detail->isFiltered())
+                filtered.append(detail);
+            detail->setFiltered(false);
             detail->first();
-            while (!detail->isEmpty())
+            while (!detail->isEmpty()) {
                 detail->remove();
+                detail->setFiltered(false);
+            }
         }
         if (!TableProt.isEmpty())
             TableProt.remove();
@@ -328,8 +345,10 @@ void TDataModule2::Table1BeforeDelete()
         WriteLog(u"KLV"_s, u"Pacientes"_s, u"apagar"_s, u"registo: "_s + nf.toString());
     } catch (...) {
         rollBackPatientDeletion();
+        restoreFilters();
         throw;
     }
+    restoreFilters();
 }
 
 void TDataModule2::Table1AfterDelete()

@@ -468,21 +468,21 @@ void Dataset::remove()
     for (Dataset* detail : std::as_const(m_details))
         detail->checkBrowseMode();
     fire(events.beforeDelete);
-    fire(events.beforeScroll);
-    if (m_state == DatasetState::Edit) {
-        m_state = DatasetState::Browse;
-        m_modified = false;
-        emit stateChanged();
-    }
-    int row = -1;
+    // Whatever fails between the rule before the deletion and the one after it is reported to
+    // onDeleteError, so that work the first rule began (a transaction) can be undone.
     try {
-        row = writeDelete(m_row);
+        fire(events.beforeScroll);
+        if (m_state == DatasetState::Edit) {
+            m_state = DatasetState::Browse;
+            m_modified = false;
+            emit stateChanged();
+        }
+        resync(writeDelete(m_row));
+        notifyDetails();
     } catch (...) {
         fire(events.onDeleteError);
         throw;
     }
-    resync(row);
-    notifyDetails();
     fire(events.afterDelete);
     fire(events.afterScroll);
 }

@@ -162,6 +162,27 @@ private slots:
         QCOMPARE(f.module->TableBdtr.recordCount(), 1);
     }
 
+    // The treatments grid may be restricted to one chart's rows; the cascade still takes them all.
+    void deletionIgnoresTheTreatmentFilter()
+    {
+        Fixture f;
+        f.db.createSiblingTables();
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.addTreatment(nf, u"11"_s, u"T1"_s, {}, 0, {{u"CF"_s, 1}});
+        f.db.addTreatment(nf, u"12"_s, u"T2"_s, {}, 0, {{u"CF"_s, 2}});
+        f.start();
+        auto& bdtr = f.module->TableBdtr;
+        bdtr.setFilter(u"CF = 1"_s);
+        bdtr.setFiltered(true);
+        QCOMPARE(bdtr.recordCount(), 1);
+        f.dialogs.answerYes();
+        f.module->Table1.remove();
+        QCOMPARE(f.db.count(u"Klvid"_s), 0);
+        QCOMPARE(f.db.count(u"BDTR"_s), 0);
+        QVERIFY(!f.db.connection().inTransaction());
+        QVERIFY(bdtr.isFiltered()); // the grid restriction stays as it was
+    }
+
     void deletionRefusedOrAbandoned_data()
     {
         QTest::addColumn<QString>("siblingTable");
