@@ -1,6 +1,9 @@
 // Building blocks of the patient record pages: strips, hints and the bound box with enter and exit signals.
 #include "app/pages/PageWidgets.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
+
 #include "controls/Colors.h"
 #include "controls/DataSource.h"
 
@@ -47,6 +50,32 @@ void setHint(QWidget* widget, const QString& hint)
 {
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
+}
+
+controls::DBMemo* headerMemo(controls::DataSource* source, const QString& field, const QString& hint, QWidget* parent)
+{
+    auto* memo = new controls::DBMemo(parent);
+    memo->setDataSource(source);
+    memo->setDataField(field);
+    QPalette white = memo->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    memo->setPalette(white);
+    memo->setFixedHeight(56);
+    setHint(memo, hint);
+    return memo;
+}
+
+void setUpEditGrid(controls::DBGrid* grid, const QString& hint)
+{
+    QPalette white = grid->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    grid->setPalette(white);
+    grid->setTitles(true);
+    grid->setIndicator(true);
+    grid->setRowLines(true);
+    grid->setColumnLines(true);
+    grid->setTabKeyNavigation(true);
+    setHint(grid, hint);
 }
 
 

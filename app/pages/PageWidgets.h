@@ -11,6 +11,8 @@ class QLabel;
 class QWidget;
 
 namespace controls {
+class DBGrid;
+class DBMemo;
 class DataSource;
 }
 
@@ -27,6 +29,11 @@ QLabel* headerStrip(const QString& text, QWidget* parent);
 
 // The hint of a control: shown as its tool tip and in the main window's status bar.
 void setHint(QWidget* widget, const QString& hint);
+
+// The white header memo above a page's grid, bound to a field of the grid's rows.
+controls::DBMemo* headerMemo(controls::DataSource* source, const QString& field, const QString& hint, QWidget* parent);
+// A page's editing grid: white cells, titles, row indicator, row and column lines, Tab between cells.
+void setUpEditGrid(controls::DBGrid* grid, const QString& hint);
 
 // A bound one-line box that tells when the user enters or leaves it. A menu, a pop-up or another
 // window taking the focus for a while is neither.

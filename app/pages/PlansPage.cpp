@@ -62,34 +62,19 @@ PlansPage::PlansPage(data::TDataModule2& data, controls::DataSource* patientSour
     layout->setContentsMargins(4, 4, 4, 4);
     auto* header = new QHBoxLayout;
     header->addWidget(new ShadowLetters(this), 0, Qt::AlignTop);
-    DBMemo2 = new controls::DBMemo(this);
+    DBMemo2 = headerMemo(plansSource, u"DESCRICAO"_s, u"Descriçao da Acção"_s, this);
     DBMemo2->setObjectName(u"DBMemo2"_s);
-    DBMemo2->setDataSource(plansSource);
-    DBMemo2->setDataField(u"DESCRICAO"_s);
-    QPalette white = DBMemo2->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    DBMemo2->setPalette(white);
-    DBMemo2->setFixedHeight(56);
-    setHint(DBMemo2, u"Descriçao da Acção"_s);
     header->addWidget(DBMemo2, 1);
     layout->addLayout(header);
 
     DBGrid2 = new controls::DBGrid(this);
     DBGrid2->setObjectName(u"DBGrid2"_s);
-    QPalette gridPalette = DBGrid2->palette();
-    gridPalette.setColor(QPalette::Base, Qt::white);
-    DBGrid2->setPalette(gridPalette);
     // Fixed cells (the row indicator) are silver.
     QPalette fixed = DBGrid2->verticalHeader()->palette();
     fixed.setColor(QPalette::Button, storedColour(Silver));
     fixed.setColor(QPalette::Window, storedColour(Silver));
     DBGrid2->verticalHeader()->setPalette(fixed);
-    DBGrid2->setTitles(true);
-    DBGrid2->setIndicator(true);
-    DBGrid2->setRowLines(true);
-    DBGrid2->setColumnLines(true);
-    DBGrid2->setTabKeyNavigation(true);
-    setHint(DBGrid2, u"CTRL-Delete para Apagar linha..."_s);
+    setUpEditGrid(DBGrid2, u"CTRL-Delete para Apagar linha..."_s);
     const QColor brown = storedColour(8404992);
     const QColor yellow = storedColour(0x00FFFF);
     auto column = [brown](const QString& field, const QString& title, const QColor& cell, const QColor& titleText,

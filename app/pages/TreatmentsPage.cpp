@@ -68,30 +68,15 @@ TreatmentsPage::TreatmentsPage(data::TDataModule2& data, controls::DataSource* p
     picture->setPixmap(toothPicture());
     picture->setAlignment(Qt::AlignTop);
     header->addWidget(picture);
-    DBMemo1 = new controls::DBMemo(this);
+    DBMemo1 = headerMemo(treatmentsSource, u"TRATAMENTO"_s, u"Tratamento"_s, this);
     DBMemo1->setObjectName(u"DBMemo1"_s);
-    DBMemo1->setDataSource(treatmentsSource);
-    DBMemo1->setDataField(u"TRATAMENTO"_s);
-    QPalette white = DBMemo1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    DBMemo1->setPalette(white);
-    DBMemo1->setFixedHeight(56);
-    setHint(DBMemo1, u"Tratamento"_s);
     header->addWidget(DBMemo1, 1);
     layout->addLayout(header);
 
     // The grid.
     DBGrid1 = new controls::DBGrid(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    QPalette gridPalette = DBGrid1->palette();
-    gridPalette.setColor(QPalette::Base, Qt::white);
-    DBGrid1->setPalette(gridPalette);
-    DBGrid1->setTitles(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setRowLines(true);
-    DBGrid1->setColumnLines(true);
-    DBGrid1->setTabKeyNavigation(true);
-    setHint(DBGrid1, u"Botão da direita para Ordenar.../ CTRL-Delete p/ Apagar linha"_s);
+    setUpEditGrid(DBGrid1, u"Botão da direita para Ordenar.../ CTRL-Delete p/ Apagar linha"_s);
     const QColor brown = storedColour(8404992);
     const QColor orange = storedColour(16761220);
     auto column = [](const QString& field, const QString& title, const QColor& cell, const QColor& titleBack,
