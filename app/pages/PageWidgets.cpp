@@ -1,10 +1,9 @@
 // Building blocks of the patient record pages: strips, hints and the bound box with enter and exit signals.
 #include "app/pages/PageWidgets.h"
 
+#include "controls/Colors.h"
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
-
-#include "controls/Colors.h"
 #include "controls/DataSource.h"
 
 #include <QFocusEvent>
