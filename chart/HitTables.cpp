@@ -3,6 +3,9 @@
 
 #include "chart/ChartTypes.h"
 
+#include <algorithm>
+#include <array>
+
 namespace chart {
 
 namespace {
@@ -46,16 +49,12 @@ constexpr HitBox kLateralBoxes[] = {
 };
 
 // The lateral table except tooth 17, whose box begins at x = 3 and so holds the box of 18.
-constexpr HitBox kFirstBoxes[] = {
-    {4, 20, 29, 74, 18},     {3, 20, 56, 75, 17},     {60, 15, 81, 73, 16},    {86, 10, 103, 75, 15},
-    {108, 8, 125, 75, 14},   {130, 0, 149, 76, 13},   {154, 7, 168, 76, 12},   {174, 7, 195, 75, 11},
-    {208, 6, 229, 74, 21},   {235, 6, 249, 74, 22},   {254, 0, 272, 79, 23},   {278, 9, 293, 74, 24},
-    {298, 9, 316, 74, 25},   {320, 14, 341, 75, 26},  {346, 18, 369, 75, 27},  {373, 20, 393, 74, 28},
-    {11, 122, 26, 172, 48},  {30, 123, 54, 180, 47},  {60, 124, 84, 186, 46},  {87, 123, 106, 188, 45},
-    {111, 123, 127, 189, 44}, {130, 122, 149, 197, 43}, {153, 124, 169, 197, 42}, {173, 122, 188, 189, 41},
-    {211, 123, 227, 189, 31}, {231, 125, 246, 198, 32}, {251, 123, 269, 198, 33}, {272, 126, 289, 191, 34},
-    {293, 126, 311, 191, 35}, {315, 127, 340, 189, 36}, {343, 127, 370, 184, 37}, {372, 126, 399, 178, 38},
-};
+constexpr auto kFirstBoxes = [] {
+    std::array<HitBox, std::size(kLateralBoxes)> boxes{};
+    std::copy(std::begin(kLateralBoxes), std::end(kLateralBoxes), boxes.begin());
+    boxes[1].x1 = 3;
+    return boxes;
+}();
 
 // The four central incisors of the top half, then the side view: upper 55 to 65, lower 75 to 85.
 constexpr HitBox kMilkBoxes[] = {
