@@ -17,18 +17,18 @@ class ChartWindows;
 }
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace search {
-class TFormT2Pesq;
-class TPesquisa;
+class QuickSearch;
+class AdvancedSearch;
 } // namespace search
 
 namespace app {
 
-class TMainForm;
-class TFormInicio;
+class MainWindow;
+class SplashScreen;
 
 // What the application asks of the world; the real ones in main(), doubles in tests.
 struct Services {
@@ -52,20 +52,20 @@ public:
     bool startUp(bool showSplash = true);
 
     Services& services() { return m_services; }
-    data::TDataModule2& DataModule2() { return *m_dataModule; }
-    TMainForm& MainForm() { return *m_mainForm; }
+    data::DataModule& dataModule() { return *m_dataModule; }
+    MainWindow& mainWindow() { return *m_mainWindow; }
     bool hasDataModule() const { return m_dataModule != nullptr; }
     chart::ChartWindows& Charts() { return *m_charts; }
-    search::TPesquisa& Pesquisa() { return *m_pesquisa; }
-    search::TFormT2Pesq& FormT2Pesq() { return *m_formT2Pesq; }
+    search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
+    search::QuickSearch& quickSearch() { return *m_quickSearch; }
 
 private:
     Services m_services;
-    std::unique_ptr<TMainForm> m_mainForm;
-    std::unique_ptr<data::TDataModule2> m_dataModule;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<data::DataModule> m_dataModule;
     std::unique_ptr<chart::ChartWindows> m_charts;
-    std::unique_ptr<search::TPesquisa> m_pesquisa;
-    std::unique_ptr<search::TFormT2Pesq> m_formT2Pesq;
+    std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
+    std::unique_ptr<search::QuickSearch> m_quickSearch;
 };
 
 } // namespace app

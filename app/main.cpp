@@ -1,6 +1,6 @@
 // Starts the application: services, start-up behind the splash window, then the event loop.
 #include "app/KlvApplication.h"
-#include "app/Main2.h"
+#include "app/MainWindow.h"
 #include "engine/Connection.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -40,8 +40,8 @@ int main(int argc, char* argv[])
     const bool exitAfterStartup = parser.isSet(u"exit-after-startup"_s);
     if (!klv.startUp(!exitAfterStartup))
         return 1;
-    dialogs.setParentWidget(&klv.MainForm());
-    klv.MainForm().show();
+    dialogs.setParentWidget(&klv.mainWindow());
+    klv.mainWindow().show();
     if (exitAfterStartup) {
         QApplication::processEvents();
         return 0;

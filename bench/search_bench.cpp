@@ -1,13 +1,13 @@
 // klv-search-bench: times the part-of-name search (Enter to first match current) and the quick search's locate per keystroke.
 #include "bench/Generator.h"
 
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "search/Klvpas7.h"
-#include "search/Pesqt2.h"
+#include "search/AdvancedSearch.h"
+#include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 
 #include <QApplication>
@@ -102,11 +102,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    engine::Aliases::define(QString::fromLatin1(data::TDataModule2::aliasName), directory);
+    engine::Aliases::define(QString::fromLatin1(data::DataModule::aliasName), directory);
 
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock;
-    data::TDataModule2 module(dialogs, clock);
+    data::DataModule module(dialogs, clock);
     std::printf("patients in Klvid: %d\n\n", module.Table1.recordCount());
     // The main window's RefreshCurrentPatient re-reads the patient table; it runs once the first
     // match is current, so its start marks the end of the search.
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     };
 
     // ---- part-of-name search: Enter in "Parte do Nome" until the first match is current --------
-    search::TPesquisa advanced(module, refresh);
+    search::AdvancedSearch advanced(module, refresh);
     advanced.show();
     std::printf("part-of-name search, median of %d runs: Enter to the first match current (and to the end of the\n"
                 "main window's refresh that follows), from the file-number order and from the name order:\n",
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     }
 
     // ---- quick search: one locate per keystroke ---------------------------------------------
-    search::TFormT2Pesq quick(module, refresh);
+    search::QuickSearch quick(module, refresh);
     quick.show();
     QCoreApplication::processEvents();
     QList<double> keystrokes;

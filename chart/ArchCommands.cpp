@@ -44,10 +44,10 @@ QList<QPoint> archPoints(int view, Arch arch)
 {
     const bool upper = arch == Arch::Upper;
     switch (view) {
-    case TopView: return below(upper ? TopUpper : TopLower);
-    case View3D: return below(upper ? Upper3D : Lower3D);
-    case LateralView:
-    case FirstView: {
+    case TopChart: return below(upper ? TopUpper : TopLower);
+    case Chart3D: return below(upper ? Upper3D : Lower3D);
+    case LateralChart:
+    case FirstChart: {
         QList<QPoint> result;
         for (int x : upper ? LateralUpper : LateralLower)
             result.append(QPoint(x, upper ? LateralUpperY : LateralLowerY));

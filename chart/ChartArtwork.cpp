@@ -321,12 +321,12 @@ QImage paintPicture(int view, const Style& style)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     switch (view) {
-    case TopView: paintTopView(p, style); break;
-    case LateralView:
-    case FirstView: paintLateralView(p, style); break;
-    case View3D: paint3DView(p, style); break;
-    case MilkView:
-    case MilkFirstView: paintMilkView(p, style); break;
+    case TopChart: paintTopView(p, style); break;
+    case LateralChart:
+    case FirstChart: paintLateralView(p, style); break;
+    case Chart3D: paint3DView(p, style); break;
+    case MilkChart:
+    case MilkFirstChart: paintMilkView(p, style); break;
     default: break;
     }
     p.end();
@@ -340,7 +340,7 @@ Style styleFor(int view, const QColor& background, const QColor& fill)
     Style s;
     s.background = background;
     s.fill = fill;
-    s.gradients = view == View3D;
+    s.gradients = view == Chart3D;
     return s;
 }
 
@@ -499,12 +499,12 @@ ChartArtwork::ChartArtwork()
 QSize ChartArtwork::pictureSize(int view)
 {
     switch (view) {
-    case TopView: return {180, 297};
-    case LateralView: return {400, 200};
-    case View3D: return {200, 383};
-    case MilkView: return {360, 168};
-    case MilkFirstView: return {360, 168};
-    case FirstView: return {400, 200};
+    case TopChart: return {180, 297};
+    case LateralChart: return {400, 200};
+    case Chart3D: return {200, 383};
+    case MilkChart: return {360, 168};
+    case MilkFirstChart: return {360, 168};
+    case FirstChart: return {400, 200};
     default: return {};
     }
 }
@@ -512,10 +512,10 @@ QSize ChartArtwork::pictureSize(int view)
 QColor ChartArtwork::pictureBackground(int view)
 {
     switch (view) {
-    case TopView:
-    case LateralView:
-    case MilkView: return toQColor(colour::Silver);
-    case View3D: return QColor(145, 145, 145);
+    case TopChart:
+    case LateralChart:
+    case MilkChart: return toQColor(colour::Silver);
+    case Chart3D: return QColor(145, 145, 145);
     default: return QColor(Qt::white);
     }
 }

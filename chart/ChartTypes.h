@@ -10,16 +10,16 @@ namespace chart {
 // The chart on which a treatment row was made (BDTR.CF); 0 for rows made outside the charts.
 enum View : int {
     NoView = 0,
-    TopView = 1,       // TForm1
-    LateralView = 2,   // TForm2
-    View3D = 3,        // TForm3
-    MilkView = 4,      // TForm4
-    MilkFirstView = 5, // TForm1L
-    FirstView = 6,     // TForm6
+    TopChart = 1,       // TopView
+    LateralChart = 2,   // LateralView
+    Chart3D = 3,        // View3D
+    MilkChart = 4,      // MilkTeethView
+    MilkFirstChart = 5, // MilkFirstConsultationView
+    FirstChart = 6,     // FirstConsultationView
 };
 
-inline bool isTreatmentView(int view) { return view >= TopView && view <= MilkView; }
-inline bool isFindingsView(int view) { return view == MilkFirstView || view == FirstView; }
+inline bool isTreatmentView(int view) { return view >= TopChart && view <= MilkChart; }
+inline bool isFindingsView(int view) { return view == MilkFirstChart || view == FirstChart; }
 
 // Colours as stored in BDTR.CC: 0x00BBGGRR, red in the low byte.
 namespace colour {

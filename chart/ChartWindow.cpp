@@ -5,10 +5,10 @@
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
-#include "chart/Klvpas.h"
+#include "chart/TopView.h"
 #include "chart/PaletteMenus.h"
 #include "chart/TreatmentPalette.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -67,7 +67,7 @@ void ChartWindow::Image1MouseDown(Qt::MouseButton button, QPoint at)
 
 void ChartWindow::Image1MouseMove()
 {
-    Image1->setCursor(m_charts.Form1().Image1->cursor());
+    Image1->setCursor(m_charts.topView().Image1->cursor());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event)

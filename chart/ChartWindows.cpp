@@ -6,16 +6,16 @@
 #include "chart/ChartTypes.h"
 #include "chart/FindingsPalette.h"
 #include "chart/HitTables.h"
-#include "chart/Klvpas.h"
-#include "chart/Klvpas1.h"
-#include "chart/Klvpas1L.h"
-#include "chart/Klvpas2.h"
-#include "chart/Klvpas3.h"
-#include "chart/Klvpas5.h"
+#include "chart/TopView.h"
+#include "chart/LateralView.h"
+#include "chart/MilkFirstConsultationView.h"
+#include "chart/View3D.h"
+#include "chart/MilkTeethView.h"
+#include "chart/FirstConsultationView.h"
 #include "chart/MarkPainter.h"
 #include "chart/MarkRecorder.h"
 #include "chart/PaletteMenus.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
@@ -26,7 +26,7 @@
 
 namespace chart {
 
-ChartWindows::ChartWindows(data::TDataModule2& dataModule, platform::Sound& sound, ChartHost host)
+ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound, ChartHost host)
     : m_dm(dataModule)
     , m_sound(sound)
     , m_host(std::move(host))
@@ -41,25 +41,25 @@ ChartWindows::ChartWindows(data::TDataModule2& dataModule, platform::Sound& soun
     connect(m_treatment.get(), &TreatmentPalette::archRequested, this,
             [this](Arch arch) { emit archRequested(currentView(), arch); });
     connect(m_findings.get(), &FindingsPalette::archRequested, this,
-            [this](Arch arch) { emit archRequested(FirstView, arch); });
+            [this](Arch arch) { emit archRequested(FirstChart, arch); });
 
     auto created = [this](ChartWindow& window) {
         window.FormCreate();
         if (m_host.windowCreated)
             m_host.windowCreated(window.view());
     };
-    m_form1 = std::make_unique<TForm1>(*this);
-    created(*m_form1);
-    m_form2 = std::make_unique<TForm2>(*this);
-    created(*m_form2);
-    m_form3 = std::make_unique<TForm3>(*this);
-    created(*m_form3);
-    m_form4 = std::make_unique<TForm4>(*this);
-    created(*m_form4);
-    m_form1L = std::make_unique<TForm1L>(*this);
-    created(*m_form1L);
-    m_form6 = std::make_unique<TForm6>(*this);
-    created(*m_form6);
+    m_topView = std::make_unique<TopView>(*this);
+    created(*m_topView);
+    m_lateralView = std::make_unique<LateralView>(*this);
+    created(*m_lateralView);
+    m_view3D = std::make_unique<View3D>(*this);
+    created(*m_view3D);
+    m_milkTeethView = std::make_unique<MilkTeethView>(*this);
+    created(*m_milkTeethView);
+    m_milkFirstConsultationView = std::make_unique<MilkFirstConsultationView>(*this);
+    created(*m_milkFirstConsultationView);
+    m_firstConsultationView = std::make_unique<FirstConsultationView>(*this);
+    created(*m_firstConsultationView);
 
     m_dm.hooks.treatmentDeleted = [this] { redrawAfterDelete(); };
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -72,31 +72,31 @@ ChartWindows::~ChartWindows()
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
     m_dm.hooks.treatmentDeleted = nullptr;
-    m_form6.reset();
-    m_form1L.reset();
-    m_form4.reset();
-    m_form3.reset();
-    m_form2.reset();
-    m_form1.reset();
+    m_firstConsultationView.reset();
+    m_milkFirstConsultationView.reset();
+    m_milkTeethView.reset();
+    m_view3D.reset();
+    m_lateralView.reset();
+    m_topView.reset();
 }
 
 ChartWindow& ChartWindows::window(int view) const
 {
     switch (view) {
-    case TopView: return *m_form1;
-    case LateralView: return *m_form2;
-    case View3D: return *m_form3;
-    case MilkView: return *m_form4;
-    case MilkFirstView: return *m_form1L;
-    case FirstView: return *m_form6;
+    case TopChart: return *m_topView;
+    case LateralChart: return *m_lateralView;
+    case Chart3D: return *m_view3D;
+    case MilkChart: return *m_milkTeethView;
+    case MilkFirstChart: return *m_milkFirstConsultationView;
+    case FirstChart: return *m_firstConsultationView;
     default: throw std::out_of_range("chart view");
     }
 }
 
 QList<QPair<int, QWidget*>> ChartWindows::positionedWindows() const
 {
-    return {{1, m_form1.get()}, {2, m_form2.get()}, {3, m_form3.get()},
-            {4, m_form4.get()}, {6, m_form6.get()}, {11, m_form1L.get()}};
+    return {{1, m_topView.get()}, {2, m_lateralView.get()}, {3, m_view3D.get()},
+            {4, m_milkTeethView.get()}, {6, m_firstConsultationView.get()}, {11, m_milkFirstConsultationView.get()}};
 }
 
 int ChartWindows::currentView() const
@@ -119,11 +119,11 @@ void ChartWindows::redraw(int view)
     TreatmentPalette& palette = *m_treatment;
     if (isTreatmentView(view)) {
         // The first-consultation chart set the size pointer over the top view; a canal choice comes back.
-        if (palette.currentView() == FirstView)
+        if (palette.currentView() == FirstChart)
             palette.restoreCanalPointer();
-    } else if (view == FirstView) {
+    } else if (view == FirstChart) {
         palette.chooseSize(NormalPointerSize);
-    } else if (view == MilkFirstView) {
+    } else if (view == MilkFirstChart) {
         m_findings->setArchItemsEnabled(false);
     }
     palette.setCurrentView(view);
@@ -152,7 +152,7 @@ void ChartWindows::redraw(int view)
 void ChartWindows::redrawAfterDelete()
 {
     if (!gridRestriction())
-        for (int view = TopView; view <= FirstView; ++view)
+        for (int view = TopChart; view <= FirstChart; ++view)
             if (window(view).isVisible())
                 redraw(view);
     if (currentView() != NoView)
@@ -188,7 +188,7 @@ bool ChartWindows::recordMark(int view, int tooth, QPoint at)
     const MarkRow row = isFindingsView(view) ? findingMark(*m_findings, view, tooth, at)
                                              : treatmentMark(*m_treatment, view, tooth, at);
     // The first-consultation chart of the permanent teeth inserts at the current row; the others append.
-    if (!m_recorder->write(row, view == FirstView))
+    if (!m_recorder->write(row, view == FirstChart))
         return false;
     redraw(view);
     m_sound.beep();
@@ -224,7 +224,7 @@ bool ChartWindows::eventFilter(QObject* watched, QEvent* event)
     const bool again = m_lastActive == widget;
     m_lastActive = widget;
     if (!again)
-        for (int view = TopView; view <= FirstView; ++view)
+        for (int view = TopChart; view <= FirstChart; ++view)
             if (&window(view) == widget)
                 window(view).FormActivate();
     return false;

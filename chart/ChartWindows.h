@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 namespace platform {
 class Sound;
@@ -25,12 +25,12 @@ class ChartWindow;
 class FindingsPalette;
 class FindingsPaletteMenu;
 class MarkRecorder;
-class TForm1;
-class TForm1L;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm6;
+class TopView;
+class MilkFirstConsultationView;
+class LateralView;
+class View3D;
+class MilkTeethView;
+class FirstConsultationView;
 class TreatmentPaletteMenu;
 
 // What the chart asks of the main window; each may be left empty.
@@ -48,16 +48,16 @@ struct ChartHost {
 class ChartWindows : public QObject {
     Q_OBJECT
 public:
-    ChartWindows(data::TDataModule2& dataModule, platform::Sound& sound, ChartHost host = {});
+    ChartWindows(data::DataModule& dataModule, platform::Sound& sound, ChartHost host = {});
     ~ChartWindows() override;
 
     // The windows, by class and by view code 1..6.
-    TForm1& Form1() const { return *m_form1; }
-    TForm2& Form2() const { return *m_form2; }
-    TForm3& Form3() const { return *m_form3; }
-    TForm4& Form4() const { return *m_form4; }
-    TForm1L& Form1L() const { return *m_form1L; }
-    TForm6& Form6() const { return *m_form6; }
+    TopView& topView() const { return *m_topView; }
+    LateralView& lateralView() const { return *m_lateralView; }
+    View3D& view3D() const { return *m_view3D; }
+    MilkTeethView& milkTeethView() const { return *m_milkTeethView; }
+    MilkFirstConsultationView& milkFirstConsultationView() const { return *m_milkFirstConsultationView; }
+    FirstConsultationView& firstConsultationView() const { return *m_firstConsultationView; }
     ChartWindow& window(int view) const;
     // (window id, window) for the stored-positions command: ids 1, 2, 3, 4, 6, 11.
     QList<QPair<int, QWidget*>> positionedWindows() const;
@@ -67,7 +67,7 @@ public:
     TreatmentPaletteMenu& treatmentMenu() const { return *m_treatmentMenu; }
     FindingsPaletteMenu& findingsMenu() const { return *m_findingsMenu; }
     const ChartArtwork& artwork() const { return *m_artwork; }
-    data::TDataModule2& dataModule() const { return m_dm; }
+    data::DataModule& dataModule() const { return m_dm; }
     ChartHost& host() { return m_host; }
 
     // The chart view code of the chart window activated last; 0 until the first activation.
@@ -114,7 +114,7 @@ private:
     bool restrictionOfData() const;
     bool gridRestriction() const;
 
-    data::TDataModule2& m_dm;
+    data::DataModule& m_dm;
     platform::Sound& m_sound;
     ChartHost m_host;
     std::unique_ptr<ChartArtwork> m_artwork;
@@ -123,12 +123,12 @@ private:
     std::unique_ptr<FindingsPalette> m_findings;
     std::unique_ptr<TreatmentPaletteMenu> m_treatmentMenu;
     std::unique_ptr<FindingsPaletteMenu> m_findingsMenu;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
-    std::unique_ptr<TForm4> m_form4;
-    std::unique_ptr<TForm1L> m_form1L;
-    std::unique_ptr<TForm6> m_form6;
+    std::unique_ptr<TopView> m_topView;
+    std::unique_ptr<LateralView> m_lateralView;
+    std::unique_ptr<View3D> m_view3D;
+    std::unique_ptr<MilkTeethView> m_milkTeethView;
+    std::unique_ptr<MilkFirstConsultationView> m_milkFirstConsultationView;
+    std::unique_ptr<FirstConsultationView> m_firstConsultationView;
     QPointer<QWidget> m_lastActive;
 };
 

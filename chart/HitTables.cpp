@@ -97,22 +97,22 @@ std::span<const HitBox> view3DFrontBoxes() { return k3DFront; }
 std::optional<int> hitTest(int view, int x, int y)
 {
     switch (view) {
-    case TopView:
+    case TopChart:
         if (auto tooth = firstAccepting(topViewCircles(), x, y))
             return tooth;
         return firstAccepting(topViewFrontBoxes(), x, y);
-    case LateralView:
+    case LateralChart:
         return firstAccepting(lateralBoxes(), x, y);
-    case View3D:
+    case Chart3D:
         if (auto tooth = firstAccepting(view3DCircles(), x, y))
             return tooth;
         return firstAccepting(view3DFrontBoxes(), x, y);
-    case MilkView:
-    case MilkFirstView:
+    case MilkChart:
+    case MilkFirstChart:
         if (auto tooth = firstAccepting(milkBoxes(), x, y))
             return tooth;
         return firstAccepting(milkCircles(), x, y);
-    case FirstView:
+    case FirstChart:
         return firstAccepting(firstConsultationBoxes(), x, y);
     default:
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include "chart/ChartTypes.h"
 #include "chart/FindingsPalette.h"
 #include "chart/TreatmentPalette.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
@@ -37,7 +37,7 @@ MarkRow findingMark(const FindingsPalette& palette, int view, int tooth, QPoint 
     return row;
 }
 
-MarkRecorder::MarkRecorder(data::TDataModule2& dataModule)
+MarkRecorder::MarkRecorder(data::DataModule& dataModule)
     : m_dm(dataModule)
 {
 }

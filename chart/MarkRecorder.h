@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace chart {
@@ -32,7 +32,7 @@ MarkRow findingMark(const FindingsPalette& palette, int view, int tooth, QPoint 
 
 class MarkRecorder {
 public:
-    explicit MarkRecorder(data::TDataModule2& dataModule);
+    explicit MarkRecorder(data::DataModule& dataModule);
 
     // The current patient's number; none while the patient table is empty or a new patient is
     // still being typed (it has no number yet).
@@ -45,7 +45,7 @@ public:
     bool write(const MarkRow& row, bool insertAtCurrent);
 
 private:
-    data::TDataModule2& m_dm;
+    data::DataModule& m_dm;
 };
 
 } // namespace chart

@@ -37,8 +37,8 @@ constexpr qint32 DescalingColour = 2;   // descaling, recorded outside the chart
 
 // Chart view codes.
 constexpr int GridRow = 0;
-constexpr int TopView = 1;
-constexpr int LateralView = 2;
+constexpr int TopChart = 1;
+constexpr int LateralChart = 2;
 constexpr int MilkTeethView = 4;
 
 // mt19937's sequence is fixed by the standard and the reductions are ours (the standard distributions
@@ -850,11 +850,11 @@ void Generator::addMark(Patient& patient, QDateTime& moment, int doctor, int too
 {
     Treatment row;
     if (view < 0)
-        view = tooth >= 51 ? MilkTeethView : m_random.chance(60) ? TopView : LateralView;
+        view = tooth >= 51 ? MilkTeethView : m_random.chance(60) ? TopChart : LateralChart;
     Point point{0, 0};
-    if (view == TopView)
+    if (view == TopChart)
         point = topViewPoints().value(tooth);
-    else if (view == LateralView)
+    else if (view == LateralChart)
         point = {lateralViewColumns().value(tooth) + m_random.between(-2, 2),
                  (isUpper(tooth) ? 63 : 136) + m_random.between(-8, 8)};
     else
@@ -976,7 +976,7 @@ void Generator::addProsthesis(Patient& patient, QDateTime& moment, int doctor)
         patient.prosthesisType = acrylic ? u"Acrílica"_s : u"Esqueléctica"_s;
         const QString note = acrylic ? u"Dente acrílico (prótese parcial %1)"_s : u"Dente de resina (esquelética %1)"_s;
         const int radius = markRadius(m_random);
-        const int view = m_random.chance(60) ? TopView : LateralView;
+        const int view = m_random.chance(60) ? TopChart : LateralChart;
         bool first = true;
         for (int tooth : std::as_const(teeth)) {
             addMark(patient, moment, doctor, tooth, u"PRÓTESE"_s, Silver, radius, first ? code : QString(),
@@ -1089,7 +1089,7 @@ void Generator::addChildTreatment(Patient& patient, QDateTime& moment, int docto
         const int tooth = freeTooth(FirstMolars);
         if (tooth != 0)
             addMark(patient, moment, doctor, tooth, u"..."_s, Purple, markRadius(m_random), u"O01"_s, feeOf(u"O01"_s),
-                    u"Selante de fissuras"_s, TopView);
+                    u"Selante de fissuras"_s, TopChart);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "controls/DBComboBox.h"
 #include "controls/DBMemo.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -54,7 +54,7 @@ QWidget* stripped(QLabel* strip, QWidget* content, QWidget* parent)
 
 } // namespace
 
-AdditionalPage::AdditionalPage(data::TDataModule2& data, controls::DataSource* patientSource, controls::DataSource* materialsSource,
+AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* materialsSource,
                                QWidget* parent)
     : QWidget(parent), m_data(data), m_materials(materialsSource)
 {

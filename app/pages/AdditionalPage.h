@@ -14,7 +14,7 @@ class DBMemo;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -25,7 +25,7 @@ class AdditionalPage : public QWidget {
     Q_OBJECT
 public:
     // materialsSource is the main window's source on the materials table (the navigator's target on this page).
-    AdditionalPage(data::TDataModule2& data, controls::DataSource* patientSource, controls::DataSource* materialsSource,
+    AdditionalPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* materialsSource,
                    QWidget* parent = nullptr);
 
     // After the navigator inserted a material row: NUMMAT = the number of material rows + 1, and the
@@ -46,7 +46,7 @@ public:
     QWidget* VoicePlace = nullptr;            // under " Registo de Voz para o Paciente selecionado....": the player
 
 private:
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     controls::DataSource* m_materials;
 };
 

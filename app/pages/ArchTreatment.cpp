@@ -1,7 +1,7 @@
 // Treatment rows for a whole arch: the new row and the descaling commands.
 #include "app/pages/ArchTreatment.h"
 
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +22,7 @@ QString descalingText(Descaling kind)
     return u"DESTARTARIZAÇÃO COMPLETA"_s;
 }
 
-bool AppendArchTreatment(data::TDataModule2& data)
+bool AppendArchTreatment(data::DataModule& data)
 {
     engine::Table& patients = data.Table1;
     engine::Table& treatments = data.TableBdtr;
@@ -42,7 +42,7 @@ bool AppendArchTreatment(data::TDataModule2& data)
     return true;
 }
 
-bool addDescaling(data::TDataModule2& data, Descaling kind)
+bool addDescaling(data::DataModule& data, Descaling kind)
 {
     engine::Table& treatments = data.TableBdtr;
     if (!AppendArchTreatment(data))

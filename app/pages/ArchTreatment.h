@@ -4,7 +4,7 @@
 #include <QString>
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -18,10 +18,10 @@ QString descalingText(Descaling kind);
 // Appends a treatment row for the current patient (NFTR = NF, DATA = now, CF = 0, CC = 2, honor = 0)
 // and leaves it being inserted for the caller to fill and post. False, with nothing appended, when
 // there is no current patient (no patient rows, or a new patient not yet saved). Engine errors go on.
-bool AppendArchTreatment(data::TDataModule2& data);
+bool AppendArchTreatment(data::DataModule& data);
 
 // Appends and posts one descaling row. False when there is no current patient. When the post fails the
 // row is cancelled, so that no half-made row stays, and the engine's error goes on to the caller.
-bool addDescaling(data::TDataModule2& data, Descaling kind);
+bool addDescaling(data::DataModule& data, Descaling kind);
 
 } // namespace app::pages

@@ -39,7 +39,7 @@ QFrame* panel(QWidget* parent)
 
 } // namespace
 
-ClinicalHistoryPage::ClinicalHistoryPage(data::TDataModule2&, controls::DataSource* patientSource, QWidget* parent)
+ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource* patientSource, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"ClinicalHistoryPage"_s);

@@ -10,7 +10,7 @@ class DBComboBox;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -18,7 +18,7 @@ namespace app::pages {
 class ClinicalHistoryPage : public QWidget {
     Q_OBJECT
 public:
-    ClinicalHistoryPage(data::TDataModule2& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
+    ClinicalHistoryPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
 
     // The questionnaire's check box of a field ("R1" ... "R18", not "R15"); null for others.
     controls::DBCheckBox* questionBox(const QString& field) const;

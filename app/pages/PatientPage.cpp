@@ -7,7 +7,7 @@
 #include "controls/DBMemo.h"
 #include "controls/DBRadioGroup.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/Clock.h"
 
 #include <QGridLayout>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace app::pages {
 
-PatientPage::PatientPage(data::TDataModule2& data, controls::DataSource* patientSource, QWidget* parent)
+PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent)
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"PatientPage"_s);

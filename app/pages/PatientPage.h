@@ -16,7 +16,7 @@ class DBRadioGroup;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -27,7 +27,7 @@ class PatientPage : public QWidget {
     Q_OBJECT
 public:
     // patientSource is the main window's source on the patient table.
-    PatientPage(data::TDataModule2& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
+    PatientPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
 
     // Whether page 0 is the notebook's current page; without it, whether this page is visible.
     std::function<bool()> isCurrentPage;
@@ -61,7 +61,7 @@ public:
 private:
     bool pageIsCurrent() const;
 
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     controls::DataSource* m_patients;
 };
 

@@ -5,7 +5,7 @@
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-PlansPage::PlansPage(data::TDataModule2& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
+PlansPage::PlansPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
                      QWidget* parent)
     : QWidget(parent)
 {

@@ -10,7 +10,7 @@ class DBMemo;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -20,7 +20,7 @@ class PlansPage : public QWidget {
 public:
     // patientSource is the main window's source on the patient table, plansSource its source on the
     // plans (either may get its dataset later).
-    PlansPage(data::TDataModule2& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
+    PlansPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
               QWidget* parent = nullptr);
 
     controls::DBMemo* DBMemo2 = nullptr; // DESCRICAO of the current row, hint "Descriçao da Acção"

@@ -4,7 +4,7 @@
 #include "app/pages/DentitionPicture.h"
 #include "app/pages/PageWidgets.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 
 #include <QGridLayout>
@@ -51,7 +51,7 @@ QWidget* toothColumn(const QList<int>& first, const QList<int>& second, bool num
 
 } // namespace
 
-ProsthesisPage::ProsthesisPage(data::TDataModule2& data, controls::DataSource* patientSource, QWidget* parent)
+ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent)
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"ProsthesisPage"_s);

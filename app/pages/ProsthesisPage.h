@@ -10,7 +10,7 @@ class DataSource;
 }
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -21,7 +21,7 @@ class PageEdit;
 class ProsthesisPage : public QWidget {
     Q_OBJECT
 public:
-    ProsthesisPage(data::TDataModule2& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
+    ProsthesisPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent = nullptr);
 
     // Run by the main window when page 2 is entered: the clean picture, then a red dot on every tooth
     // that has a prosthesis mark (treatment colour 12632256) for the current patient.
@@ -37,7 +37,7 @@ public:
 private:
     void showPatientName();
 
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     controls::DataSource* m_patients;
     QList<PageEdit*> m_teeth;
 };

@@ -5,7 +5,7 @@
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ QPixmap toothPicture()
 
 } // namespace
 
-TreatmentsPage::TreatmentsPage(data::TDataModule2& data, controls::DataSource* patientSource,
+TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* patientSource,
                                controls::DataSource* treatmentsSource, QWidget* parent)
     : QWidget(parent), m_data(data), m_treatments(treatmentsSource)
 {

@@ -15,7 +15,7 @@ class DBMemo;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -25,7 +25,7 @@ class TreatmentsPage : public QWidget {
 public:
     // patientSource is the main window's source on the patient table, treatmentsSource its source on
     // the treatments (either may get its dataset later). Rows inserted into the treatments get CF = 0.
-    TreatmentsPage(data::TDataModule2& data, controls::DataSource* patientSource,
+    TreatmentsPage(data::DataModule& data, controls::DataSource* patientSource,
                    controls::DataSource* treatmentsSource, QWidget* parent = nullptr);
 
     // The key orders of the treatments table offered by the pop-up menu.
@@ -55,7 +55,7 @@ public:
     bool AppendArchTreatment();
 
 private:
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     controls::DataSource* m_treatments;
 };
 

@@ -1,14 +1,14 @@
 // Tests of start-up and the main window: the navigator on each page, the order, the list page,
 // positions, log viewer, help and web items, and a start-up that cannot reach the database.
 #include "app/KlvApplication.h"
-#include "app/Main2.h"
+#include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
-#include "data/views/Klvpas15.h"
+#include "data/DataModule.h"
+#include "data/views/LogViewer.h"
 #include "engine/Connection.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
@@ -27,7 +27,7 @@
 using namespace Qt::StringLiterals;
 using platform::DialogCall;
 using Button = controls::DBNavigator::Button;
-using app::TMainForm;
+using app::MainWindow;
 
 namespace {
 
@@ -45,8 +45,8 @@ struct Fixture {
         klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
         return klv->startUp(false);
     }
-    TMainForm& main() { return klv->MainForm(); }
-    data::TDataModule2& dm() { return klv->DataModule2(); }
+    MainWindow& main() { return klv->mainWindow(); }
+    data::DataModule& dm() { return klv->dataModule(); }
     void page(int index) { main().TabbedNotebook1->setCurrentIndex(index); }
     QAction* menuItem(const QString& caption)
     {
@@ -70,7 +70,7 @@ private slots:
         f.db.addPatient(u"BEATRIZ"_s);
         f.db.addPatient(u"ANA"_s);
         QVERIFY(f.start());
-        TMainForm& m = f.main();
+        MainWindow& m = f.main();
         QCOMPARE(m.windowTitle(), u"KLV 2.9.9.7(.5) - "_s);
         QCOMPARE(f.dialogs.applicationTitle(), u"KLV - Kelvora"_s);
         QCOMPARE(m.TabbedNotebook1->count(), 9);
@@ -122,13 +122,13 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("table");
-        QTest::newRow("patient page") << int(TMainForm::PageFicha) << u"Klvid"_s;
-        QTest::newRow("history page") << int(TMainForm::PageHistoria) << u"Klvid"_s;
-        QTest::newRow("materials") << int(TMainForm::PageAdicional) << u"MATERAIS"_s;
-        QTest::newRow("radiographs") << int(TMainForm::PageRaiosX) << u"RAIOX"_s;
-        QTest::newRow("treatments") << int(TMainForm::PageTratamentos) << u"BDTR"_s;
-        QTest::newRow("plans") << int(TMainForm::PagePlanos) << u"KLVP"_s;
-        QTest::newRow("list page") << int(TMainForm::PageLista) << u"Klvid"_s;
+        QTest::newRow("patient page") << int(MainWindow::PageFicha) << u"Klvid"_s;
+        QTest::newRow("history page") << int(MainWindow::PageHistoria) << u"Klvid"_s;
+        QTest::newRow("materials") << int(MainWindow::PageAdicional) << u"MATERAIS"_s;
+        QTest::newRow("radiographs") << int(MainWindow::PageRaiosX) << u"RAIOX"_s;
+        QTest::newRow("treatments") << int(MainWindow::PageTratamentos) << u"BDTR"_s;
+        QTest::newRow("plans") << int(MainWindow::PagePlanos) << u"KLVP"_s;
+        QTest::newRow("list page") << int(MainWindow::PageLista) << u"Klvid"_s;
     }
 
     void newRowGoesToThePagesTable()
@@ -168,12 +168,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("patient") << int(TMainForm::PageFicha) << u"Klvid"_s << true;
-        QTest::newRow("patient from the list") << int(TMainForm::PageLista) << u"Klvid"_s << true;
-        QTest::newRow("patient from the account") << int(TMainForm::PageFact) << u"Klvid"_s << true;
-        QTest::newRow("material") << int(TMainForm::PageAdicional) << u"MATERAIS"_s << false;
-        QTest::newRow("treatment") << int(TMainForm::PageTratamentos) << u"BDTR"_s << false;
-        QTest::newRow("plan") << int(TMainForm::PagePlanos) << u"KLVP"_s << false;
+        QTest::newRow("patient") << int(MainWindow::PageFicha) << u"Klvid"_s << true;
+        QTest::newRow("patient from the list") << int(MainWindow::PageLista) << u"Klvid"_s << true;
+        QTest::newRow("patient from the account") << int(MainWindow::PageFact) << u"Klvid"_s << true;
+        QTest::newRow("material") << int(MainWindow::PageAdicional) << u"MATERAIS"_s << false;
+        QTest::newRow("treatment") << int(MainWindow::PageTratamentos) << u"BDTR"_s << false;
+        QTest::newRow("plan") << int(MainWindow::PagePlanos) << u"KLVP"_s << false;
     }
 
     void deleteOnEachPage()
@@ -223,7 +223,7 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"A"_s);
         f.db.addTreatment(nf, u"12"_s, u"B"_s);
         QVERIFY(f.start());
-        f.page(TMainForm::PageTratamentos);
+        f.page(MainWindow::PageTratamentos);
         QVERIFY(f.main().navigate(Button::Next));
         QCOMPARE(f.dm().TableBdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);
         QCOMPARE(f.dm().Table1.fieldByName(u"NF"_s).asInteger(), nf);
@@ -236,7 +236,7 @@ private slots:
         const int ana = f.db.addPatient(u"ANA"_s);
         f.db.addPatient(u"BEATRIZ"_s);
         QVERIFY(f.start());
-        TMainForm& m = f.main();
+        MainWindow& m = f.main();
         auto& t1 = f.dm().Table1;
         QVERIFY(t1.locate(u"NF"_s, ana));
         m.Nome1Click();
@@ -259,21 +259,21 @@ private slots:
         Fixture f;
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
-        TMainForm& m = f.main();
+        MainWindow& m = f.main();
         QVERIFY(!m.DBGrid3->isEnabled());
         f.menuItem(u"&Pacientes"_s)->trigger();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(TMainForm::PageLista));
+        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageLista));
         QVERIFY(m.DBGrid3->isEnabled());
         QVERIFY(!m.DBNavigator1->isButtonVisible(Button::Insert));
         m.DBGrid3->setEnabled(false);
         f.menuItem(u"&Pacientes"_s)->trigger(); // again on the same page: enabled again
         QVERIFY(m.DBGrid3->isEnabled());
-        f.page(TMainForm::PageHistoria);
+        f.page(MainWindow::PageHistoria);
         QVERIFY(!m.DBGrid3->isEnabled());
         QVERIFY(!m.DBNavigator1->isButtonVisible(Button::First));
         QVERIFY(m.DBNavigator1->isButtonVisible(Button::Edit));
         m.DBGrid3DblClick();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(TMainForm::PageFicha));
+        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageFicha));
     }
 
     void savingPositionsWithOnlyTheMainWindow()
@@ -304,9 +304,9 @@ private slots:
         f.main().Log1->trigger();
         auto* viewer = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* log = qobject_cast<data::TFormLog*>(w))
+                if (auto* log = qobject_cast<data::LogViewer*>(w))
                     return log;
-            return static_cast<data::TFormLog*>(nullptr);
+            return static_cast<data::LogViewer*>(nullptr);
         }();
         QVERIFY(viewer);
         QCOMPARE(viewer->windowTitle(), u"Registo de Actividades nas principais Tabelas (LOG)"_s);
@@ -328,11 +328,11 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"A"_s, {}, 0, {{u"CF"_s, 1}});
         f.db.addTreatment(nf, u"12"_s, u"B"_s, {}, 0, {{u"CF"_s, 0}});
         QVERIFY(f.start());
-        TMainForm& m = f.main();
+        MainWindow& m = f.main();
         QToolButton* top = m.ChartButtons.value(1);
         QCOMPARE(top->toolTip(), u"Vista de Topo"_s);
         top->click();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(TMainForm::PageTratamentos));
+        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageTratamentos));
         QVERIFY(top->isChecked());
         QVERIFY(f.klv->Charts().window(1).isVisible());
         // The grid restriction: only the top view's rows and those made outside the charts.
@@ -357,7 +357,7 @@ private slots:
         Fixture f;
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
-        TMainForm& m = f.main();
+        MainWindow& m = f.main();
         chart::ChartWindows& charts = f.klv->Charts();
         for (int view : {4, 2, 1})
             m.ChartButtons.value(view)->click();
@@ -384,13 +384,13 @@ private slots:
         auto panoramics = [] {
             int count = 0;
             for (QWidget* w : QApplication::topLevelWidgets())
-                count += w->objectName() == u"Form10"_s && w->isVisible();
+                count += w->objectName() == u"PanoramicView"_s && w->isVisible();
             return count;
         };
         f.menuItem(u"Visão Panorãmica"_s)->trigger();
         QCOMPARE(panoramics(), 1);
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"Form10"_s)
+            if (w->objectName() == u"PanoramicView"_s)
                 w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(panoramics(), 0);

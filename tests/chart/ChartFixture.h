@@ -5,7 +5,7 @@
 #include "chart/ChartWindows.h"
 #include "chart/FindingsPalette.h"
 #include "chart/PaletteMenus.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
@@ -22,7 +22,7 @@ struct ChartFixture {
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 3, 4), QTime(9, 15, 30))};
     platform::RecordingSound sound;
-    std::unique_ptr<data::TDataModule2> dm;
+    std::unique_ptr<data::DataModule> dm;
     std::unique_ptr<chart::ChartWindows> charts;
     bool restrictionOfData = false;
     bool gridRestriction = false;
@@ -38,7 +38,7 @@ struct ChartFixture {
 
     void start()
     {
-        dm = std::make_unique<data::TDataModule2>(dialogs, clock);
+        dm = std::make_unique<data::DataModule>(dialogs, clock);
         chart::ChartHost host;
         host.restrictionOfData = [this] { return restrictionOfData; };
         host.gridRestriction = [this] { return gridRestriction; };

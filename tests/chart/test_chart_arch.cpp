@@ -4,7 +4,7 @@
 #include "chart/ArchCommands.h"
 #include "chart/ChartArtwork.h"
 #include "chart/ChartTypes.h"
-#include "chart/Klvpas10.h"
+#include "chart/PanoramicView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, milkTeeth);
         ChartFixture f;
         f.start();
-        auto* form = new chart::TForm10(*f.charts, milkTeeth);
+        auto* form = new chart::PanoramicView(*f.charts, milkTeeth);
         form->show();
         QVERIFY(form->box(2)->isVisible());
         QVERIFY(form->box(1)->isVisible());
@@ -166,7 +166,7 @@ private slots:
         f.gridRestriction = true;
         f.charts->redraw(1);
         QVERIFY(f.dm->TableBdtr.isFiltered());
-        QPointer<chart::TForm10> form = chart::TForm10::open(*f.charts, false);
+        QPointer<chart::PanoramicView> form = chart::PanoramicView::open(*f.charts, false);
         QVERIFY(form->StatusLabel->text() == u":: ANA"_s);
         QVERIFY(!f.dm->TableBdtr.isFiltered());
         QCOMPARE(f.dm->TableBdtr.recordCount(), 4);
@@ -190,8 +190,8 @@ private slots:
     {
         ChartFixture f;
         f.start();
-        f.dm->SaveWindowPosition(chart::TForm10::WindowId, 30, 40, 500, 600);
-        chart::TForm10 form(*f.charts, false);
+        f.dm->SaveWindowPosition(chart::PanoramicView::WindowId, 30, 40, 500, 600);
+        chart::PanoramicView form(*f.charts, false);
         QCOMPARE(form.pos(), QPoint(40, 30));
     }
 };

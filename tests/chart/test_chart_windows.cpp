@@ -5,7 +5,7 @@
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
-#include "chart/Klvpas.h"
+#include "chart/TopView.h"
 #include "engine/EngineError.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 // Tests of the data module: start-up on new and old schemas, log entries, the patient deletion
 // and its refusal, and the stored window positions.
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
@@ -18,9 +18,9 @@ struct Fixture {
     TestDatabase db;
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
-    std::unique_ptr<data::TDataModule2> module;
+    std::unique_ptr<data::DataModule> module;
 
-    void start() { module = std::make_unique<data::TDataModule2>(dialogs, clock); }
+    void start() { module = std::make_unique<data::DataModule>(dialogs, clock); }
 
     // (tabela, accao, descr) of the log entries after the first `skip`.
     QList<QStringList> log(int skip = 0)

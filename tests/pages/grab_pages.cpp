@@ -5,14 +5,14 @@
 #include "app/pages/PatientPage.h"
 #include "app/pages/ProsthesisPage.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "search/Klvpas7.h"
-#include "search/Pesqt2.h"
+#include "search/AdvancedSearch.h"
+#include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 #include "controls/DBEdit.h"
-#include "settings/KlvpasEm.h"
+#include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-    data::TDataModule2 module(dialogs, clock);
+    data::DataModule module(dialogs, clock);
     controls::DataSource patients(&module.Table1);
     controls::DataSource materials(&module.TableMat);
 
@@ -95,16 +95,16 @@ int main(int argc, char** argv)
         .save(folder + u"/dentition_x3.png"_s);
     page2.Image1->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
 
-    search::TFormT2Pesq quick(module, [] {});
+    search::QuickSearch quick(module, [] {});
     quick.show();
     QTest::keyClicks(quick.Edit1, u"MA"_s);
     save(&quick, folder + u"/search_quick.png"_s);
-    search::TPesquisa advanced(module, [] {});
+    search::AdvancedSearch advanced(module, [] {});
     advanced.show();
     QTest::keyClicks(advanced.Edit1, u"SIL"_s);
     save(&advanced, folder + u"/search_advanced.png"_s);
 
-    settings::TFormEmpresa clinic(module);
+    settings::ClinicSettings clinic(module);
     clinic.show();
     clinic.FormActivate();
     clinic.Fields.first()->setFocus();

@@ -11,7 +11,7 @@
 #include "controls/DBRadioGroup.h"
 #include "controls/DBLookupComboBox.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
@@ -34,14 +34,14 @@ struct Fixture {
     TestDatabase db;
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 3, 20), QTime(10, 0))};
-    std::unique_ptr<data::TDataModule2> module;
+    std::unique_ptr<data::DataModule> module;
     std::unique_ptr<QWidget> window;
     controls::DataSource* patients = nullptr;
     controls::DataSource* materials = nullptr;
 
-    data::TDataModule2& start()
+    data::DataModule& start()
     {
-        module = std::make_unique<data::TDataModule2>(dialogs, clock);
+        module = std::make_unique<data::DataModule>(dialogs, clock);
         window = std::make_unique<QWidget>();
         window->resize(900, 600);
         new QVBoxLayout(window.get());
@@ -253,7 +253,7 @@ private slots:
         QFETCH(quint32, focusedText);
         Fixture f;
         f.db.addPatient(u"RUI"_s);
-        data::TDataModule2& data = f.start();
+        data::DataModule& data = f.start();
         QWidget* shown = nullptr;
         switch (page) {
         case 0: shown = new app::pages::PatientPage(data, f.patients); break;

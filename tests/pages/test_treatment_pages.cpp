@@ -5,7 +5,7 @@
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
@@ -30,7 +30,7 @@ struct Fixture {
     TestDatabase db;
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{Now};
-    std::unique_ptr<data::TDataModule2> module;
+    std::unique_ptr<data::DataModule> module;
     std::unique_ptr<QWidget> window;
     controls::DataSource* patients = nullptr;
     controls::DataSource* treatments = nullptr;
@@ -38,9 +38,9 @@ struct Fixture {
     QLineEdit* elsewhere = nullptr; // somewhere for the focus to go
     int deletions = 0;
 
-    data::TDataModule2& start()
+    data::DataModule& start()
     {
-        module = std::make_unique<data::TDataModule2>(dialogs, clock);
+        module = std::make_unique<data::DataModule>(dialogs, clock);
         module->hooks.treatmentDeleted = [this] { ++deletions; };
         window = std::make_unique<QWidget>();
         window->resize(900, 600);

@@ -1,11 +1,11 @@
 // Tests of the search windows: part-of-name search and "Próximo", file-number search, quick search, hiding.
 #include "controls/Colors.h"
 #include "controls/DBGrid.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "search/Klvpas7.h"
-#include "search/Pesqt2.h"
+#include "search/AdvancedSearch.h"
+#include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 #include "tests/support/TestDatabase.h"
 
@@ -23,9 +23,9 @@ struct Fixture {
     TestDatabase db;
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
-    std::unique_ptr<data::TDataModule2> module;
-    std::unique_ptr<search::TPesquisa> advanced;
-    std::unique_ptr<search::TFormT2Pesq> quick;
+    std::unique_ptr<data::DataModule> module;
+    std::unique_ptr<search::AdvancedSearch> advanced;
+    std::unique_ptr<search::QuickSearch> quick;
     int refreshes = 0;
 
     void addPatient(int nf, const QString& name) { db.insert(u"Klvid"_s, {{u"NF"_s, nf}, {u"NOME"_s, name}}); }
@@ -40,13 +40,13 @@ struct Fixture {
     }
     void start()
     {
-        module = std::make_unique<data::TDataModule2>(dialogs, clock);
+        module = std::make_unique<data::DataModule>(dialogs, clock);
         auto refresh = [this] {
             ++refreshes;
             module->Table1.refresh();
         };
-        advanced = std::make_unique<search::TPesquisa>(*module, refresh);
-        quick = std::make_unique<search::TFormT2Pesq>(*module, refresh);
+        advanced = std::make_unique<search::AdvancedSearch>(*module, refresh);
+        quick = std::make_unique<search::QuickSearch>(*module, refresh);
         advanced->setQuickSearch(quick.get());
         quick->setAdvancedSearch(advanced.get());
     }
@@ -436,8 +436,8 @@ private slots:
         f.start();
         f.module->SaveWindowPosition(30, 40, -20, 300, 350);
         f.module->SaveWindowPosition(33, 120, 200, 130, 480);
-        search::TFormT2Pesq quick(*f.module, {});
-        search::TPesquisa advanced(*f.module, {});
+        search::QuickSearch quick(*f.module, {});
+        search::AdvancedSearch advanced(*f.module, {});
         QCOMPARE(QRect(quick.pos(), quick.size()), QRect(-20, 40, 350, 300));
         QCOMPARE(QRect(advanced.pos(), advanced.size()), QRect(200, 120, 480, 130));
         QCOMPARE(quick.windowTitle(), u"Pesquisa..."_s);

@@ -1,10 +1,10 @@
 // Tests of the clinic parameters window: fields and their order, postal code, logo preview, "Pastas...", closing.
 #include "controls/Colors.h"
 #include "controls/DBEdit.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "settings/KlvpasEm.h"
+#include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -44,15 +44,15 @@ struct Fixture {
     TestDatabase db;
     DialogsType dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
-    std::unique_ptr<data::TDataModule2> module;
-    std::unique_ptr<settings::TFormEmpresa> window;
+    std::unique_ptr<data::DataModule> module;
+    std::unique_ptr<settings::ClinicSettings> window;
     QString workingDirectory = QDir::currentPath();
 
     ~Fixture() { QDir::setCurrent(workingDirectory); }
     void start()
     {
-        module = std::make_unique<data::TDataModule2>(dialogs, clock);
-        window = std::make_unique<settings::TFormEmpresa>(*module);
+        module = std::make_unique<data::DataModule>(dialogs, clock);
+        window = std::make_unique<settings::ClinicSettings>(*module);
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -1,10 +1,10 @@
 // Log viewer: "&Fechar" and "&Actualizar" over a grid of the log table.
-#include "data/views/Klvpas15.h"
+#include "data/views/LogViewer.h"
 
 #include "controls/Colors.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace data {
 
-TFormLog::TFormLog(TDataModule2& dataModule, QWidget* parent) : QWidget(parent, Qt::Window), m_data(dataModule)
+LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, Qt::Window), m_data(dataModule)
 {
     setObjectName(u"FormLog"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -80,7 +80,7 @@ TFormLog::TFormLog(TDataModule2& dataModule, QWidget* parent) : QWidget(parent, 
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TFormLog::ActualizarClick()
+void LogViewer::ActualizarClick()
 {
     DataSourceLog->attempt([this] { m_data.TableLog.refresh(); });
 }

@@ -1,5 +1,5 @@
 // The main window: its menus, tool bar, navigator and pages, and what happens on a page change or a move.
-#include "app/Main2.h"
+#include "app/MainWindow.h"
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
@@ -11,22 +11,22 @@
 #include "app/pages/ProsthesisPage.h"
 #include "app/pages/TreatmentsPage.h"
 #include "chart/ArchCommands.h"
-#include "chart/Klvpas10.h"
+#include "chart/PanoramicView.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
 #include "controls/Colors.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
-#include "data/views/Klvpas15.h"
+#include "data/DataModule.h"
+#include "data/views/LogViewer.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
-#include "search/Klvpas7.h"
-#include "search/Pesqt2.h"
-#include "settings/KlvpasEm.h"
+#include "search/AdvancedSearch.h"
+#include "search/QuickSearch.h"
+#include "settings/ClinicSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -94,9 +94,9 @@ QIcon toolIcon(const QString& label)
 
 } // namespace
 
-TMainForm::TMainForm(KlvApplication& application) : m_app(application)
+MainWindow::MainWindow(KlvApplication& application) : m_app(application)
 {
-    setObjectName(u"MainForm"_s);
+    setObjectName(u"MainWindow"_s);
     setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
     resize(880, 640);
 
@@ -124,14 +124,14 @@ TMainForm::TMainForm(KlvApplication& application) : m_app(application)
     QFile::remove(QDir::current().absoluteFilePath(u"OK1.WAV"_s));
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-data::TDataModule2& TMainForm::dm()
+data::DataModule& MainWindow::dm()
 {
-    return m_app.DataModule2();
+    return m_app.dataModule();
 }
 
-void TMainForm::guard(const std::function<void()>& command)
+void MainWindow::guard(const std::function<void()>& command)
 {
     try {
         command();
@@ -143,7 +143,7 @@ void TMainForm::guard(const std::function<void()>& command)
 
 // ---- menus and tool bar -------------------------------------------------------------------
 
-void TMainForm::buildMenus()
+void MainWindow::buildMenus()
 {
     auto item = [this](QMenu* menu, const QString& caption, const QString& hint = {}, const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
@@ -237,7 +237,7 @@ void TMainForm::buildMenus()
             [this] { m_app.services().links.mailTo(supportAddress(), u"Questão sobre as aplicações on-line"_s); });
 }
 
-void TMainForm::buildToolBar()
+void MainWindow::buildToolBar()
 {
     QToolBar* bar = addToolBar(u"Ferramentas"_s);
     bar->setObjectName(u"ToolBar1"_s);
@@ -310,7 +310,7 @@ void TMainForm::buildToolBar()
 
 // ---- pages --------------------------------------------------------------------------------
 
-void TMainForm::buildPages()
+void MainWindow::buildPages()
 {
     TabbedNotebook1 = new TabbedNotebook(5, this);
     TabbedNotebook1->setObjectName(u"TabbedNotebook1"_s);
@@ -324,7 +324,7 @@ void TMainForm::buildPages()
     setCentralWidget(TabbedNotebook1);
 }
 
-QWidget* TMainForm::buildListPage()
+QWidget* MainWindow::buildListPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -372,9 +372,9 @@ QWidget* TMainForm::buildListPage()
     return page;
 }
 
-void TMainForm::dataModuleReady()
+void MainWindow::dataModuleReady()
 {
-    data::TDataModule2& data = dm();
+    data::DataModule& data = dm();
     DataSource1->setDataset(&data.Table1);
     DataSourceMat->setDataset(&data.TableMat);
     DataSourceRaioX->setDataset(&data.TableRaioX);
@@ -404,7 +404,7 @@ void TMainForm::dataModuleReady()
 
 // ---- page change and navigation -----------------------------------------------------------
 
-void TMainForm::TabbedNotebook1Change(int newTab)
+void MainWindow::TabbedNotebook1Change(int newTab)
 {
     DBGrid3->setEnabled(false);
     const QList<Button> browse{Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
@@ -445,17 +445,17 @@ void TMainForm::TabbedNotebook1Change(int newTab)
         DBNavigator1->setButtonVisible(Button(b), buttons.contains(Button(b)));
 }
 
-bool TMainForm::navigate(Button button)
+bool MainWindow::navigate(Button button)
 {
     return DBNavigator1->doAction(button);
 }
 
-void TMainForm::DBNavigator1Click(Button button)
+void MainWindow::DBNavigator1Click(Button button)
 {
     if (!m_app.hasDataModule())
         return;
     const int page = TabbedNotebook1->currentIndex();
-    data::TDataModule2& data = dm();
+    data::DataModule& data = dm();
     guard([&] {
         if (button == Button::Insert) {
             const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
@@ -496,7 +496,7 @@ void TMainForm::DBNavigator1Click(Button button)
     });
 }
 
-void TMainForm::RefreshCurrentPatient()
+void MainWindow::RefreshCurrentPatient()
 {
     if (navigate(Button::Refresh))
         return;
@@ -504,7 +504,7 @@ void TMainForm::RefreshCurrentPatient()
 
 // ---- patient order and the list page ------------------------------------------------------
 
-void TMainForm::setPatientOrder(bool byName)
+void MainWindow::setPatientOrder(bool byName)
 {
     Nome1->setChecked(byName);
     NumerodeFicha1->setChecked(!byName);
@@ -518,24 +518,24 @@ void TMainForm::setPatientOrder(bool byName)
     LabelFicha->setFont(byName ? normal : bold);
 }
 
-void TMainForm::Nome1Click()
+void MainWindow::Nome1Click()
 {
     setPatientOrder(true);
     guard([this] { dm().Table1.setIndexFieldNames(u"NOME"_s); });
 }
 
-void TMainForm::NumerodeFicha1Click()
+void MainWindow::NumerodeFicha1Click()
 {
     setPatientOrder(false);
     guard([this] { dm().Table1.setIndexFieldNames(u"NF"_s); });
 }
 
-void TMainForm::DBGrid3DblClick()
+void MainWindow::DBGrid3DblClick()
 {
     TabbedNotebook1->setCurrentIndex(PageFicha);
 }
 
-void TMainForm::DBGrid3TitleClick(const QString& fieldName)
+void MainWindow::DBGrid3TitleClick(const QString& fieldName)
 {
     if (fieldName.compare(u"NF"_s, Qt::CaseInsensitive) == 0)
         NumerodeFicha1Click();
@@ -543,7 +543,7 @@ void TMainForm::DBGrid3TitleClick(const QString& fieldName)
         Nome1Click();
 }
 
-void TMainForm::DBGrid3ColEnter()
+void MainWindow::DBGrid3ColEnter()
 {
     if (showVisibleChartsFromList)
         showVisibleChartsFromList();
@@ -551,7 +551,7 @@ void TMainForm::DBGrid3ColEnter()
 
 // ---- positions, log, help, settings -------------------------------------------------------
 
-void TMainForm::registerPositionedWindow(int id, QWidget* window)
+void MainWindow::registerPositionedWindow(int id, QWidget* window)
 {
     m_positioned.append({id, window});
     // Stored in this order by the positions command.
@@ -560,7 +560,7 @@ void TMainForm::registerPositionedWindow(int id, QWidget* window)
                      [](const auto& a, const auto& b) { return order.indexOf(a.first) < order.indexOf(b.first); });
 }
 
-void TMainForm::chartsReady()
+void MainWindow::chartsReady()
 {
     chart::ChartWindows& charts = m_app.Charts();
     for (QToolButton* button : std::as_const(ChartButtons))
@@ -571,13 +571,13 @@ void TMainForm::chartsReady()
     chart::installArchCommands(charts);
 }
 
-void TMainForm::Panoramica1Click()
+void MainWindow::Panoramica1Click()
 {
     if (m_app.hasDataModule())
-        chart::TForm10::open(m_app.Charts(), DenticaoLeite1->isChecked());
+        chart::PanoramicView::open(m_app.Charts(), DenticaoLeite1->isChecked());
 }
 
-void TMainForm::ChartButtonClick(int view, bool down)
+void MainWindow::ChartButtonClick(int view, bool down)
 {
     if (!m_app.hasDataModule())
         return;
@@ -592,7 +592,7 @@ void TMainForm::ChartButtonClick(int view, bool down)
     afterChartClosed();
 }
 
-void TMainForm::afterChartClosed()
+void MainWindow::afterChartClosed()
 {
     chart::ChartWindows& charts = m_app.Charts();
     for (int view = 1; view <= 6; ++view) {
@@ -605,14 +605,14 @@ void TMainForm::afterChartClosed()
     SpeedButtonRestricao->setChecked(false);
 }
 
-void TMainForm::SpeedButtonRestricaoClick()
+void MainWindow::SpeedButtonRestricaoClick()
 {
     chart::ChartWindows& charts = m_app.Charts();
     if (charts.currentView() != 0)
         charts.guard([&] { charts.redraw(charts.currentView()); });
 }
 
-void TMainForm::Voz1Click()
+void MainWindow::Voz1Click()
 {
     // The voice button is never down: its handler closes the four treatment charts and places them.
     SpeedButtonPanoramica->setEnabled(true);
@@ -625,34 +625,34 @@ void TMainForm::Voz1Click()
     }
 }
 
-void TMainForm::Procura1Click()
+void MainWindow::Procura1Click()
 {
     TabbedNotebook1->setCurrentIndex(PageFicha);
-    QWidget& quick = m_app.FormT2Pesq();
+    QWidget& quick = m_app.quickSearch();
     quick.show();
     quick.raise();
     quick.activateWindow();
 }
 
-void TMainForm::ProcuraAvancada1Click()
+void MainWindow::ProcuraAvancada1Click()
 {
-    QWidget& advanced = m_app.Pesquisa();
+    QWidget& advanced = m_app.advancedSearch();
     advanced.show();
     advanced.raise();
     advanced.activateWindow();
 }
 
-void TMainForm::Empresa1Click()
+void MainWindow::Empresa1Click()
 {
-    auto* window = new settings::TFormEmpresa(dm(), this);
+    auto* window = new settings::ClinicSettings(dm(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
 
-void TMainForm::SpeedButton6Click()
+void MainWindow::SpeedButton6Click()
 {
     guard([this] {
-        data::TDataModule2& data = dm();
+        data::DataModule& data = dm();
         data.SaveWindowPosition(100, y(), x(), height(), width());
         for (const auto& [id, window] : std::as_const(m_positioned))
             if (window && window->isVisible())
@@ -662,28 +662,28 @@ void TMainForm::SpeedButton6Click()
     });
 }
 
-void TMainForm::Limparposiesdosecrans1Click()
+void MainWindow::Limparposiesdosecrans1Click()
 {
     guard([this] { dm().ForgetWindowPositions(); });
 }
 
-void TMainForm::Log1Click()
+void MainWindow::Log1Click()
 {
-    auto* viewer = new data::TFormLog(dm());
+    auto* viewer = new data::LogViewer(dm());
     viewer->show();
 }
 
-void TMainForm::Ajuda1Click()
+void MainWindow::Ajuda1Click()
 {
     m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
 }
 
-std::unique_ptr<QSettings> TMainForm::OpenIniFile()
+std::unique_ptr<QSettings> MainWindow::OpenIniFile()
 {
     return std::make_unique<QSettings>(QDir::current().absoluteFilePath(u"LM.ini"_s), QSettings::IniFormat);
 }
 
-bool TMainForm::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
         StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
@@ -692,7 +692,7 @@ bool TMainForm::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_app.hasDataModule()) {
         // A row being typed is saved rather than lost when the window closes.

@@ -33,7 +33,7 @@ struct DataModuleHooks {
     std::function<void(const QDate&)> taskDayChanged;   // the task manager shows the current task's day
 };
 
-class TDataModule2 : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
     // First, so that every component below can refer to it.
     platform::Dialogs& m_dialogs;
@@ -47,8 +47,8 @@ public:
     // Connects through the alias (throws engine::EngineError when the database cannot be reached),
     // creates missing tables, brings older schemas up to date, opens every component and writes the
     // start-up counts to the log.
-    TDataModule2(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent = nullptr);
-    ~TDataModule2() override;
+    DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent = nullptr);
+    ~DataModule() override;
 
     DataModuleHooks hooks;
 

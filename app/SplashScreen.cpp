@@ -1,5 +1,5 @@
 // Splash window: no border, on top, centred, with a progress bar from 0 to 18.
-#include "app/Inicio.h"
+#include "app/SplashScreen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,9 +41,9 @@ QPixmap logo()
 
 } // namespace
 
-TFormInicio::TFormInicio(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(u"FormInicio"_s);
+    setObjectName(u"SplashScreen"_s);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -70,13 +70,13 @@ TFormInicio::TFormInicio(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TFormInicio::stepIt()
+void SplashScreen::stepIt()
 {
     ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
     repaint();
 }
 
-void TFormInicio::finish()
+void SplashScreen::finish()
 {
     ProgressBar1->setValue(ProgressBar1->maximum());
     repaint();

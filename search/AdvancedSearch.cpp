@@ -1,11 +1,11 @@
 // The advanced search window: part-of-name search with its match list and "Próximo", and file-number search.
-#include "search/Klvpas7.h"
+#include "search/AdvancedSearch.h"
 
 #include "controls/Colors.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
-#include "search/Pesqt2.h"
+#include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 
 #include <QFocusEvent>
@@ -52,7 +52,7 @@ void paint(QLineEdit* field, quint32 background)
 
 } // namespace
 
-TPesquisa::TPesquisa(data::TDataModule2& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
+AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_data(data)
     , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
@@ -99,7 +99,7 @@ TPesquisa::TPesquisa(data::TDataModule2& data, std::function<void()> refreshCurr
     layout->setColumnStretch(0, 1);
     layout->setRowStretch(2, 1);
 
-    connect(BitBtn3, &QPushButton::clicked, this, &TPesquisa::BitBtn3Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &AdvancedSearch::BitBtn3Click);
     for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, BitBtn3})
         widget->installEventFilter(this);
 
@@ -110,9 +110,9 @@ TPesquisa::TPesquisa(data::TDataModule2& data, std::function<void()> refreshCurr
     }
 }
 
-TPesquisa::~TPesquisa() = default;
+AdvancedSearch::~AdvancedSearch() = default;
 
-bool TPesquisa::guard(const std::function<void()>& operation)
+bool AdvancedSearch::guard(const std::function<void()>& operation)
 {
     try {
         operation();
@@ -124,7 +124,7 @@ bool TPesquisa::guard(const std::function<void()>& operation)
     return false;
 }
 
-void TPesquisa::notFound(const QString& text)
+void AdvancedSearch::notFound(const QString& text)
 {
     platform::Dialogs& dialogs = m_data.dialogs();
     const QString title = dialogs.applicationTitle();
@@ -133,13 +133,13 @@ void TPesquisa::notFound(const QString& text)
     dialogs.message(text);
 }
 
-void TPesquisa::clearMatches()
+void AdvancedSearch::clearMatches()
 {
     m_cursor = 0;
     m_matches[0] = 0;
 }
 
-void TPesquisa::PesquisaJa()
+void AdvancedSearch::PesquisaJa()
 {
     const QString text = Edit1->text();
     m_cursor = 0;
@@ -175,7 +175,7 @@ void TPesquisa::PesquisaJa()
         BitBtn3->setEnabled(false);
 }
 
-void TPesquisa::BitBtn3Click()
+void AdvancedSearch::BitBtn3Click()
 {
     if (m_matches[m_cursor] != 0)
         ++m_cursor;
@@ -188,7 +188,7 @@ void TPesquisa::BitBtn3Click()
         m_refreshCurrentPatient();
 }
 
-void TPesquisa::PesquisaExacta()
+void AdvancedSearch::PesquisaExacta()
 {
     Edit1->clear();
     BitBtn3->setEnabled(false);
@@ -214,7 +214,7 @@ void TPesquisa::PesquisaExacta()
     });
 }
 
-void TPesquisa::FormHide()
+void AdvancedSearch::FormHide()
 {
     BitBtn3->setEnabled(false);
     Edit1->clear();
@@ -223,25 +223,25 @@ void TPesquisa::FormHide()
         m_quick->hide();
 }
 
-void TPesquisa::Edit1Enter(QLineEdit* field)
+void AdvancedSearch::Edit1Enter(QLineEdit* field)
 {
     paint(field, 65535);
 }
 
-void TPesquisa::Edit1Exit(QLineEdit* field)
+void AdvancedSearch::Edit1Exit(QLineEdit* field)
 {
     paint(field, 16777215);
     Edit2->clear();
 }
 
-void TPesquisa::hideEvent(QHideEvent* event)
+void AdvancedSearch::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
 }
 
-bool TPesquisa::eventFilter(QObject* watched, QEvent* event)
+bool AdvancedSearch::eventFilter(QObject* watched, QEvent* event)
 {
     const bool field = watched == Edit1 || watched == Edit2;
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {

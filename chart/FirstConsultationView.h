@@ -1,14 +1,14 @@
-// TForm6 "Informação 1º Consulta": findings on the permanent teeth at the first consultation.
+// FirstConsultationView "Informação 1º Consulta": findings on the permanent teeth at the first consultation.
 #pragma once
 
 #include "chart/ChartWindow.h"
 
 namespace chart {
 
-class TForm6 : public ChartWindow {
+class FirstConsultationView : public ChartWindow {
     Q_OBJECT
 public:
-    explicit TForm6(ChartWindows& charts);
+    explicit FirstConsultationView(ChartWindows& charts);
     // Shows the normal size pointer, sets the normal size and chooses "Vermelho - Cariado".
     void FormCreate() override;
 };

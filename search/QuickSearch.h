@@ -1,4 +1,4 @@
-// The quick search window TFormT2Pesq "Pesquisa...": every patient in name order, located as the user types.
+// The quick search window QuickSearch "Pesquisa...": every patient in name order, located as the user types.
 #pragma once
 
 #include "engine/Table.h"
@@ -16,25 +16,25 @@ class DBGrid;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace search {
 
-class TPesquisa;
+class AdvancedSearch;
 class UpperCaseEdit;
 
-class TFormT2Pesq : public QWidget {
+class QuickSearch : public QWidget {
     Q_OBJECT
 public:
     static constexpr int WindowId = 30;
 
     // refreshCurrentPatient is the main window's RefreshCurrentPatient.
-    TFormT2Pesq(data::TDataModule2& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
-    ~TFormT2Pesq() override;
+    QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
+    ~QuickSearch() override;
 
     // The advanced search window, hidden whenever this one hides.
-    void setAdvancedSearch(TPesquisa* advanced) { m_advanced = advanced; }
+    void setAdvancedSearch(AdvancedSearch* advanced) { m_advanced = advanced; }
 
     // Handlers.
     void FormShow();
@@ -65,9 +65,9 @@ protected:
 private:
     void guard(const std::function<void()>& operation);
 
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     std::function<void()> m_refreshCurrentPatient;
-    QPointer<TPesquisa> m_advanced;
+    QPointer<AdvancedSearch> m_advanced;
 };
 
 } // namespace search

@@ -1,4 +1,4 @@
-// The clinic parameters window TFormEmpresa "Parâmetros Gerais...": the EMPRESA row and the logo preview.
+// The clinic parameters window ClinicSettings "Parâmetros Gerais...": the EMPRESA row and the logo preview.
 #pragma once
 
 #include <QFrame>
@@ -14,7 +14,7 @@ class DBEdit;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace settings {
@@ -34,12 +34,12 @@ private:
     QImage m_picture;
 };
 
-class TFormEmpresa : public QWidget {
+class ClinicSettings : public QWidget {
     Q_OBJECT
 public:
     // Each opening makes a new window; it works on the data module's EMPRESA row.
-    explicit TFormEmpresa(data::TDataModule2& data, QWidget* parent = nullptr);
-    ~TFormEmpresa() override;
+    explicit ClinicSettings(data::DataModule& data, QWidget* parent = nullptr);
+    ~ClinicSettings() override;
 
     // Handlers.
     void FormActivate();
@@ -68,7 +68,7 @@ private:
     // read is reported, except that an activation does not report again the path it last reported.
     void loadLogo(bool fromActivation = false);
 
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     QString m_openingDirectory;
     QString m_reportedPath;
 };

@@ -21,7 +21,7 @@ class DBGrid;
 } // namespace controls
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace app::pages {
@@ -38,15 +38,15 @@ namespace app {
 class KlvApplication;
 class TabbedNotebook;
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     using NavigateButton = controls::DBNavigator::Button;
     enum Page { PageFicha, PageHistoria, PageProteses, PageAdicional, PageRaiosX, PageTratamentos, PagePlanos,
                 PageFact, PageLista };
 
-    explicit TMainForm(KlvApplication& application);
-    ~TMainForm() override;
+    explicit MainWindow(KlvApplication& application);
+    ~MainWindow() override;
 
     // Binds the pages to the data module's sources once it exists.
     void dataModuleReady();
@@ -137,7 +137,7 @@ private:
     void afterChartClosed();
     // Runs a command: an abandoned one says nothing, an engine error shows its message.
     void guard(const std::function<void()>& command);
-    data::TDataModule2& dm();
+    data::DataModule& dm();
 
     KlvApplication& m_app;
     QList<QPair<int, QWidget*>> m_positioned;

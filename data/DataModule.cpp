@@ -1,6 +1,6 @@
 // The data module: opening and upgrade, the scratch query, log writer, window positions and the
 // rules that run when rows are edited, saved and deleted.
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
@@ -17,7 +17,7 @@ using engine::EngineError;
 
 namespace data {
 
-TDataModule2::TDataModule2(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent)
+DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent)
     : QObject(parent)
     , m_dialogs(dialogs)
     , m_clock(clock)
@@ -59,11 +59,11 @@ TDataModule2::TDataModule2(platform::Dialogs& dialogs, platform::Clock& clock, Q
     }
 }
 
-TDataModule2::~TDataModule2() = default;
+DataModule::~DataModule() = default;
 
 // ---- components ---------------------------------------------------------------------------
 
-void TDataModule2::declareComponents()
+void DataModule::declareComponents()
 {
     Table1.setIndexFieldNames(u"NF"_s);
     TableProt.setMasterSource(&Table1, u"NF"_s, u"NFPROT"_s);
@@ -113,14 +113,14 @@ void TDataModule2::declareComponents()
     }
 }
 
-QString TDataModule2::componentName(const engine::Dataset& component)
+QString DataModule::componentName(const engine::Dataset& component)
 {
     if (const auto* table = qobject_cast<const engine::Table*>(&component))
         return table->tableName();
     return component.name();
 }
 
-bool TDataModule2::OpenDataComponent(engine::Dataset& component)
+bool DataModule::OpenDataComponent(engine::Dataset& component)
 {
     try {
         component.open();
@@ -132,7 +132,7 @@ bool TDataModule2::OpenDataComponent(engine::Dataset& component)
     return false;
 }
 
-void TDataModule2::upgradeSchema()
+void DataModule::upgradeSchema()
 {
     TryExecSql(u"alter table klvp add notasp char(254)"_s);
     TryExecSql(u"alter table bdtr add notast char(254)"_s);
@@ -140,7 +140,7 @@ void TDataModule2::upgradeSchema()
     TryExecSql(u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
 }
 
-void TDataModule2::openComponents()
+void DataModule::openComponents()
 {
     for (engine::Dataset* component : std::initializer_list<engine::Dataset*>{
              &Table1, &TableProt, &TableBdtr, &TableKlvp, &TableMat, &TableRaioX, &TableExame, &TableConvencao,
@@ -148,7 +148,7 @@ void TDataModule2::openComponents()
         OpenDataComponent(*component);
 }
 
-void TDataModule2::writeStartupCounts()
+void DataModule::writeStartupCounts()
 {
     const QList<QPair<QString, QString>> counts{{u"select count(nf) from klvid"_s, u"PACIENTES"_s},
                                                 {u"select count(*) from bdtr"_s, u"TRATAMENTOS"_s},
@@ -161,7 +161,7 @@ void TDataModule2::writeStartupCounts()
 
 // ---- scratch query, log, positions --------------------------------------------------------
 
-bool TDataModule2::RunSql(const QString& sql, const QVariant& parameter, bool open)
+bool DataModule::RunSql(const QString& sql, const QVariant& parameter, bool open)
 {
     Query.close();
     Query.setSql(sql);
@@ -176,7 +176,7 @@ bool TDataModule2::RunSql(const QString& sql, const QVariant& parameter, bool op
     return false;
 }
 
-bool TDataModule2::TryExecSql(const QString& sql)
+bool DataModule::TryExecSql(const QString& sql)
 {
     try {
         RunSql(sql, QVariant(), false);
@@ -186,7 +186,7 @@ bool TDataModule2::TryExecSql(const QString& sql)
     }
 }
 
-void TDataModule2::WriteLog(const QString& app, const QString& table, const QString& action, const QString& description)
+void DataModule::WriteLog(const QString& app, const QString& table, const QString& action, const QString& description)
 {
     TableLog.append();
     try {
@@ -202,7 +202,7 @@ void TDataModule2::WriteLog(const QString& app, const QString& table, const QStr
     }
 }
 
-std::optional<WindowPosition> TDataModule2::ReadWindowPosition(int id)
+std::optional<WindowPosition> DataModule::ReadWindowPosition(int id)
 {
     if (!RunSql(u"select form, t, l, h, w from posicao where form = :f"_s, id, true))
         return std::nullopt;
@@ -211,7 +211,7 @@ std::optional<WindowPosition> TDataModule2::ReadWindowPosition(int id)
                           int(Query.fieldByName(u"h"_s).asInteger()), int(Query.fieldByName(u"w"_s).asInteger())};
 }
 
-void TDataModule2::SaveWindowPosition(int id, int top, int left, int height, int width)
+void DataModule::SaveWindowPosition(int id, int top, int left, int height, int width)
 {
     if (RunSql(u"select form from posicao where form = :f"_s, id, true))
         RunSql(u"update posicao set t = %1, l = %2, h = %3, w = %4 where form = :f"_s.arg(top).arg(left).arg(height).arg(width),
@@ -221,7 +221,7 @@ void TDataModule2::SaveWindowPosition(int id, int top, int left, int height, int
                id, false);
 }
 
-void TDataModule2::ForgetWindowPositions()
+void DataModule::ForgetWindowPositions()
 {
     TablePos.close();
     RunSql(u"drop table posicao"_s, QVariant(), false);
@@ -241,7 +241,7 @@ static QString planDescription(Dataset& t)
         + u"   "_s + t.fieldByName(u"DESCRICAO"_s).asString();
 }
 
-void TDataModule2::installRules()
+void DataModule::installRules()
 {
     const QString klv = u"KLV"_s;
 
@@ -302,7 +302,7 @@ void TDataModule2::installRules()
 // Deleting a patient: asked, refused while the sibling product holds documents in the patient's
 // name, then the detail rows, the log entry and the patient row go in one transaction; the sound
 // file is removed only once that transaction has committed.
-void TDataModule2::Table1BeforeDelete()
+void DataModule::Table1BeforeDelete()
 {
     if (!m_dialogs.confirm(u"Deseja Remover o Paciente ?"_s))
         throw engine::Abort();
@@ -351,7 +351,7 @@ void TDataModule2::Table1BeforeDelete()
     restoreFilters();
 }
 
-void TDataModule2::Table1AfterDelete()
+void DataModule::Table1AfterDelete()
 {
     if (!m_deletingPatient)
         return;
@@ -367,7 +367,7 @@ void TDataModule2::Table1AfterDelete()
     QFile::remove(QDir::current().absoluteFilePath(u"som%1.wav"_s.arg(nf)));
 }
 
-void TDataModule2::rollBackPatientDeletion()
+void DataModule::rollBackPatientDeletion()
 {
     if (!m_deletingPatient)
         return;

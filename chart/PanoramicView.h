@@ -1,4 +1,4 @@
-// TForm10, the panoramic view: every chart of the current patient side by side in one maximised window.
+// PanoramicView "visão panorãmica": every chart of the current patient side by side in one maximised window.
 #pragma once
 
 #include <QImage>
@@ -15,17 +15,17 @@ class ChartWindows;
 
 // A new window is made at every opening and destroyed when it is left (Esc or "saír..."), so each
 // opening starts from the bare pictures.
-class TForm10 : public QWidget {
+class PanoramicView : public QWidget {
     Q_OBJECT
 public:
     // Creation: milkTeeth is the state of "Dentição de Leite (visão pan.)"; it shows the two milk-teeth
     // boxes instead of "Vista a 3D" and "1ª. Consulta". Takes the stored position of window id 10.
-    TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent = nullptr);
+    PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent = nullptr);
 
     static constexpr int WindowId = 10;
 
     // Creates a window, shows it maximised and activates it; it deletes itself when left.
-    static TForm10* open(ChartWindows& charts, bool milkTeeth);
+    static PanoramicView* open(ChartWindows& charts, bool milkTeeth);
 
     // Activation: the patient's name in the status strip, then the marks of views 1 to 6 drawn into the
     // pictures (the hidden ones too), each view through the filter CF = view alone, the filter removed

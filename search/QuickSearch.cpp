@@ -1,13 +1,13 @@
 // The quick search window: locating by the beginning of a name or by file number, and selecting the row.
-#include "search/Pesqt2.h"
+#include "search/QuickSearch.h"
 
 #include "controls/Colors.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
-#include "search/Klvpas7.h"
+#include "search/AdvancedSearch.h"
 #include "search/UpperCaseEdit.h"
 
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace search {
 
-TFormT2Pesq::TFormT2Pesq(data::TDataModule2& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
+QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , TablePesq(data.Database1(), u"TablePesq"_s, u"Klvid"_s)
     , m_data(data)
@@ -91,11 +91,11 @@ TFormT2Pesq::TFormT2Pesq(data::TDataModule2& data, std::function<void()> refresh
     buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TFormT2Pesq::Edit1Change);
-    connect(Edit2, &QLineEdit::textChanged, this, &TFormT2Pesq::Edit2Change);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFormT2Pesq::Select);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormT2Pesq::Select);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormT2Pesq::BitBtn2Click);
+    connect(Edit1, &QLineEdit::textChanged, this, &QuickSearch::Edit1Change);
+    connect(Edit2, &QLineEdit::textChanged, this, &QuickSearch::Edit2Change);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &QuickSearch::Select);
+    connect(BitBtn1, &QPushButton::clicked, this, &QuickSearch::Select);
+    connect(BitBtn2, &QPushButton::clicked, this, &QuickSearch::BitBtn2Click);
     for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, DBGrid1})
         widget->installEventFilter(this);
 
@@ -106,9 +106,9 @@ TFormT2Pesq::TFormT2Pesq(data::TDataModule2& data, std::function<void()> refresh
     }
 }
 
-TFormT2Pesq::~TFormT2Pesq() = default;
+QuickSearch::~QuickSearch() = default;
 
-void TFormT2Pesq::guard(const std::function<void()>& operation)
+void QuickSearch::guard(const std::function<void()>& operation)
 {
     try {
         operation();
@@ -118,20 +118,20 @@ void TFormT2Pesq::guard(const std::function<void()>& operation)
     }
 }
 
-void TFormT2Pesq::FormShow()
+void QuickSearch::FormShow()
 {
     if (!TablePesq.isActive())
         guard([this] { TablePesq.open(); });
 }
 
-void TFormT2Pesq::FormActivate()
+void QuickSearch::FormActivate()
 {
     // Patients added or changed meanwhile are listed.
     if (TablePesq.isActive())
         guard([this] { TablePesq.refresh(); });
 }
 
-void TFormT2Pesq::FormHide()
+void QuickSearch::FormHide()
 {
     Edit1->clear();
     Edit2->clear();
@@ -139,14 +139,14 @@ void TFormT2Pesq::FormHide()
         m_advanced->hide();
 }
 
-void TFormT2Pesq::Edit1Change()
+void QuickSearch::Edit1Change()
 {
     if (!TablePesq.isActive())
         return;
     guard([this] { TablePesq.locate(u"NOME"_s, Edit1->text(), engine::CaseInsensitive | engine::PartialKey); });
 }
 
-void TFormT2Pesq::Edit2Change()
+void QuickSearch::Edit2Change()
 {
     if (!TablePesq.isActive())
         return;
@@ -162,7 +162,7 @@ void TFormT2Pesq::Edit2Change()
     }
 }
 
-void TFormT2Pesq::Select()
+void QuickSearch::Select()
 {
     if (!TablePesq.isActive() || TablePesq.isEmpty())
         return;
@@ -178,27 +178,27 @@ void TFormT2Pesq::Select()
     close();
 }
 
-void TFormT2Pesq::BitBtn2Click()
+void QuickSearch::BitBtn2Click()
 {
     // Leaves without changing the current patient.
     close();
 }
 
-bool TFormT2Pesq::event(QEvent* event)
+bool QuickSearch::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
 }
 
-void TFormT2Pesq::showEvent(QShowEvent* event)
+void QuickSearch::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
         FormShow();
     QWidget::showEvent(event);
 }
 
-void TFormT2Pesq::hideEvent(QHideEvent* event)
+void QuickSearch::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A minimised window is not hidden.
@@ -206,7 +206,7 @@ void TFormT2Pesq::hideEvent(QHideEvent* event)
         FormHide();
 }
 
-bool TFormT2Pesq::eventFilter(QObject* watched, QEvent* event)
+bool QuickSearch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -1,14 +1,14 @@
-// TForm1 "Vista de Topo": the permanent teeth seen from above; its pointer is set by the treatment palette.
+// TopView "Vista de Topo": the permanent teeth seen from above; its pointer is set by the treatment palette.
 #pragma once
 
 #include "chart/ChartWindow.h"
 
 namespace chart {
 
-class TForm1 : public ChartWindow {
+class TopView : public ChartWindow {
     Q_OBJECT
 public:
-    explicit TForm1(ChartWindows& charts);
+    explicit TopView(ChartWindows& charts);
     // Shows the normal size pointer (the pointer shapes come with the artwork), sets the normal size
     // and chooses "Classe I", which starts the treatment palette.
     void FormCreate() override;

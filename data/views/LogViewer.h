@@ -12,12 +12,12 @@ class DBGrid;
 
 namespace data {
 
-class TDataModule2;
+class DataModule;
 
-class TFormLog : public QWidget {
+class LogViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormLog(TDataModule2& dataModule, QWidget* parent = nullptr);
+    explicit LogViewer(DataModule& dataModule, QWidget* parent = nullptr);
 
     QPushButton* BitBtnFechar;
     QPushButton* BitBtnActualizar;
@@ -27,7 +27,7 @@ public:
     void ActualizarClick();
 
 private:
-    TDataModule2& m_data;
+    DataModule& m_data;
 };
 
 } // namespace data

@@ -1,12 +1,12 @@
-// TForm10, the panoramic view: title and status strips, six framed pictures, marks drawn into them.
-#include "chart/Klvpas10.h"
+// PanoramicView, the panoramic view: title and status strips, six framed pictures, marks drawn into them.
+#include "chart/PanoramicView.h"
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
 #include "chart/MarkPainter.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/Dataset.h"
 
 #include <QGroupBox>
@@ -43,12 +43,12 @@ struct BoxSetup {
 };
 
 const BoxSetup Boxes[] = {
-    {LateralView, u"Vista Lateral", {5, 60, 409, 220}, {400, 200}, false, true},
-    {TopView, u"Vista de Topo", {415, 60, 186, 321}, {180, 297}, false, true},
-    {View3D, u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
-    {FirstView, u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
-    {MilkView, u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
-    {MilkFirstView, u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
+    {LateralChart, u"Vista Lateral", {5, 60, 409, 220}, {400, 200}, false, true},
+    {TopChart, u"Vista de Topo", {415, 60, 186, 321}, {180, 297}, false, true},
+    {Chart3D, u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
+    {FirstChart, u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
+    {MilkChart, u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
+    {MilkFirstChart, u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
 };
 
 QPalette coloured(QPalette palette, qint32 back, qint32 text)
@@ -61,11 +61,11 @@ QPalette coloured(QPalette palette, qint32 back, qint32 text)
 
 } // namespace
 
-TForm10::TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent)
+PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_charts(charts)
 {
-    setObjectName(u"Form10"_s);
+    setObjectName(u"PanoramicView"_s);
     setWindowTitle(u" "_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
@@ -120,19 +120,19 @@ TForm10::TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent)
         bare.fill(toQColor(WindowColour));
         {
             QPainter p(&bare);
-            p.drawImage(0, 0, setup.view == MilkView ? artwork.turnedMilkPicture() : artwork.picture(setup.view));
+            p.drawImage(0, 0, setup.view == MilkChart ? artwork.turnedMilkPicture() : artwork.picture(setup.view));
         }
         auto* picture = new ChartPicture(bare, box);
         picture->move((setup.geometry.width() - setup.picture.width()) / 2, 16);
         box->setVisible(setup.always || setup.milk == milkTeeth);
         m_boxes[setup.view] = box;
         switch (setup.view) {
-        case TopView: ImageF1 = picture; break;
-        case LateralView: ImageF2 = picture; break;
-        case View3D: ImageF3 = picture; break;
-        case MilkView: Image4 = picture; break;
-        case MilkFirstView: ImagePCL = picture; break;
-        case FirstView: ImageFPC = picture; break;
+        case TopChart: ImageF1 = picture; break;
+        case LateralChart: ImageF2 = picture; break;
+        case Chart3D: ImageF3 = picture; break;
+        case MilkChart: Image4 = picture; break;
+        case MilkFirstChart: ImagePCL = picture; break;
+        case FirstChart: ImageFPC = picture; break;
         default: break;
         }
     }
@@ -156,9 +156,9 @@ TForm10::TForm10(ChartWindows& charts, bool milkTeeth, QWidget* parent)
         move(stored->left, stored->top);
 }
 
-TForm10* TForm10::open(ChartWindows& charts, bool milkTeeth)
+PanoramicView* PanoramicView::open(ChartWindows& charts, bool milkTeeth)
 {
-    auto* window = new TForm10(charts, milkTeeth);
+    auto* window = new PanoramicView(charts, milkTeeth);
     window->showMaximized();
     window->raise();
     window->activateWindow();
@@ -166,41 +166,41 @@ TForm10* TForm10::open(ChartWindows& charts, bool milkTeeth)
     return window;
 }
 
-ChartPicture* TForm10::pictureOf(int view) const
+ChartPicture* PanoramicView::pictureOf(int view) const
 {
     switch (view) {
-    case TopView: return ImageF1;
-    case LateralView: return ImageF2;
-    case View3D: return ImageF3;
-    case MilkView: return Image4;
-    case MilkFirstView: return ImagePCL;
-    case FirstView: return ImageFPC;
+    case TopChart: return ImageF1;
+    case LateralChart: return ImageF2;
+    case Chart3D: return ImageF3;
+    case MilkChart: return Image4;
+    case MilkFirstChart: return ImagePCL;
+    case FirstChart: return ImageFPC;
     default: return nullptr;
     }
 }
 
-const QImage& TForm10::picture(int view) const
+const QImage& PanoramicView::picture(int view) const
 {
     return pictureOf(view)->surface();
 }
 
-QGroupBox* TForm10::box(int view) const
+QGroupBox* PanoramicView::box(int view) const
 {
-    return view >= TopView && view <= FirstView ? m_boxes[view] : nullptr;
+    return view >= TopChart && view <= FirstChart ? m_boxes[view] : nullptr;
 }
 
-void TForm10::FormActivate()
+void PanoramicView::FormActivate()
 {
-    data::TDataModule2& dm = m_charts.dataModule();
+    data::DataModule& dm = m_charts.dataModule();
     m_charts.guard([&] {
         const QString name = dm.Table1.isActive() ? dm.Table1.fieldByName(u"NOME"_s).asString() : QString();
         StatusLabel->setText(u":: "_s + name);
-        for (int view = TopView; view <= FirstView; ++view)
+        for (int view = TopChart; view <= FirstChart; ++view)
             drawView(view);
     });
 }
 
-void TForm10::drawView(int view)
+void PanoramicView::drawView(int view)
 {
     ChartPicture& picture = *pictureOf(view);
     // Each activation draws from the bare picture, so activating twice does not draw a mark twice over.
@@ -213,7 +213,7 @@ void TForm10::drawView(int view)
     treatments.setFiltered(true);
     try {
         QPainter painter(&picture.surface());
-        drawMarks(painter, treatments, m_charts.artwork(), view == MilkView ? MarkStyle::Turned : MarkStyle::Chart);
+        drawMarks(painter, treatments, m_charts.artwork(), view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart);
     } catch (...) {
         treatments.setFiltered(false);
         throw;
@@ -222,14 +222,14 @@ void TForm10::drawView(int view)
     treatments.setFiltered(false);
 }
 
-bool TForm10::event(QEvent* event)
+bool PanoramicView::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
 }
 
-void TForm10::keyPressEvent(QKeyEvent* event)
+void PanoramicView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         hide();

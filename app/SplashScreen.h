@@ -7,10 +7,10 @@ class QProgressBar;
 
 namespace app {
 
-class TFormInicio : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormInicio(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar1;
     void stepIt();          // advances the bar one step and paints at once

@@ -1,5 +1,5 @@
-// TForm6 "Informação 1º Consulta": the window, with the findings palette over its picture, and its start.
-#include "chart/Klvpas5.h"
+// FirstConsultationView "Informação 1º Consulta": the window, with the findings palette over its picture, and its start.
+#include "chart/FirstConsultationView.h"
 
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
@@ -11,13 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace chart {
 
-TForm6::TForm6(ChartWindows& charts)
-    : ChartWindow(charts, {FirstView, u"Informação 1º Consulta"_s, colour::FindingsWindow, {400, 200}, {392, 0}, 6})
+FirstConsultationView::FirstConsultationView(ChartWindows& charts)
+    : ChartWindow(charts, {FirstChart, u"Informação 1º Consulta"_s, colour::FindingsWindow, {400, 200}, {392, 0}, 6})
 {
     Image1->setPopupMenu(&charts.findingsMenu());
 }
 
-void TForm6::FormCreate()
+void FirstConsultationView::FormCreate()
 {
     ChartWindow::FormCreate();
     m_charts.findingsPalette().chooseFinding(FindingsPalette::Vermelho);

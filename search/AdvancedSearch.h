@@ -1,4 +1,4 @@
-// The advanced search window TPesquisa: patients whose name contains a text, stepped through; or a file number.
+// The advanced search window AdvancedSearch: patients whose name contains a text, stepped through; or a file number.
 #pragma once
 
 #include <QPointer>
@@ -11,15 +11,15 @@ class QLineEdit;
 class QPushButton;
 
 namespace data {
-class TDataModule2;
+class DataModule;
 }
 
 namespace search {
 
-class TFormT2Pesq;
+class QuickSearch;
 class UpperCaseEdit;
 
-class TPesquisa : public QWidget {
+class AdvancedSearch : public QWidget {
     Q_OBJECT
 public:
     static constexpr int WindowId = 33;
@@ -27,11 +27,11 @@ public:
     static constexpr int MaxMatches = 5000;
 
     // refreshCurrentPatient is the main window's RefreshCurrentPatient.
-    TPesquisa(data::TDataModule2& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
-    ~TPesquisa() override;
+    AdvancedSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
+    ~AdvancedSearch() override;
 
     // The quick search window, hidden whenever this one hides.
-    void setQuickSearch(TFormT2Pesq* quick) { m_quick = quick; }
+    void setQuickSearch(QuickSearch* quick) { m_quick = quick; }
 
     // Search by part of the name (the text of Edit1): the matches in file-number order, the first made
     // current with the patients in file-number order; "Próximo" enabled for two or more.
@@ -63,9 +63,9 @@ private:
     void Edit1Exit(QLineEdit* field);
     bool guard(const std::function<void()>& operation);
 
-    data::TDataModule2& m_data;
+    data::DataModule& m_data;
     std::function<void()> m_refreshCurrentPatient;
-    QPointer<TFormT2Pesq> m_quick;
+    QPointer<QuickSearch> m_quick;
     // 32-bit and wider file numbers: patients past 32,767 are found and stepped through too.
     QVector<qint64> m_matches;
     int m_cursor = 0;

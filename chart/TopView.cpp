@@ -1,5 +1,5 @@
-// TForm1 "Vista de Topo": window, pointer set by the treatment palette, the palette's start.
-#include "chart/Klvpas.h"
+// TopView "Vista de Topo": window, pointer set by the treatment palette, the palette's start.
+#include "chart/TopView.h"
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
@@ -11,15 +11,15 @@ using namespace Qt::StringLiterals;
 
 namespace chart {
 
-TForm1::TForm1(ChartWindows& charts)
-    : ChartWindow(charts, {TopView, u"Vista de Topo"_s, colour::TreatmentWindow, {179, 296}, {613, 0}, 1})
+TopView::TopView(ChartWindows& charts)
+    : ChartWindow(charts, {TopChart, u"Vista de Topo"_s, colour::TreatmentWindow, {179, 296}, {613, 0}, 1})
 {
     TreatmentPalette& palette = charts.treatmentPalette();
     connect(&palette, &TreatmentPalette::changed, this,
             [this, &palette] { Image1->setCursor(m_charts.artwork().cursor(palette.pointer())); });
 }
 
-void TForm1::FormCreate()
+void TopView::FormCreate()
 {
     TreatmentPalette& palette = m_charts.treatmentPalette();
     palette.showPointer(sizePointer(NormalPointerSize));

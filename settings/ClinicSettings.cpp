@@ -1,11 +1,11 @@
 // The clinic parameters window: the eleven boxes, their colours, the logo preview and the "Pastas..." dialog.
-#include "settings/KlvpasEm.h"
+#include "settings/ClinicSettings.h"
 
 #include "controls/Colors.h"
 #include "controls/DBEdit.h"
 #include "controls/DataSource.h"
 #include "controls/FocusLook.h"
-#include "data/DataMod2.h"
+#include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 
@@ -133,7 +133,7 @@ void LogoPreview::paintEvent(QPaintEvent* event)
 
 // ---- window -------------------------------------------------------------------------------
 
-TFormEmpresa::TFormEmpresa(data::TDataModule2& data, QWidget* parent)
+ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::WindowStaysOnTopHint)
     , m_data(data)
@@ -216,7 +216,7 @@ TFormEmpresa::TFormEmpresa(data::TDataModule2& data, QWidget* parent)
     SpeedButton2->setStatusTip(u"Pastas..."_s);
     SpeedButton2->setFocusPolicy(Qt::NoFocus);
     SpeedButton2->setAutoRaise(true);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFormEmpresa::SpeedButton2Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &ClinicSettings::SpeedButton2Click);
 
     Image1 = new LogoPreview(GroupBox1);
     Image1->setObjectName(u"Image1"_s);
@@ -254,9 +254,9 @@ TFormEmpresa::TFormEmpresa(data::TDataModule2& data, QWidget* parent)
         setTabOrder(Fields[i - 1], Fields[i]);
 }
 
-TFormEmpresa::~TFormEmpresa() = default;
+ClinicSettings::~ClinicSettings() = default;
 
-void TFormEmpresa::loadLogo(bool fromActivation)
+void ClinicSettings::loadLogo(bool fromActivation)
 {
     engine::Field* field = m_data.TableEmpresa.isActive() ? m_data.TableEmpresa.findField(u"LOGOTE"_s) : nullptr;
     const QString path = field ? field->asString() : QString();
@@ -280,7 +280,7 @@ void TFormEmpresa::loadLogo(bool fromActivation)
     m_data.dialogs().message(u"Não foi possível carregar a imagem «%1»: %2."_s.arg(QDir::toNativeSeparators(path), readFailure(reader)));
 }
 
-void TFormEmpresa::FormActivate()
+void ClinicSettings::FormActivate()
 {
     if (!m_data.TableEmpresa.isActive())
         return;
@@ -290,18 +290,18 @@ void TFormEmpresa::FormActivate()
         loadLogo(true);
 }
 
-void TFormEmpresa::DBEdit11KeyPress(int key)
+void ClinicSettings::DBEdit11KeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
         loadLogo();
 }
 
-void TFormEmpresa::DBEdit11Exit()
+void ClinicSettings::DBEdit11Exit()
 {
     loadLogo();
 }
 
-void TFormEmpresa::SpeedButton2Click()
+void ClinicSettings::SpeedButton2Click()
 {
     platform::FileDialogOptions options;
     options.title = u"Ficheiro do Logotipo"_s;
@@ -320,14 +320,14 @@ void TFormEmpresa::SpeedButton2Click()
         loadLogo();
 }
 
-bool TFormEmpresa::event(QEvent* event)
+bool ClinicSettings::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::event(event);
 }
 
-void TFormEmpresa::showEvent(QShowEvent* event)
+void ClinicSettings::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -340,7 +340,7 @@ void TFormEmpresa::showEvent(QShowEvent* event)
     }
 }
 
-void TFormEmpresa::closeEvent(QCloseEvent* event)
+void ClinicSettings::closeEvent(QCloseEvent* event)
 {
     engine::Table& clinic = m_data.TableEmpresa;
     if (clinic.isActive() && clinic.isEditing()) {

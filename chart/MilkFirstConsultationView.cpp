@@ -1,5 +1,5 @@
-// TForm1L "Primeira Consulta (Dentição de Leite)": the window, with the findings palette over its picture.
-#include "chart/Klvpas1L.h"
+// MilkFirstConsultationView "Primeira Consulta (Dentição de Leite)": the window, with the findings palette over its picture.
+#include "chart/MilkFirstConsultationView.h"
 
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
@@ -11,14 +11,14 @@ using namespace Qt::StringLiterals;
 
 namespace chart {
 
-TForm1L::TForm1L(ChartWindows& charts)
-    : ChartWindow(charts, {MilkFirstView, u"Primeira Consulta (Dentição de Leite)"_s, colour::FindingsWindow, {360, 168},
+MilkFirstConsultationView::MilkFirstConsultationView(ChartWindows& charts)
+    : ChartWindow(charts, {MilkFirstChart, u"Primeira Consulta (Dentição de Leite)"_s, colour::FindingsWindow, {360, 168},
                            {431, 0}, 11})
 {
     Image1->setPopupMenu(&charts.findingsMenu());
 }
 
-void TForm1L::hideEvent(QHideEvent* event)
+void MilkFirstConsultationView::hideEvent(QHideEvent* event)
 {
     ChartWindow::hideEvent(event);
     m_charts.findingsPalette().setArchItemsEnabled(true);
