@@ -159,11 +159,11 @@ void MainWindow::buildMenus()
 
     menuAccoes = menuBar()->addMenu(u"&Acções"_s);
     menuAccoes->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
-    pending(item(menuAccoes, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
+    Imprimir1 = pending(item(menuAccoes, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
     QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
     connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { Empresa1Click(); });
-    pending(item(parametros, u"&Configuração Raio X"_s));
+    ConfiguracaoRaioX1 = pending(item(parametros, u"&Configuração Raio X"_s));
     connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
             [this] { Panoramica1Click(); });
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
@@ -174,8 +174,8 @@ void MainWindow::buildMenus()
     connect(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
             &QAction::triggered, this, [this] { Procura1Click(); });
     connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
-    pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
-    pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
+    Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    Maillings1 = pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                  QKeySequence(Qt::Key_F9)));
     QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
     for (const auto& [caption, hint, page] : {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
@@ -219,8 +219,8 @@ void MainWindow::buildMenus()
     }
 
     QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
-    pending(item(outros, u"&Gestor de Tarefas"_s));
-    pending(item(outros, u"Sistema de Raio &X"_s));
+    GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
+    SistemadeRaioX1 = pending(item(outros, u"Sistema de Raio &X"_s));
     Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     Log1->setVisible(false);
     addAction(Log1); // a hidden item's shortcut still works through the window
@@ -257,6 +257,21 @@ void MainWindow::buildToolBar()
     connect(SpeedButtonPanoramica, &QToolButton::clicked, this, [this] { Panoramica1Click(); });
     bar->addWidget(SpeedButtonPanoramica);
 
+    // A push button that runs a menu item's command and is usable exactly when the item is.
+    auto command = [this, bar](const QString& name, const QString& hint, const QString& label, QAction* menuItem) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setIcon(toolIcon(label));
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        button->setEnabled(menuItem->isEnabled());
+        connect(menuItem, &QAction::changed, button, [button, menuItem] { button->setEnabled(menuItem->isEnabled()); });
+        connect(button, &QToolButton::clicked, menuItem, &QAction::trigger);
+        bar->addWidget(button);
+        return button;
+    };
+    SpeedButton4 = command(u"SpeedButton4"_s, u"Raio X"_s, u"RX"_s, SistemadeRaioX1);
+
     // The chart buttons, in their places on the bar; each stays down while its chart is open.
     auto toggle = [this, bar](const QString& name, const QString& hint, const QString& label) {
         auto* button = new QToolButton(bar);
@@ -268,20 +283,23 @@ void MainWindow::buildToolBar()
         bar->addWidget(button);
         return button;
     };
-    const QList<std::tuple<int, QString, QString, QString>> charts{
-        {6, u"SpeedButton1C"_s, u"1º Consulta"_s, u"1C"_s},
-        {5, u"SpeedButton1L"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s},
-        {3, u"SpeedButton3D"_s, u"Vista a 3D"_s, u"3D"_s},
-        {4, u"SpeedButtonDL"_s, u"Dentição de Leite"_s, u"DL"_s},
-        {2, u"SpeedButtonVL"_s, u"Vista Lateral"_s, u"VL"_s},
-        {1, u"SpeedButtonVT"_s, u"Vista de Topo"_s, u"VT"_s}};
-    for (const auto& [view, name, hint, label] : charts) {
+    auto chartButton = [this, &toggle](int view, const QString& name, const QString& hint, const QString& label) {
         QToolButton* button = toggle(name, hint, label);
         button->setEnabled(false); // until the chart windows exist
         ChartButtons.insert(view, button);
-        const int target = view;
-        connect(button, &QToolButton::clicked, this, [this, target](bool down) { ChartButtonClick(target, down); });
-    }
+        connect(button, &QToolButton::clicked, this, [this, view](bool down) { ChartButtonClick(view, down); });
+    };
+    chartButton(6, u"SpeedButton1C"_s, u"1º Consulta"_s, u"1C"_s);
+    chartButton(5, u"SpeedButton1L"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s);
+    chartButton(3, u"SpeedButton3D"_s, u"Vista a 3D"_s, u"3D"_s);
+    chartButton(4, u"SpeedButtonDL"_s, u"Dentição de Leite"_s, u"DL"_s);
+    SpeedButtonTarefas = command(u"SpeedButtonTarefas"_s, u"Gestor de Tarefas"_s, u"GT"_s, GestordeTarefas1);
+    chartButton(2, u"SpeedButtonVL"_s, u"Vista Lateral"_s, u"VL"_s);
+    chartButton(1, u"SpeedButtonVT"_s, u"Vista de Topo"_s, u"VT"_s);
+    // Pressed: the printout window is shown; released: it is closed. Usable with the menu item.
+    SpeedButtonImprimir = toggle(u"SpeedButtonImprimir"_s, u"Imprimir Informação do paciente"_s, u"IMP"_s);
+    SpeedButtonImprimir->setEnabled(Imprimir1->isEnabled());
+    connect(Imprimir1, &QAction::changed, SpeedButtonImprimir, [this] { SpeedButtonImprimir->setEnabled(Imprimir1->isEnabled()); });
     SpeedButtonPesquisa = new QToolButton(bar);
     SpeedButtonPesquisa->setObjectName(u"SpeedButtonPesquisa"_s);
     SpeedButtonPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -292,6 +310,7 @@ void MainWindow::buildToolBar()
     SpeedButtonRestricao = toggle(u"SpeedButtonRestricao"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
     connect(SpeedButtonRestricao, &QToolButton::clicked, this, [this] { SpeedButtonRestricaoClick(); });
     bar->addWidget(SpeedButton6);
+    SpeedButtonAgenda = command(u"SpeedButtonAgenda"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, Agenda1);
     bar->addSeparator();
 
     DBNavigator1 = new controls::DBNavigator(bar);

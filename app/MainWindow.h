@@ -104,6 +104,17 @@ public:
     QToolButton* SpeedButtonPesquisa = nullptr;
     QToolButton* SpeedButtonRestricao = nullptr; // the grid restriction
     QHash<int, QToolButton*> ChartButtons;       // by view code
+    QToolButton* SpeedButton4 = nullptr;         // "Raio X"
+    QToolButton* SpeedButtonTarefas = nullptr;
+    QToolButton* SpeedButtonImprimir = nullptr;  // toggle: the printout window
+    QToolButton* SpeedButtonAgenda = nullptr;
+    // Menu items whose windows come with later parts; each is disabled until its window is wired.
+    QAction* Imprimir1 = nullptr;
+    QAction* ConfiguracaoRaioX1 = nullptr;
+    QAction* Agenda1 = nullptr;
+    QAction* Maillings1 = nullptr;
+    QAction* GestordeTarefas1 = nullptr;
+    QAction* SistemadeRaioX1 = nullptr;
     QAction* Nome1 = nullptr;
     QAction* NumerodeFicha1 = nullptr;
     QAction* RestricaoDados1 = nullptr;
