@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,11 @@ class PlansPage;
 class ProsthesisPage;
 class TreatmentsPage;
 } // namespace app::pages
+
+namespace reports {
+class MailingExport;
+class ProductionStatistics;
+} // namespace reports
 
 namespace app {
 
@@ -83,6 +89,7 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void Maillings1Click(); // one mailing export window at a time
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -96,6 +103,8 @@ public:
     pages::AdditionalPage* PageAdditional = nullptr;
     pages::TreatmentsPage* PageTreatments = nullptr;
     pages::PlansPage* PagePlans = nullptr;
+    reports::ProductionStatistics* Statistics = nullptr; // on page 3
+    QPointer<reports::MailingExport> Mailing;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
