@@ -133,7 +133,7 @@ void MailingExport::buildWidgets()
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(u"Memo1"_s);
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long example lines wrap
     Memo1->setPlainText(examples.join(u'\n'));
     const int memoTop = Grelha->geometry().bottom() + 8;
     Memo1->setGeometry(narrowWidth, memoTop, wideWidth - narrowWidth - 8, windowHeight - 8 - memoTop);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -317,8 +318,10 @@ void ProductionStatistics::compute()
     }
     showPanel(true);
     if (isGroupNode(node)) {
-        // Its first child is chosen instead, and that choice computes the child's figures.
-        selectNode(statisticsNodes().at(node).firstChild);
+        // Its first child is chosen instead, and that choice computes the child's figures. Chosen once the
+        // click that chose the group is over, so that the child stays selected as well as current.
+        const int child = statisticsNodes().at(node).firstChild;
+        QTimer::singleShot(0, this, [this, child] { selectNode(child); });
         return;
     }
     const QDate first = DateTimePicker1->date();

@@ -19,14 +19,14 @@ namespace reports {
 
 namespace {
 
-// A round upper bound for an axis, so that its ticks read well.
+// A round upper bound for an axis of three ticks, so that the middle tick is a whole number too.
 double niceCeiling(double value)
 {
-    if (value <= 0)
-        return 1;
+    if (value <= 1)
+        return 2;
     const double step = std::pow(10.0, std::floor(std::log10(value)));
-    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (value <= factor * step)
+    for (double factor : {1.0, 2.0, 4.0, 6.0, 8.0})
+        if (value <= factor * step && factor * step >= 2)
             return factor * step;
     return 10 * step;
 }
@@ -102,7 +102,9 @@ void StatisticsChart::setFigures(const QList<PeriodFigures>& figures)
     m_sums->replace(sums);
     m_countAxis->setRange(0, niceCeiling(highestCount));
     m_sumAxis->setRange(0, niceCeiling(highestSum));
-    m_periods->setLabelsVisible(labels.size() <= 14);
+    // Month labels stand upright once they no longer fit side by side.
+    m_periods->setLabelsAngle(labels.size() > 4 ? -90 : 0);
+    m_periods->setLabelsVisible(labels.size() <= 24);
 }
 
 } // namespace reports

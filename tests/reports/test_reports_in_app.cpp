@@ -65,7 +65,7 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
         QCOMPARE(actions->currentWidget(), statistics->panel());
         QVERIFY(statistics->panel()->isVisible());
-        QCOMPARE(statistics->Edit1->text(), u"1"_s);
+        QTRY_COMPARE(statistics->Edit1->text(), u"1"_s);
         QCOMPARE(statistics->DBEdit64->text(), u"40"_s);
 
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(0)).center());

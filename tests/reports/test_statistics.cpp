@@ -199,7 +199,8 @@ private slots:
                                                          {Endodontias, Canal1, u"20"_s}};
         for (const auto& [group, child, sum] : cases) {
             f.click(group);
-            QCOMPARE(f.statistics->selectedNode(), child);
+            QTRY_COMPARE(f.statistics->selectedNode(), child);
+            QCOMPARE(f.statistics->TreeView1->selectedItems(), QList<QTreeWidgetItem*>{f.statistics->nodeItem(child)});
             QCOMPARE(f.sum(), sum);
             QVERIFY(f.statistics->isPanelShown());
         }
