@@ -33,6 +33,7 @@ struct Options {
     int runs = 5;
     int year = 2020;
     QString keep; // a folder that keeps the generated database between runs
+    QString only; // "statistics" or "mailing": that part alone
 };
 
 Options parse(const QStringList& arguments)
@@ -52,8 +53,11 @@ Options parse(const QStringList& arguments)
         } else if (argument == u"--keep") {
             options.keep = value;
             ++i;
+        } else if (argument == u"--only" && (value == u"statistics" || value == u"mailing")) {
+            options.only = value;
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing]\n");
             std::exit(2);
         }
     }
@@ -232,8 +236,10 @@ int main(int argc, char** argv)
         } else {
             std::printf("reusing %s\n", qPrintable(directory));
         }
-        benchStatistics(directory, options);
-        benchMailing(directory, options);
+        if (options.only != u"mailing")
+            benchStatistics(directory, options);
+        if (options.only != u"statistics")
+            benchMailing(directory, options);
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
