@@ -330,7 +330,12 @@ bool MailingExport::exportTo(const QString& path)
         m_data.dialogs().message(error.message());
         return false;
     }
-    return file.finish() || failed();
+    if (!file.finish())
+        return failed();
+    if (file.lostCharacters())
+        m_data.dialogs().message(u"Alguns caracteres dos dados não existem no conjunto de caracteres Windows-1252 "
+                                 "e foram escritos como «?»."_s);
+    return true;
 }
 
 } // namespace reports

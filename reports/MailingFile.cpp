@@ -26,7 +26,13 @@ bool MailingFile::writeLine(const QStringList& values)
         m_line += u'\t';
     }
     m_line += u"\r\n"_s;
-    m_pending += m_encoder.encode(m_line);
+    QByteArray bytes = m_encoder.encode(m_line);
+    // A character Windows-1252 lacks comes out as the substitute character: write "?" instead.
+    if (bytes.contains('\x1A')) {
+        bytes.replace('\x1A', '?');
+        m_lostCharacters = true;
+    }
+    m_pending += bytes;
     return m_pending.size() < flushSize || flush();
 }
 

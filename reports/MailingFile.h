@@ -17,6 +17,8 @@ public:
     bool writeLine(const QStringList& values);
     bool finish();
     QString errorString() const { return m_file.errorString(); }
+    // Some character written has no place in Windows-1252 and went out as "?".
+    bool lostCharacters() const { return m_lostCharacters; }
 
 private:
     bool flush();
@@ -25,6 +27,7 @@ private:
     QStringEncoder m_encoder;
     QString m_line;
     QByteArray m_pending;
+    bool m_lostCharacters = false;
 };
 
 } // namespace reports

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -250,6 +251,40 @@ private slots:
         f.create();
         QCOMPARE(f.file(), QByteArray("M\xE9" "dico\tDt. Nasc.\tDt. 1\xAA. Cons.\tObserva\xE7\xF5" "es\tC\xF3" "d. Postal\tTelefone\t\r\n"
                                       "2\t14/02/1955\t01/06/2020 09:30:00\talergia\r\n\xE0 penicilina\t4000123\t\t\r\n"));
+    }
+
+    void unwritableFileAndLostCharacters()
+    {
+        Fixture f;
+        f.db.addPatient(u"ŁUKASZ"_s);
+        f.start();
+        f.include(u"Nome"_s);
+        f.dialogs.answerFile(f.folder.filePath(u"falta/Dados.txt"_s));
+        QTest::mouseClick(f.window->OKBtn, Qt::LeftButton);
+        QVERIFY(!f.window.isNull());
+        QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).value(0).contains(u"falta/Dados.txt"_s));
+        f.create();
+        QCOMPARE(f.file(), QByteArray("Nome\t\r\n?UKASZ\t\r\n"));
+        const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(messages[1].contains(u"Windows-1252"_s));
+    }
+
+    void gridScrollsWithTheChosenList()
+    {
+        Fixture f;
+        f.start();
+        QTest::mouseClick(f.window->IncAllBtn, Qt::LeftButton);
+        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the list lays out its new entries
+        QScrollBar* grid = f.window->Grelha->verticalScrollBar();
+        QScrollBar* list = f.window->Destino->verticalScrollBar();
+        grid->setValue(10);
+        QCOMPARE(list->value(), 10);
+        QCOMPARE(f.window->Destino->indexAt(QPoint(4, 4)).row(), 10);
+        f.pick(f.window->Destino, u"Observações"_s); // the last entry: the list scrolls to it
+        QCOMPARE(grid->value(), list->value());
+        QVERIFY(grid->value() > 10);
     }
 
     // A condition the engine cannot take is refused naming the field; the file keeps its header, the
