@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,10 @@ struct Options {
     int year = 2020;
     QString keep; // a folder that keeps the generated database between runs
     QString only; // "statistics" or "mailing": that part alone
+    bool cpu = false; // the thread's CPU time instead of wall-clock time: steadier on a busy machine
 };
+
+bool cpuTime = false;
 
 Options parse(const QStringList& arguments)
 {
@@ -53,16 +57,25 @@ Options parse(const QStringList& arguments)
         } else if (argument == u"--keep") {
             options.keep = value;
             ++i;
+        } else if (argument == u"--cpu") {
+            options.cpu = true;
         } else if (argument == u"--only" && (value == u"statistics" || value == u"mailing")) {
             options.only = value;
             ++i;
         } else {
-            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing]\n");
+            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing] [--cpu]\n");
             std::exit(2);
         }
     }
     options.runs = std::max(1, options.runs);
     return options;
+}
+
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Median milliseconds of runs of work, after one run that warms the caches.
@@ -73,8 +86,9 @@ double timed(int runs, const std::function<void()>& work)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         work();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
+        times.append(cpuTime ? threadCpuMs() - cpuStart : double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -219,6 +233,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
     const Options options = parse(application.arguments());
+    cpuTime = options.cpu;
+    std::printf("times: %s\n", cpuTime ? "CPU time of the thread" : "wall-clock");
 
     QTemporaryDir temporary;
     const QString directory = options.keep.isEmpty() ? temporary.path() : options.keep;

@@ -170,6 +170,7 @@ void ProductionStatistics::buildChooser()
         field->setObjectName(name);
         field->setCalendarPopup(true);
         field->setDisplayFormat(format);
+        field->setKeyboardTracking(false); // a typed date counts once it is complete, not at every digit
         field->setToolTip(hint);
         field->setStatusTip(hint);
         return field;
