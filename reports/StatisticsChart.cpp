@@ -89,19 +89,21 @@ void StatisticsChart::setFigures(const QList<PeriodFigures>& figures)
     QList<QPointF> sums;
     double highestCount = 0;
     double highestSum = 0;
+    double lowestSum = 0; // refunds may make a month's sum negative
     for (const PeriodFigures& period : figures) {
         labels.append(period.label);
         counts.append(qreal(period.count));
         sums.append(QPointF(qreal(sums.size()), period.sum));
         highestCount = std::max(highestCount, double(period.count));
         highestSum = std::max(highestSum, period.sum);
+        lowestSum = std::min(lowestSum, period.sum);
     }
     m_counts->remove(0, m_counts->count());
     m_counts->append(counts);
     m_periods->setCategories(labels);
     m_sums->replace(sums);
     m_countAxis->setRange(0, niceCeiling(highestCount));
-    m_sumAxis->setRange(0, niceCeiling(highestSum));
+    m_sumAxis->setRange(lowestSum < 0 ? -niceCeiling(-lowestSum) : 0, niceCeiling(highestSum));
     // Month labels stand upright once they no longer fit side by side.
     m_periods->setLabelsAngle(labels.size() > 4 ? -90 : 0);
     m_periods->setLabelsVisible(labels.size() <= 24);
