@@ -46,9 +46,17 @@ public:
         place(resolve(m_report.titleBand, -1));
         place(resolve(m_report.columnHeader, -1));
         for (int row = 0; row < rows; ++row) {
-            place(resolve(m_report.detail, row));
+            QList<ResolvedBand> bands{resolve(m_report.detail, row)};
             for (const Band& child : m_report.children)
-                place(resolve(child, row));
+                bands.append(resolve(child, row));
+            // A record's bands stay together on one page when they can.
+            double height = 0;
+            for (const ResolvedBand& band : bands)
+                height += band.height;
+            if (!m_fresh && m_y + height > bottom() + 1e-6 && height <= bottom() - m_pageTop)
+                newPage();
+            for (const ResolvedBand& band : bands)
+                place(band);
         }
         finishPage();
     }
@@ -69,6 +77,7 @@ private:
         m_fresh = true;
         if (m_pageNumber > 1)
             put(resolve(m_report.columnHeader, -1));
+        m_pageTop = m_y;
     }
 
     void finishPage()
@@ -198,6 +207,7 @@ private:
     int m_pageNumber = 0;
     double m_y = 0;
     double m_footerHeight = 0;
+    double m_pageTop = 0; // below the header bands of a continued page
     bool m_fresh = true; // nothing but the page's header bands on it yet
 };
 

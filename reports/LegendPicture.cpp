@@ -4,6 +4,7 @@
 #include "chart/ChartArtwork.h"
 #include "chart/ChartTypes.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +30,19 @@ QImage legendPicture()
             {chart::colour::Cyan, u"Incluso"_s},       {chart::colour::Black, u"Restaurar"_s},
             {chart::colour::Silver, u"Prótese"_s},
         };
-        const double step = 660.0 / marks.size();
-        for (int i = 0; i < marks.size(); ++i) {
-            const double x = 8 + i * step;
+        // Entries spread evenly over the width: dot, word, then the same gap after each.
+        const QFontMetricsF metrics(font, &image);
+        double used = 0;
+        for (const auto& mark : marks)
+            used += 18 + metrics.horizontalAdvance(mark.second);
+        const double gap = (644 - used) / (marks.size() - 1);
+        double x = 8;
+        for (const auto& [colour, word] : marks) {
             p.setPen(Qt::black);
-            p.setBrush(chart::toQColor(marks[i].first));
+            p.setBrush(chart::toQColor(colour));
             p.drawEllipse(QPointF(x + 7, 20), 6, 6);
-            p.drawText(QPointF(x + 18, 25), marks[i].second);
+            p.drawText(QPointF(x + 18, 25), word);
+            x += 18 + metrics.horizontalAdvance(word) + gap;
         }
 
         p.setPen(QColor(128, 128, 128));
