@@ -105,10 +105,11 @@ private slots:
     {
         ListSource source;
         for (int i = 1; i <= 40; ++i)
-            source.rows.append({{u"N"_s, u"linha %1"_s.arg(i)}});
-        const Report r = listReport(source);
+            source.rows.append({{u"N"_s, u"linha %1"_s.arg(i)}, {u"T"_s, u"texto %1"_s.arg(i)}});
+        Report r = listReport(source);
+        r.children = {{4.5, {Item::field({20, 0, 100, 4}, u"T"_s)}}};
         const Document doc = layOut(u"Lista"_s, {&r});
-        // 130 mm less header, footer and bands: about 18 rows on the first page.
+        // 130 mm less header, footer and bands: a few rows of two lines on each page.
         QVERIFY(doc.pages.size() >= 2);
         int rows = 0;
         for (int p = 0; p < doc.pages.size(); ++p) {
@@ -125,6 +126,7 @@ private slots:
                 if (!item.lines.isEmpty() && item.lines.first().startsWith(u"linha"_s)) {
                     ++rows;
                     QCOMPARE(item.lines.first(), u"linha %1"_s.arg(rows)); // in order, none lost
+                    QVERIFY(texts.contains(u"texto %1"_s.arg(rows)));      // its second line on the same page
                 }
             }
         }
