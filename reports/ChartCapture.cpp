@@ -5,7 +5,6 @@
 #include "chart/ChartWindows.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>

@@ -37,7 +37,7 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
     , m_printer(std::make_unique<report::PrinterOutput>(data.dialogs()))
     , m_output(m_printer.get())
 {
-    static_cast<report::PrinterOutput*>(m_printer.get())->setParent(this);
+    m_printer->setParent(this);
     setObjectName(u"PrintoutWindow"_s);
     setWindowTitle(u"Ecrân de Impressão"_s);
     QPalette pal = palette();
@@ -209,6 +209,10 @@ void PrintoutWindow::restricted(const std::function<void()>& steps)
 {
     engine::Table& patients = m_dm.Table1;
     const QVariant nf = patients.fieldByName(u"NF"_s).value();
+    if (nf.isNull()) { // no patient: nothing to restrict to
+        steps();
+        return;
+    }
     const QString filter = patients.filter();
     const bool filtered = patients.isFiltered();
     patients.setFiltered(false);

@@ -20,6 +20,7 @@ namespace data {
 class DataModule;
 }
 namespace report {
+class PrinterOutput;
 class ReportOutput;
 }
 
@@ -88,7 +89,7 @@ private:
     data::DataModule& m_dm;
     chart::ChartWindows& m_charts;
     PrintoutHost m_host;
-    std::unique_ptr<report::ReportOutput> m_printer;
+    std::unique_ptr<report::PrinterOutput> m_printer;
     report::ReportOutput* m_output = nullptr;
     QButtonGroup* m_items = nullptr;
 };

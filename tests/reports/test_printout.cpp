@@ -347,6 +347,17 @@ private slots:
         QCOMPARE(f.dm->Table1.fieldByName(u"NF"_s).asInteger(), bia);
     }
 
+    void noPatientNoPages()
+    {
+        Fixture f;
+        f.start();
+        f.choose(PrintoutWindow::IdentDentPT);
+        f.click(f.window->BitBtn3);
+        QCOMPARE(f.output.jobs().size(), 1);
+        QCOMPARE(f.job(0).pages, 1); // only the plan's frame
+        QCOMPARE(f.dialogs.texts(Kind::Message), QStringList());
+    }
+
     void chartPicturesAfterTheJob()
     {
         Fixture f;
