@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace imaging {
@@ -43,18 +45,21 @@ RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent) : QWidge
     auto* tools = new QHBoxLayout(Panel1);
     tools->setContentsMargins(4, 4, 4, 4);
     tools->setSpacing(3);
-    auto button = [this, tools](const QString& name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon) {
+    // The resizing buttons show which way the edge goes.
+    auto button = [this, tools](const QString& name, const QString& caption, const QString& hint,
+                                std::optional<QStyle::StandardPixmap> arrow = std::nullopt) {
         auto* b = new QPushButton(caption, Panel1);
         b->setObjectName(name);
         b->setToolTip(hint);
         b->setStatusTip(hint);
-        b->setIcon(style()->standardIcon(icon));
+        if (arrow)
+            b->setIcon(style()->standardIcon(*arrow));
         tools->addWidget(b);
         return b;
     };
-    BitBtn1 = button(u"BitBtn1"_s, u"Máximo"_s, {}, QStyle::SP_TitleBarMaxButton);
-    BitBtn2 = button(u"BitBtn2"_s, u"Mínimo"_s, {}, QStyle::SP_TitleBarNormalButton);
-    tools->addSpacing(8);
+    BitBtn1 = button(u"BitBtn1"_s, u"Máximo"_s, {});
+    BitBtn2 = button(u"BitBtn2"_s, u"Mínimo"_s, {});
+    tools->addSpacing(6);
     BitBtn3 = button(u"BitBtn3"_s, u"larg."_s, u"Aumentar em Largura"_s, QStyle::SP_ArrowLeft);
     BitBtn5 = button(u"BitBtn5"_s, u"larg."_s, u"Diminuir em Largura"_s, QStyle::SP_ArrowRight);
     BitBtn4 = button(u"BitBtn4"_s, u"alt."_s, u"Aumentar em Altura"_s, QStyle::SP_ArrowUp);
