@@ -1,5 +1,5 @@
 // grab_imaging DIR: saves pictures of the "Raios X" page, page 3 with the voice-note player, and the
-// zoom windows fitted and at natural size, for a look.
+// zoom windows fitted and at natural size, for a look; with --stay the windows stay open on screen.
 #include "AppFixture.h"
 
 #include "imaging/RadiographImage.h"
@@ -81,5 +81,10 @@ int main(int argc, char** argv)
     save(page.latestZoom(), folder + u"/zoom_natural.png"_s);
     page.PopupMenu2->popup(page.DBImage1->mapToGlobal(QPoint(20, 20)));
     save(page.PopupMenu2, folder + u"/menu.png"_s);
+    if (application.arguments().contains(u"--stay"_s)) {
+        page.PopupMenu2->hide();
+        page.latestZoom()->move(40, 360);
+        return QApplication::exec();
+    }
     return 0;
 }
