@@ -93,8 +93,10 @@ public:
         m_playing.open(QIODevice::ReadOnly);
         m_playStart = m_position;
         m_sink = std::make_unique<QAudioSink>(output, format);
+        // The end of the sound, or a device lost while playing, leaves the device stopped.
         QObject::connect(m_sink.get(), &QAudioSink::stateChanged, m_sink.get(), [this](QAudio::State state) {
-            if (state == QAudio::IdleState && m_playing.atEnd())
+            if ((state == QAudio::IdleState && m_playing.atEnd())
+                || (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError))
                 finishPlaying();
         });
         m_sink->start(&m_playing);

@@ -112,8 +112,10 @@ private slots:
     }
 
     void recordsAndPlaysOnANullDevice();
+    void withoutASoundServer();
 
 private:
+    bool m_withoutServer = false; // run by its own test entry: no sound server at all
     QTemporaryDir m_pulseDir;
     QProcess m_pulse;
     QString m_pulseProblem; // why the real device cannot be tested
@@ -121,6 +123,12 @@ private:
 
 void SoundDeviceTest::initTestCase()
 {
+    if (qEnvironmentVariable("KLV_SOUND_SERVER") == u"none"_s) {
+        m_withoutServer = true;
+        m_pulseProblem = u"sem servidor de som neste teste"_s;
+        qputenv("PULSE_SERVER", "unix:" + m_pulseDir.filePath(u"absent"_s).toLocal8Bit());
+        return;
+    }
     // A private PulseAudio server with a null sink and a null source, reached through its own socket.
     const QString socket = m_pulseDir.filePath(u"native"_s);
     writeBytes(m_pulseDir.filePath(u"null.pa"_s),
@@ -207,6 +215,23 @@ void SoundDeviceTest::recordsAndPlaysOnANullDevice()
     QCOMPARE(sound.mode(), Mode::Stopped);
     sound.close();
     QCOMPARE(sound.mode(), Mode::NotOpen);
+}
+
+// With no sound server there is no device: playing and recording are refused with a message.
+void SoundDeviceTest::withoutASoundServer()
+{
+    if (!m_withoutServer)
+        QSKIP("run by the test entry test_sound_device_without_server");
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(u"vazio.wav"_s);
+    QVERIFY((WaveFile{WaveFormat{}, QByteArray(2000, '\0')}.write(empty)));
+    QtSound sound;
+    sound.open(empty);
+    QCOMPARE(errorOf([&] { sound.record(); }), SoundError::noInput().message());
+    QCOMPARE(errorOf([&] { sound.play(); }), SoundError::noOutput().message());
+    QCOMPARE(sound.mode(), Mode::Stopped);
+    sound.save(dir.filePath(u"som1.wav"_s)); // what the device holds can still be saved
+    QCOMPARE(WaveFile::read(dir.filePath(u"som1.wav"_s))->sound.size(), 2000);
 }
 
 QTEST_MAIN(SoundDeviceTest)
