@@ -21,6 +21,9 @@
 #include "data/DataModule.h"
 #include "data/views/LogViewer.h"
 #include "engine/EngineError.h"
+#include "imaging/RadiographPage.h"
+#include "imaging/RadiographZoom.h"
+#include "imaging/VoiceNotePlayer.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -41,6 +44,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -426,6 +430,12 @@ void MainWindow::dataModuleReady()
     PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
     TabbedNotebook1->replacePage(PageTratamentos, PageTreatments);
     TabbedNotebook1->replacePage(PagePlanos, PagePlans);
+    PageRadiographs = new imaging::RadiographPage(data, DataSourceRaioX, m_app.services().dialogs);
+    TabbedNotebook1->replacePage(PageRaiosX, PageRadiographs);
+    registerPositionedWindow(imaging::RadiographZoom::WindowId, [this]() -> QWidget* { return PageRadiographs->latestZoom(); });
+    MediaPlayer1 = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
+    PageAdditional->VoicePlace->layout()->addWidget(MediaPlayer1);
+    data.hooks.closeSoundDevice = [this] { MediaPlayer1->closeDevice(); };
     setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
@@ -489,6 +499,8 @@ void MainWindow::DBNavigator1Click(Button button)
             const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
             switch (page) {
             case PageFicha:
+                if (MediaPlayer1)
+                    MediaPlayer1->offerRecordOnly();
                 if (DBEditNome)
                     DBEditNome->setFocus();
                 break;
@@ -520,6 +532,8 @@ void MainWindow::DBNavigator1Click(Button button)
                 data.Table1.refresh(); // changes made meanwhile by others are seen
             if (showVisibleCharts)
                 showVisibleCharts();
+            if (MediaPlayer1)
+                MediaPlayer1->pointAtPatient();
         }
     });
 }
@@ -581,7 +595,12 @@ void MainWindow::DBGrid3ColEnter()
 
 void MainWindow::registerPositionedWindow(int id, QWidget* window)
 {
-    m_positioned.append({id, window});
+    registerPositionedWindow(id, [shown = QPointer<QWidget>(window)]() -> QWidget* { return shown; });
+}
+
+void MainWindow::registerPositionedWindow(int id, std::function<QWidget*()> window)
+{
+    m_positioned.append({id, std::move(window)});
     // Stored in this order by the positions command.
     static const QList<int> order{1, 2, 3, 4, 6, 7, 11, 10, 14, 30, 31, 32, 33};
     std::stable_sort(m_positioned.begin(), m_positioned.end(),
@@ -720,9 +739,17 @@ void MainWindow::SpeedButton6Click()
     guard([this] {
         data::DataModule& data = dm();
         data.SaveWindowPosition(100, y(), x(), height(), width());
-        for (const auto& [id, window] : std::as_const(m_positioned))
-            if (window && window->isVisible())
+        for (const auto& [id, current] : std::as_const(m_positioned)) {
+            QWidget* window = current();
+            if (!window || !window->isVisible())
+                continue;
+            try {
                 data.SaveWindowPosition(id, window->y(), window->x(), window->height(), window->width());
+            } catch (const engine::EngineError&) {
+                if (id != imaging::RadiographZoom::WindowId) // the zoom window's failure is ignored
+                    throw;
+            }
+        }
         m_app.services().dialogs.message(
             u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s);
     });
@@ -751,6 +778,8 @@ std::unique_ptr<QSettings> MainWindow::OpenIniFile()
 
 bool MainWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate && MediaPlayer1)
+        guard([this] { MediaPlayer1->pointAtPatient(); });
     if (event->type() == QEvent::StatusTip) {
         StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;

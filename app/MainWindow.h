@@ -34,6 +34,11 @@ class ProsthesisPage;
 class TreatmentsPage;
 } // namespace app::pages
 
+namespace imaging {
+class RadiographPage;
+class VoiceNotePlayer;
+} // namespace imaging
+
 namespace reports {
 class MailingExport;
 class ProductionStatistics;
@@ -72,8 +77,10 @@ public:
     // after-navigation actions; false when the action failed or was abandoned.
     bool navigate(NavigateButton button);
 
-    // Windows built later register here, in id order, for the positions command.
+    // Windows built later register here, in id order, for the positions command; a window that is
+    // replaced while the application runs registers how to find the current one.
     void registerPositionedWindow(int id, QWidget* window);
+    void registerPositionedWindow(int id, std::function<QWidget*()> window);
 
     // Commands.
     void Nome1Click();
@@ -108,6 +115,8 @@ public:
     pages::AdditionalPage* PageAdditional = nullptr;
     pages::TreatmentsPage* PageTreatments = nullptr;
     pages::PlansPage* PagePlans = nullptr;
+    imaging::RadiographPage* PageRadiographs = nullptr;
+    imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
     reports::ProductionStatistics* Statistics = nullptr; // on page 3
     QPointer<reports::MailingExport> Mailing;
     QToolButton* SpeedButtonPanoramica = nullptr;
@@ -165,7 +174,7 @@ private:
     data::DataModule& dm();
 
     KlvApplication& m_app;
-    QList<QPair<int, QWidget*>> m_positioned;
+    QList<QPair<int, std::function<QWidget*()>>> m_positioned;
 };
 
 } // namespace app
