@@ -25,6 +25,7 @@ class DataModule;
 }
 
 namespace app::pages {
+class AccountPage;
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
@@ -83,6 +84,10 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void Agenda1Click();
+    void GestordeTarefas1Click();
+    // Page 0 and the navigator's refresh, for a patient another window has made current.
+    void showPatientFile();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -96,6 +101,7 @@ public:
     pages::AdditionalPage* PageAdditional = nullptr;
     pages::TreatmentsPage* PageTreatments = nullptr;
     pages::PlansPage* PagePlans = nullptr;
+    pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"

@@ -12,4 +12,10 @@ void QtSound::beep()
     QApplication::beep();
 }
 
+void QtSound::exclamation()
+{
+    // The window system offers one warning sound: its beep.
+    QApplication::beep();
+}
+
 } // namespace platform
