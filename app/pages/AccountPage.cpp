@@ -138,8 +138,10 @@ void AccountPage::QueryFactAfterRefresh()
 {
     engine::Query& query = m_data.QueryFact;
     AccountTotals totals;
-    for (query.first(); !query.eof(); query.next()) {
-        totals.sumTenThousandths += std::llround(query.fieldByName(u"precof"_s).asFloat() * 10000.0);
+    // Read row by row without moving the cursor, so that the grid is not walked through every line.
+    const engine::Field& price = query.fieldByName(u"precof"_s);
+    for (int row = 0; row < query.recordCount(); ++row) {
+        totals.sumTenThousandths += std::llround(query.valueAt(row, price).toDouble() * 10000.0);
         ++totals.lines;
     }
     m_totals = totals;
