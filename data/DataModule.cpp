@@ -104,6 +104,7 @@ void DataModule::declareComponents()
     QueryFact.setFieldAttributes(u"data"_s, attributes({}, 0, Qt::AlignHCenter));
     QueryFact.setFieldAttributes(u"descricao"_s, attributes(u"descrição"_s, 43));
     QueryFact.setFieldAttributes(u"total"_s, attributes(u"valor"_s, 15, Qt::AlignRight, u"'€' ###,###,##0.00"_s));
+    QueryFact.setFieldAttributes(u"precof"_s, attributes({}, 0, Qt::AlignRight));
 
     // Labels, formats and lookups of the declared fields.
     const QList<QPair<engine::Table*, QString>> tables{
