@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTimer;

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QDateEdit;
-class QLabel;
 class QTimer;
 class QToolButton;
 
