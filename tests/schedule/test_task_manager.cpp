@@ -239,7 +239,9 @@ private slots:
         f.tasks->DBEdit1->setFocus();
         QTest::keyClicks(f.tasks->DBEdit1, u"repetida"_s);
         QVERIFY(!f.tasks->close());
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+        const QStringList refused = f.dialogs.texts(DialogCall::Kind::Message);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(u"Tarefa.DB"_s), qPrintable(refused[0])); // the engine's message names the table
         QCOMPARE(f.dm->TableT.state(), engine::DatasetState::Insert);
         QCOMPARE(f.db.count(u"Tarefa.DB"_s), 1);
 
