@@ -3,6 +3,7 @@
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
+#include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
 #include "app/pages/PageWidgets.h"
@@ -28,6 +29,8 @@
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
 #include "reports/PrintoutWindow.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
@@ -180,6 +183,8 @@ void MainWindow::buildMenus()
             &QAction::triggered, this, [this] { Procura1Click(); });
     connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
     Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    Agenda1->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
+    connect(Agenda1, &QAction::triggered, this, [this] { Agenda1Click(); });
     Maillings1 = pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                  QKeySequence(Qt::Key_F9)));
     QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
@@ -225,6 +230,7 @@ void MainWindow::buildMenus()
 
     QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
     GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
+    connect(GestordeTarefas1, &QAction::triggered, this, [this] { GestordeTarefas1Click(); });
     SistemadeRaioX1 = pending(item(outros, u"Sistema de Raio &X"_s));
     Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     Log1->setVisible(false);
@@ -428,6 +434,8 @@ void MainWindow::dataModuleReady()
     MediaPlayer1 = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
     PageAdditional->VoicePlace->layout()->addWidget(MediaPlayer1);
     data.hooks.closeSoundDevice = [this] { MediaPlayer1->closeDevice(); };
+    PageAccount = new pages::AccountPage(data, DataSource1);
+    TabbedNotebook1->replacePage(PageFact, PageAccount);
     setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
@@ -461,6 +469,10 @@ void MainWindow::TabbedNotebook1Change(int newTab)
         break;
     case PagePlanos:
         target = DataSourceKlvp;
+        break;
+    case PageFact:
+        if (PageAccount)
+            guard([this] { PageAccount->BitBtn5Click(); });
         break;
     case PageLista:
         buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
@@ -526,6 +538,8 @@ void MainWindow::DBNavigator1Click(Button button)
                 showVisibleCharts();
             if (MediaPlayer1)
                 MediaPlayer1->pointAtPatient();
+        } else if (page == PageFact && PageAccount) {
+            PageAccount->BitBtn5Click();
         }
     });
 }
@@ -708,6 +722,29 @@ void MainWindow::ProcuraAvancada1Click()
     advanced.show();
     advanced.raise();
     advanced.activateWindow();
+}
+
+void MainWindow::Agenda1Click()
+{
+    QWidget& agenda = m_app.agenda();
+    agenda.show();
+    agenda.raise();
+    agenda.activateWindow();
+}
+
+void MainWindow::GestordeTarefas1Click()
+{
+    if (QWidget* tasks = m_app.taskManager()) {
+        tasks->show();
+        tasks->raise();
+        tasks->activateWindow();
+    }
+}
+
+void MainWindow::showPatientFile()
+{
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+    RefreshCurrentPatient();
 }
 
 void MainWindow::Empresa1Click()

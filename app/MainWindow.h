@@ -25,6 +25,7 @@ class DataModule;
 }
 
 namespace app::pages {
+class AccountPage;
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
@@ -95,6 +96,10 @@ public:
     void ProcuraAvancada1Click();
     void Empresa1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
+    void Agenda1Click();
+    void GestordeTarefas1Click();
+    // Page 0 and the navigator's refresh, for a patient another window has made current.
+    void showPatientFile();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -110,6 +115,7 @@ public:
     pages::PlansPage* PagePlans = nullptr;
     imaging::RadiographPage* PageRadiographs = nullptr;
     imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
+    pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
