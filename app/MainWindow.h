@@ -11,7 +11,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QSettings;
 class QToolButton;
 
 namespace controls {
@@ -22,6 +21,10 @@ class DBGrid;
 
 namespace data {
 class DataModule;
+}
+
+namespace platform {
+class IniFile;
 }
 
 namespace app::pages {
@@ -54,7 +57,7 @@ public:
     void chartsReady();
 
     // Operations other windows use.
-    std::unique_ptr<QSettings> OpenIniFile();
+    std::unique_ptr<platform::IniFile> OpenIniFile();
     void DBNavigator1Click(NavigateButton button);
     void RefreshCurrentPatient();
     void TabbedNotebook1Change(int newTab);
@@ -83,6 +86,8 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void SpeedButton4Click();        // "Raio X"
+    void ConfiguracaoRaioX1Click();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;

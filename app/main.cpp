@@ -4,6 +4,7 @@
 #include "engine/Connection.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/SocketImagingTransport.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
 #include "platform/WidgetDialogs.h"
@@ -36,7 +37,8 @@ int main(int argc, char* argv[])
     platform::DesktopLinks links;
     platform::WindowHelpViewer help;
     platform::QtSound sound;
-    app::KlvApplication klv({dialogs, clock, links, help, sound});
+    platform::SocketImagingTransport imaging(qEnvironmentVariable("KLV_IMAGING_SOCKETS"));
+    app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
     const bool exitAfterStartup = parser.isSet(u"exit-after-startup"_s);
     if (!klv.startUp(!exitAfterStartup))
         return 1;
