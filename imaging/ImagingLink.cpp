@@ -8,6 +8,9 @@
 #include "platform/ImagingTransport.h"
 #include "platform/IniFile.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace imaging {
@@ -64,8 +67,12 @@ void ImagingLink::linkCdr(const platform::IniFile& settings, qint64 nf, const QS
     const QString topic = u"Xrays"_s;
     auto conversation = m_transport.ddeConnect(service, topic);
     // Quoted, so a folder with spaces stays one program name.
-    if (!conversation && m_transport.startMinimized(u'"' + *program + u'"'))
+    if (!conversation && m_transport.startMinimized(u'"' + *program + u'"')) {
+        // CDR may take a moment to come up; the pointer says so meanwhile.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         conversation = m_transport.ddeConnect(service, topic, cdrStartWait);
+        QGuiApplication::restoreOverrideCursor();
+    }
     if (!conversation) {
         m_dialogs.message(u"Atenção !!!\rVerifique a ligação ao CDR."_s);
         return;
