@@ -12,13 +12,13 @@ namespace platform::imaging_frames {
 QString windowSocketName(const QString& windowClass);
 QString ddeSocketName(const QString& service, const QString& topic);
 
-// A frame starts with a four-letter tag; numbers are 32-bit unsigned, most significant byte first.
-//   "TEXT" length bytes                       a window text; the receiver answers one byte, acknowledged
-//   "POKE" length item length format... data  see encodePoke; the sender does not wait for an answer
+// Each frame starts with a four-letter tag; numbers are 32-bit unsigned, most significant byte first.
+// The receiver of a window text answers one byte, acknowledged, once it has handled it; a poke gets no answer.
 inline constexpr char acknowledged = '\x06';
 
+// "TEXT", the text's length, the text.
 QByteArray encodeText(const QByteArray& text);
-// "POKE", item name length and name (Windows-1252), clipboard format, data length and data.
+// "POKE", the item name's length, the name (Windows-1252), the clipboard format, the data's length, the data.
 QByteArray encodePoke(const QString& item, quint32 clipboardFormat, const QByteArray& data);
 
 struct Frame {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 constexpr int writeTimeoutMs = 5000;
+constexpr int answerTimeoutMs = 5000; // for a window to acknowledge its text
 
 bool writeAll(QLocalSocket& socket, const QByteArray& bytes)
 {
@@ -100,8 +101,8 @@ bool SocketImagingTransport::sendWindowText(const QString& windowClass, const QB
     // The window has handled the text when it answers.
     QElapsedTimer waited;
     waited.start();
-    while (socket->bytesAvailable() < 1 && waited.elapsed() < m_answerTimeout.count())
-        if (!socket->waitForReadyRead(int(m_answerTimeout.count() - waited.elapsed())))
+    while (socket->bytesAvailable() < 1 && waited.elapsed() < answerTimeoutMs)
+        if (!socket->waitForReadyRead(int(answerTimeoutMs - waited.elapsed())))
             break;
     socket->disconnectFromServer();
     return true;

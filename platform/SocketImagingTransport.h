@@ -4,19 +4,12 @@
 
 #include "platform/ImagingTransport.h"
 
-#include <chrono>
-
 namespace platform {
 
 class SocketImagingTransport final : public ImagingTransport {
 public:
     // Sockets are looked for in socketDirectory, or where local sockets are kept by default when empty.
     explicit SocketImagingTransport(QString socketDirectory = {});
-
-    // The full name of a socket in this transport's directory.
-    QString socketName(const QString& name) const;
-    // How long a window has to acknowledge its text.
-    void setAnswerTimeout(std::chrono::milliseconds timeout) { m_answerTimeout = timeout; }
 
     bool shellOpen(const QString& program, const QString& parameters) override;
     bool sendWindowText(const QString& windowClass, const QByteArray& text) override;
@@ -25,8 +18,10 @@ public:
                                                 std::chrono::milliseconds patience = {}) override;
 
 private:
+    // The full name of a socket in this transport's directory.
+    QString socketName(const QString& name) const;
+
     QString m_socketDirectory;
-    std::chrono::milliseconds m_answerTimeout{5000};
 };
 
 } // namespace platform

@@ -19,15 +19,15 @@ ImagingListener::ImagingListener(ListenerOptions options, QTextStream& out, QTex
 
 bool ImagingListener::listen()
 {
-    const qsizetype before = findChildren<QLocalServer*>().size();
+    bool all = true;
     for (const QString& windowClass : std::as_const(m_options.windowClasses))
-        open(frames::windowSocketName(windowClass), {u"window"_s, windowClass});
+        all = open(frames::windowSocketName(windowClass), {u"window"_s, windowClass}) && all;
     for (const auto& [service, topic] : std::as_const(m_options.dde))
-        open(frames::ddeSocketName(service, topic), {u"dde"_s, service + u'/' + topic});
-    return findChildren<QLocalServer*>().size() - before == m_options.windowClasses.size() + m_options.dde.size();
+        all = open(frames::ddeSocketName(service, topic), {u"dde"_s, service + u'/' + topic}) && all;
+    return all;
 }
 
-void ImagingListener::open(const QString& name, const Source& source)
+bool ImagingListener::open(const QString& name, const Source& source)
 {
     const QString fullName = m_options.socketDirectory.isEmpty() ? name : QDir(m_options.socketDirectory).filePath(name);
     auto* server = new QLocalServer(this);
@@ -37,11 +37,12 @@ void ImagingListener::open(const QString& name, const Source& source)
         m_err << u"klv-imaging-listen: não foi possível escutar em %1: %2\n"_s.arg(fullName, server->errorString());
         m_err.flush();
         delete server;
-        return;
+        return false;
     }
     m_err << u"klv-imaging-listen: a escutar %1 %2 em %3\n"_s.arg(source.kind, source.target, server->fullServerName());
     m_err.flush();
     connect(server, &QLocalServer::newConnection, this, [this, server, source] { accept(server, source); });
+    return true;
 }
 
 void ImagingListener::accept(QLocalServer* server, const Source& source)

@@ -38,7 +38,7 @@ private:
         QString kind;   // "window" or "dde"
         QString target; // the class, or service/topic
     };
-    void open(const QString& name, const Source& source);
+    bool open(const QString& name, const Source& source);
     void accept(QLocalServer* server, const Source& source);
     // Reports one message and hands it to the command, waiting until the command is done.
     void handle(const Source& source, const platform::imaging_frames::Frame& frame);
