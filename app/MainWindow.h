@@ -55,6 +55,10 @@ public:
     void dataModuleReady();
     // Ties the chart buttons to the chart windows once they exist.
     void chartsReady();
+    // Ties "&Imprimir" and its tool-bar button to the printout window once it exists.
+    void printoutReady();
+    // After the chart pictures were taken: the treatments page, and the six chart buttons released.
+    void chartPicturesTaken();
 
     // Operations other windows use.
     std::unique_ptr<platform::IniFile> OpenIniFile();
@@ -88,6 +92,7 @@ public:
     void Empresa1Click();
     void SpeedButton4Click();        // "Raio X"
     void ConfiguracaoRaioX1Click();
+    void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
