@@ -8,6 +8,7 @@ namespace platform {
 class Clock;
 class Dialogs;
 class HelpViewer;
+class ImagingTransport;
 class Links;
 class Sound;
 } // namespace platform
@@ -46,6 +47,7 @@ struct Services {
     platform::Links& links;
     platform::HelpViewer& help;
     platform::Sound& sound;
+    platform::ImagingTransport& imaging;
 };
 
 class KlvApplication {

@@ -25,8 +25,11 @@
 #include "imaging/RadiographPage.h"
 #include "imaging/RadiographZoom.h"
 #include "imaging/VoiceNotePlayer.h"
+#include "imaging/ImagingLink.h"
+#include "imaging/ImagingLinkSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
+#include "platform/IniFile.h"
 #include "platform/Links.h"
 #include "reports/PrintoutWindow.h"
 #include "schedule/Agenda.h"
@@ -46,7 +49,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -171,7 +173,8 @@ void MainWindow::buildMenus()
     QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
     connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { Empresa1Click(); });
-    ConfiguracaoRaioX1 = pending(item(parametros, u"&Configuração Raio X"_s));
+    ConfiguracaoRaioX1 = item(parametros, u"&Configuração Raio X"_s);
+    connect(ConfiguracaoRaioX1, &QAction::triggered, this, [this] { ConfiguracaoRaioX1Click(); });
     connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
             [this] { Panoramica1Click(); });
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
@@ -231,7 +234,8 @@ void MainWindow::buildMenus()
     QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
     GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
     connect(GestordeTarefas1, &QAction::triggered, this, [this] { GestordeTarefas1Click(); });
-    SistemadeRaioX1 = pending(item(outros, u"Sistema de Raio &X"_s));
+    SistemadeRaioX1 = item(outros, u"Sistema de Raio &X"_s);
+    connect(SistemadeRaioX1, &QAction::triggered, this, [this] { SpeedButton4Click(); });
     Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     Log1->setVisible(false);
     addAction(Log1); // a hidden item's shortcut still works through the window
@@ -791,9 +795,23 @@ void MainWindow::Ajuda1Click()
     m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
 }
 
-std::unique_ptr<QSettings> MainWindow::OpenIniFile()
+std::unique_ptr<platform::IniFile> MainWindow::OpenIniFile()
 {
-    return std::make_unique<QSettings>(QDir::current().absoluteFilePath(u"LM.ini"_s), QSettings::IniFormat);
+    return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
+}
+
+void MainWindow::SpeedButton4Click()
+{
+    const Services& services = m_app.services();
+    guard([&] {
+        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return OpenIniFile(); })
+            .SpeedButton4Click();
+    });
+}
+
+void MainWindow::ConfiguracaoRaioX1Click()
+{
+    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return OpenIniFile(); }, this);
 }
 
 bool MainWindow::event(QEvent* event)

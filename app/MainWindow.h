@@ -11,7 +11,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QSettings;
 class QToolButton;
 
 namespace controls {
@@ -22,6 +21,10 @@ class DBGrid;
 
 namespace data {
 class DataModule;
+}
+
+namespace platform {
+class IniFile;
 }
 
 namespace app::pages {
@@ -64,7 +67,7 @@ public:
     void chartPicturesTaken();
 
     // Operations other windows use.
-    std::unique_ptr<QSettings> OpenIniFile();
+    std::unique_ptr<platform::IniFile> OpenIniFile();
     void DBNavigator1Click(NavigateButton button);
     void RefreshCurrentPatient();
     void TabbedNotebook1Change(int newTab);
@@ -95,6 +98,8 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void SpeedButton4Click();        // "Raio X"
+    void ConfiguracaoRaioX1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
     void Agenda1Click();
     void GestordeTarefas1Click();

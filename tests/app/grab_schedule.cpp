@@ -6,6 +6,7 @@
 #include "controls/DBLookupComboBox.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
 #include "platform/ScriptedDialogs.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
-    app::KlvApplication klv({dialogs, clock, links, help, sound});
+    platform::RecordingImagingTransport imaging;
+    app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
     if (!klv.startUp(false))
         return 1;
     app::MainWindow& main = klv.mainWindow();

@@ -8,6 +8,7 @@
 #include "controls/DBNavigator.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -38,11 +39,12 @@ struct Fixture {
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
     std::unique_ptr<app::KlvApplication> klv;
 
     bool start()
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         return klv->startUp(false);
     }
     MainWindow& main() { return klv->mainWindow(); }
