@@ -3,6 +3,7 @@
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
+#include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
 #include "app/pages/PageWidgets.h"
@@ -24,12 +25,17 @@
 #include "imaging/RadiographPage.h"
 #include "imaging/RadiographZoom.h"
 #include "imaging/VoiceNotePlayer.h"
+#include "imaging/ImagingLink.h"
+#include "imaging/ImagingLinkSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
+#include "platform/IniFile.h"
 #include "platform/Links.h"
 #include "reports/MailingExport.h"
 #include "reports/PrintoutWindow.h"
 #include "reports/ProductionStatistics.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
@@ -45,7 +51,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -170,7 +175,8 @@ void MainWindow::buildMenus()
     QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
     connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { Empresa1Click(); });
-    ConfiguracaoRaioX1 = pending(item(parametros, u"&Configuração Raio X"_s));
+    ConfiguracaoRaioX1 = item(parametros, u"&Configuração Raio X"_s);
+    connect(ConfiguracaoRaioX1, &QAction::triggered, this, [this] { ConfiguracaoRaioX1Click(); });
     connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
             [this] { Panoramica1Click(); });
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
@@ -182,6 +188,8 @@ void MainWindow::buildMenus()
             &QAction::triggered, this, [this] { Procura1Click(); });
     connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
     Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    Agenda1->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
+    connect(Agenda1, &QAction::triggered, this, [this] { Agenda1Click(); });
     Maillings1 = item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                       QKeySequence(Qt::Key_F9));
     Maillings1->setShortcutContext(Qt::ApplicationShortcut); // F9 from every window
@@ -229,7 +237,9 @@ void MainWindow::buildMenus()
 
     QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
     GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
-    SistemadeRaioX1 = pending(item(outros, u"Sistema de Raio &X"_s));
+    connect(GestordeTarefas1, &QAction::triggered, this, [this] { GestordeTarefas1Click(); });
+    SistemadeRaioX1 = item(outros, u"Sistema de Raio &X"_s);
+    connect(SistemadeRaioX1, &QAction::triggered, this, [this] { SpeedButton4Click(); });
     Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     Log1->setVisible(false);
     addAction(Log1); // a hidden item's shortcut still works through the window
@@ -436,6 +446,8 @@ void MainWindow::dataModuleReady()
     MediaPlayer1 = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
     PageAdditional->VoicePlace->layout()->addWidget(MediaPlayer1);
     data.hooks.closeSoundDevice = [this] { MediaPlayer1->closeDevice(); };
+    PageAccount = new pages::AccountPage(data, DataSource1);
+    TabbedNotebook1->replacePage(PageFact, PageAccount);
     setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
@@ -469,6 +481,10 @@ void MainWindow::TabbedNotebook1Change(int newTab)
         break;
     case PagePlanos:
         target = DataSourceKlvp;
+        break;
+    case PageFact:
+        if (PageAccount)
+            guard([this] { PageAccount->BitBtn5Click(); });
         break;
     case PageLista:
         buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
@@ -534,6 +550,8 @@ void MainWindow::DBNavigator1Click(Button button)
                 showVisibleCharts();
             if (MediaPlayer1)
                 MediaPlayer1->pointAtPatient();
+        } else if (page == PageFact && PageAccount) {
+            PageAccount->BitBtn5Click();
         }
     });
 }
@@ -718,6 +736,29 @@ void MainWindow::ProcuraAvancada1Click()
     advanced.activateWindow();
 }
 
+void MainWindow::Agenda1Click()
+{
+    QWidget& agenda = m_app.agenda();
+    agenda.show();
+    agenda.raise();
+    agenda.activateWindow();
+}
+
+void MainWindow::GestordeTarefas1Click()
+{
+    if (QWidget* tasks = m_app.taskManager()) {
+        tasks->show();
+        tasks->raise();
+        tasks->activateWindow();
+    }
+}
+
+void MainWindow::showPatientFile()
+{
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+    RefreshCurrentPatient();
+}
+
 void MainWindow::Empresa1Click()
 {
     auto* window = new settings::ClinicSettings(dm(), this);
@@ -771,9 +812,23 @@ void MainWindow::Ajuda1Click()
     m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
 }
 
-std::unique_ptr<QSettings> MainWindow::OpenIniFile()
+std::unique_ptr<platform::IniFile> MainWindow::OpenIniFile()
 {
-    return std::make_unique<QSettings>(QDir::current().absoluteFilePath(u"LM.ini"_s), QSettings::IniFormat);
+    return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
+}
+
+void MainWindow::SpeedButton4Click()
+{
+    const Services& services = m_app.services();
+    guard([&] {
+        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return OpenIniFile(); })
+            .SpeedButton4Click();
+    });
+}
+
+void MainWindow::ConfiguracaoRaioX1Click()
+{
+    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return OpenIniFile(); }, this);
 }
 
 bool MainWindow::event(QEvent* event)

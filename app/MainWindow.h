@@ -12,7 +12,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QSettings;
 class QToolButton;
 
 namespace controls {
@@ -25,7 +24,12 @@ namespace data {
 class DataModule;
 }
 
+namespace platform {
+class IniFile;
+}
+
 namespace app::pages {
+class AccountPage;
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
@@ -69,7 +73,7 @@ public:
     void chartPicturesTaken();
 
     // Operations other windows use.
-    std::unique_ptr<QSettings> OpenIniFile();
+    std::unique_ptr<platform::IniFile> OpenIniFile();
     void DBNavigator1Click(NavigateButton button);
     void RefreshCurrentPatient();
     void TabbedNotebook1Change(int newTab);
@@ -101,7 +105,13 @@ public:
     void ProcuraAvancada1Click();
     void Empresa1Click();
     void Maillings1Click(); // one mailing export window at a time
+    void SpeedButton4Click();        // "Raio X"
+    void ConfiguracaoRaioX1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
+    void Agenda1Click();
+    void GestordeTarefas1Click();
+    // Page 0 and the navigator's refresh, for a patient another window has made current.
+    void showPatientFile();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -119,6 +129,7 @@ public:
     imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
     reports::ProductionStatistics* Statistics = nullptr; // on page 3
     QPointer<reports::MailingExport> Mailing;
+    pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"

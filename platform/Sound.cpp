@@ -42,6 +42,12 @@ void QtSound::beep()
     QApplication::beep();
 }
 
+void QtSound::exclamation()
+{
+    // The window system offers one warning sound: its beep.
+    QApplication::beep();
+}
+
 // ---- the recording double ----------------------------------------------------------------
 
 void RecordingSound::called(const QString& call)

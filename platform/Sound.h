@@ -59,6 +59,8 @@ public:
     virtual void save(const QString& fileName) = 0;
     virtual void close() = 0;  // nothing when not open
     virtual Mode mode() const = 0;
+    // The system's exclamation sound (a warning).
+    virtual void exclamation() = 0;
 };
 
 // The real device: the window system's beep, Qt Multimedia for the wave-audio device.
@@ -68,6 +70,7 @@ public:
     ~QtSound() override;
 
     void beep() override;
+    void exclamation() override;
     void open(const QString& fileName) override;
     void play() override;
     void pause() override;
@@ -89,6 +92,7 @@ private:
 class RecordingSound final : public Sound {
 public:
     void beep() override { ++beeps; }
+    void exclamation() override { ++exclamations; }
     void open(const QString& fileName) override;
     void play() override;
     void pause() override;
@@ -101,6 +105,7 @@ public:
     Mode mode() const override { return m_mode; }
 
     int beeps = 0;
+    int exclamations = 0;
     // The device operations in order: "open som1.wav", "play", "record", "save som1.wav"... (file names
     // without their folder).
     QStringList calls;

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
 #include "data/DataModule.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -25,6 +26,7 @@ struct AppFixture {
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
     std::unique_ptr<app::KlvApplication> klv;
     QTemporaryDir work; // the working directory while the fixture lives
     QString previousDirectory = QDir::currentPath();
@@ -38,7 +40,7 @@ struct AppFixture {
 
     bool start()
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         return klv->startUp(false);
     }
     app::MainWindow& main() { return klv->mainWindow(); }
