@@ -7,6 +7,7 @@
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "reports/MailingExport.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
-    app::KlvApplication klv(app::Services{dialogs, clock, links, help, sound});
+    platform::RecordingImagingTransport imaging;
+    app::KlvApplication klv(app::Services{dialogs, clock, links, help, sound, imaging});
     if (!klv.startUp(false))
         return 1;
     app::MainWindow& main = klv.mainWindow();

@@ -6,6 +6,7 @@
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "reports/MailingExport.h"
@@ -30,11 +31,12 @@ struct Fixture {
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
     std::unique_ptr<app::KlvApplication> klv;
 
     void start()
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         QVERIFY(klv->startUp(false));
         klv->mainWindow().show();
         QVERIFY(QTest::qWaitForWindowExposed(&klv->mainWindow()));
