@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
 
 namespace platform {
 class Clock;
@@ -20,6 +21,10 @@ namespace data {
 class DataModule;
 }
 
+namespace engine {
+class IntegrityCheck;
+}
+
 namespace search {
 class QuickSearch;
 class AdvancedSearch;
@@ -27,6 +32,7 @@ class AdvancedSearch;
 
 namespace app {
 
+class DialogsAboveSplash;
 class MainWindow;
 class SplashScreen;
 
@@ -47,9 +53,14 @@ public:
     explicit KlvApplication(Services services);
     ~KlvApplication();
 
-    // The start-up sequence behind the splash window. False when the database cannot be reached:
-    // the engine's message has been shown and the application must end.
+    // The start-up sequence behind the splash window. False when the database cannot be reached (the
+    // engine's message has been shown) or the user would not make a new practice: the application
+    // must end. Once the windows are made, the database file is read through in the background; a
+    // damaged one is told, and the application ends unless the user insists on working in it.
     bool startUp(bool showSplash = true);
+
+    // How long a save waits for another workstation that holds the database, in milliseconds.
+    static constexpr int busyWaitMs = 5000;
 
     Services& services() { return m_services; }
     data::DataModule& dataModule() { return *m_dataModule; }
@@ -60,12 +71,19 @@ public:
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
 
 private:
+    void startIntegrityCheck();
+    void databaseChecked(const QString& damage);
+    void stopIntegrityCheck();
+
     Services m_services;
+    std::unique_ptr<DialogsAboveSplash> m_dialogs; // what the data module asks through
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
     std::unique_ptr<chart::ChartWindows> m_charts;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
     std::unique_ptr<search::QuickSearch> m_quickSearch;
+    std::unique_ptr<engine::IntegrityCheck> m_integrityCheck;
+    std::thread m_integrityThread;
 };
 
 } // namespace app
