@@ -602,8 +602,12 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
         f.start();
         f.db.addProcedure(u"R01"_s, u"Restauração a compósito"_s);
+        auto& codes = f.module->TableExame; // the list the grid's procedure column offers
+        QCOMPARE(codes.recordCount(), 0);
         auto& bdtr = f.module->TableBdtr;
         bdtr.edit();
+        QCOMPARE(codes.recordCount(), 1);
+        QCOMPARE(codes.fieldByName(u"DESCRICAO"_s).asString(), u"Restauração a compósito"_s);
         bdtr.fieldByName(u"CODEXF"_s).setAsString(u"R01"_s);
         QCOMPARE(bdtr.fieldByName(u"RECEBIDO"_s).asString(), u"Restauração a compósito"_s);
     }
