@@ -496,7 +496,7 @@ void Dataset::restoreUnposted(const PostSnapshot& before)
             } catch (const EngineError&) {
             }
         }
-    m_row = before.state == DatasetState::Insert ? std::clamp(before.savedRow, -1, rowCount() - 1) : current;
+    m_row = before.state == DatasetState::Insert ? std::clamp(before.row, -1, rowCount() - 1) : current;
     m_savedRow = before.savedRow;
     m_insertionRow = before.insertionRow;
     m_buffer = before.buffer;

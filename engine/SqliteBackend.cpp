@@ -124,6 +124,7 @@ public:
             while (isBusy(rc) && waited.elapsed() < m_busy->totalMs) {
                 sqlite3_reset(m_stmt);
                 m_busy->pause();
+                sqlite3_reset(m_stmt);
                 for (int i = 0; i < m_bound.size(); ++i)
                     bindOne(i, m_bound[i]); // the pause may have run this statement for someone else
                 rc = sqlite3_step(m_stmt);
