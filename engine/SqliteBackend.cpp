@@ -38,8 +38,12 @@ bool isBusy(int rc)
 
 // The failure of a step as the user reads it: a lock or a key violation in words, anything else
 // with the statement it came from.
-[[noreturn]] void throwStepError(int extended, const QString& message, const QString& sql)
+[[noreturn]] void throwStepError(sqlite3* db, int extended, const QString& message, const QString& sql)
 {
+    if ((extended & 0xff) == SQLITE_CORRUPT || (extended & 0xff) == SQLITE_NOTADB)
+        throw EngineError(u"O ficheiro da base de dados «%1» está danificado (%2).\n"
+                          u"Reponha a última cópia de segurança desta pasta antes de continuar a trabalhar."_s
+                              .arg(QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main"))), message));
     if (isBusy(extended))
         throw EngineError(u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
                           u"Tente de novo dentro de momentos."_s);
@@ -143,7 +147,7 @@ public:
         const int extended = sqlite3_extended_errcode(m_db);
         const QString message = errorText(m_db);
         sqlite3_reset(m_stmt);
-        throwStepError(extended, message, m_sql);
+        throwStepError(m_db, extended, message, m_sql);
     }
 
     void reset() override
