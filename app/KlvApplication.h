@@ -34,6 +34,11 @@ class QuickSearch;
 class AdvancedSearch;
 } // namespace search
 
+namespace schedule {
+class Agenda;
+class TaskManager;
+} // namespace schedule
+
 namespace app {
 
 class DialogsAboveSplash;
@@ -74,6 +79,9 @@ public:
     search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
     reports::PrintoutWindow& printout() { return *m_printout; }
+    schedule::Agenda& agenda() { return *m_agenda; }
+    // Null when its table could be neither opened nor made.
+    schedule::TaskManager* taskManager() { return m_taskManager.get(); }
 
 private:
     void startIntegrityCheck();
@@ -84,6 +92,8 @@ private:
     std::unique_ptr<DialogsAboveSplash> m_dialogs; // what the data module asks through
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
+    std::unique_ptr<schedule::Agenda> m_agenda;
+    std::unique_ptr<schedule::TaskManager> m_taskManager;
     std::unique_ptr<chart::ChartWindows> m_charts;
     std::unique_ptr<reports::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;

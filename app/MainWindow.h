@@ -25,6 +25,7 @@ class DataModule;
 }
 
 namespace app::pages {
+class AccountPage;
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
@@ -32,6 +33,11 @@ class PlansPage;
 class ProsthesisPage;
 class TreatmentsPage;
 } // namespace app::pages
+
+namespace imaging {
+class RadiographPage;
+class VoiceNotePlayer;
+} // namespace imaging
 
 namespace app {
 
@@ -66,8 +72,10 @@ public:
     // after-navigation actions; false when the action failed or was abandoned.
     bool navigate(NavigateButton button);
 
-    // Windows built later register here, in id order, for the positions command.
+    // Windows built later register here, in id order, for the positions command; a window that is
+    // replaced while the application runs registers how to find the current one.
     void registerPositionedWindow(int id, QWidget* window);
+    void registerPositionedWindow(int id, std::function<QWidget*()> window);
 
     // Commands.
     void Nome1Click();
@@ -88,6 +96,10 @@ public:
     void ProcuraAvancada1Click();
     void Empresa1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
+    void Agenda1Click();
+    void GestordeTarefas1Click();
+    // Page 0 and the navigator's refresh, for a patient another window has made current.
+    void showPatientFile();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -101,6 +113,9 @@ public:
     pages::AdditionalPage* PageAdditional = nullptr;
     pages::TreatmentsPage* PageTreatments = nullptr;
     pages::PlansPage* PagePlans = nullptr;
+    imaging::RadiographPage* PageRadiographs = nullptr;
+    imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
+    pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
@@ -156,7 +171,7 @@ private:
     data::DataModule& dm();
 
     KlvApplication& m_app;
-    QList<QPair<int, QWidget*>> m_positioned;
+    QList<QPair<int, std::function<QWidget*()>>> m_positioned;
 };
 
 } // namespace app
