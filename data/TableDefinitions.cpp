@@ -216,6 +216,7 @@ TableDefinition radiographs()
 TableDefinition doctors()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"MEDICO"_s;
     t.fields = {
         autoinc(u"CODIGO"_s),
@@ -242,6 +243,7 @@ TableDefinition doctors()
 TableDefinition procedures()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"EXAME"_s;
     t.fields = {
         text(u"CODIGO"_s, 6),
@@ -256,6 +258,7 @@ TableDefinition procedures()
 TableDefinition healthSystems()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"CONVENCAO"_s;
     t.fields = {
         autoinc(u"CODIGO"_s),
