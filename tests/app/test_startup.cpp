@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -63,11 +64,12 @@ struct Fixture {
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
     std::unique_ptr<app::KlvApplication> klv;
 
     bool start(bool splash = false)
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         return klv->startUp(splash);
     }
     QStringList texts(DialogCall::Kind kind) const { return dialogs.scripted.texts(kind); }
