@@ -37,8 +37,7 @@ bool KlvApplication::startUp(bool showSplash)
     std::unique_ptr<SplashScreen> splash;
     if (showSplash) {
         splash = std::make_unique<SplashScreen>();
-        splash->show();
-        splash->repaint();
+        splash->showAndPaint();
     }
     auto step = [&] {
         if (splash)
