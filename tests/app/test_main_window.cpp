@@ -516,6 +516,20 @@ private slots:
         QCOMPARE(stored, (QStringList{u"ALTERADO"_s, u"SEGUNDA"_s, u"TERCEIRA"_s, u"NOVA LINHA"_s}));
     }
 
+    // Saving a new patient without a name says what is wanted, in the words of the page.
+    void savingWithoutANameSaysWhatIsWanted()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.DBNavigator1->button(Button::Insert)->click();
+        f.dm().Table1.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
+        m.DBNavigator1->button(Button::Post)->click();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"É necessário preencher «Nome»."_s});
+        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Insert);
+    }
+
     // Ctrl+Z ("&Procura") typed into a box of the patient page opens the quick search and leaves the
     // patient as it was: the menu's shortcut wins over the box's undo, which never starts an edit.
     void searchShortcutWinsOverTheBoxes()
