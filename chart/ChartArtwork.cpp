@@ -339,8 +339,8 @@ QFont numberFont()
 
 } // namespace
 
-// Where each tooth's number goes: beside the tooth (the top view: outside the arch, away from its
-// middle; the side views: in the gap between the arches, by the biting edge), and only
+// Where each tooth's number goes: beside the tooth (the top view: inside the arch, else outside it;
+// the side views: in the gap between the arches, by the biting edge), and only
 // where it touches no drawn tooth and stays inside the picture. Found on the picture drawn on its
 // coloured ground, where every drawn pixel differs from the ground.
 std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
@@ -384,15 +384,18 @@ std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
         return true;
     };
     std::vector<std::pair<int, QRect>> places;
-    auto place = [&](int tooth, QPointF centre, QPointF outward, double clearance) {
+    // Tries along each direction in turn, from the tooth's edge outwards.
+    auto place = [&](int tooth, QPointF centre, std::initializer_list<QPointF> directions, double clearance) {
         const QSize size(metrics.horizontalAdvance(QString::number(tooth)), metrics.ascent());
-        for (double step = clearance; step < clearance + 14; step += 2) {
-            const QPointF at = centre + outward * step;
-            const QRect r(QPoint(qRound(at.x() - size.width() / 2.0), qRound(at.y() - size.height() / 2.0)), size);
-            if (free(r)) {
-                taken.push_back(r);
-                places.emplace_back(tooth, r);
-                return;
+        for (const QPointF& direction : directions) {
+            for (double step = clearance; step < clearance + 14; step += 2) {
+                const QPointF at = centre + direction * step;
+                const QRect r(QPoint(qRound(at.x() - size.width() / 2.0), qRound(at.y() - size.height() / 2.0)), size);
+                if (free(r)) {
+                    taken.push_back(r);
+                    places.emplace_back(tooth, r);
+                    return;
+                }
             }
         }
     };
@@ -402,21 +405,24 @@ std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
             const double length = std::hypot(d.x(), d.y());
             return length > 0 ? d / length : QPointF(0, -1);
         };
+        // Inside the arch, where the picture has room; outside where the inside is taken.
         for (const HitCircle& c : topViewCircles()) {
             const QPointF inside = c.tooth / 10 <= 2 ? QPointF(90, 95) : QPointF(90, 215);
             const QPointF centre(c.x, c.y);
-            place(c.tooth, centre, outwardFrom(inside, centre), std::sqrt(double(c.r2)));
+            const QPointF outward = outwardFrom(inside, centre);
+            place(c.tooth, centre, {-outward, outward}, std::sqrt(double(c.r2)));
         }
         for (const HitBox& b : topViewFrontBoxes()) {
             const QPointF centre((b.x1 + b.x2) / 2.0, (b.y1 + b.y2) / 2.0);
-            place(b.tooth, centre, outwardFrom(QPointF(90, 95), centre), (b.y2 - b.y1) / 2.0);
+            const QPointF outward = outwardFrom(QPointF(90, 95), centre);
+            place(b.tooth, centre, {-outward, outward}, (b.y2 - b.y1) / 2.0);
         }
     } else if (layout == LateralChart) {
         // The rows of teeth fill the picture's height but for the gap between the two arches.
         for (const HitBox& b : lateralBoxes()) {
             const bool upper = b.tooth / 10 <= 2;
             const QPointF centre((b.x1 + b.x2) / 2.0, upper ? b.y2 : b.y1);
-            place(b.tooth, centre, QPointF(0, upper ? 1 : -1), 6);
+            place(b.tooth, centre, {QPointF(0, upper ? 1 : -1)}, 6);
         }
     }
     return places;
