@@ -8,6 +8,8 @@
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 #include "reports/PrintoutWindow.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 
@@ -26,10 +28,12 @@ KlvApplication::KlvApplication(Services services) : m_services(services)
 KlvApplication::~KlvApplication()
 {
     // Windows go before the data module whose tables they show.
+    m_taskManager.reset();
     m_quickSearch.reset();
     m_advancedSearch.reset();
     m_printout.reset();
     m_charts.reset();
+    m_agenda.reset();
     m_mainWindow.reset();
     m_dataModule.reset();
 }
@@ -67,7 +71,10 @@ bool KlvApplication::startUp(bool showSplash)
     if (const auto position = m_dataModule->ReadWindowPosition(100))
         m_mainWindow->move(position->left, position->top);
 
-    // The agenda comes here; then the chart windows, each advancing the bar; then the printout window.
+    // The agenda; then the chart windows, each advancing the bar; then the printout window.
+    m_agenda = std::make_unique<schedule::Agenda>(*m_dataModule, [this] { m_mainWindow->showPatientFile(); });
+    m_mainWindow->registerPositionedWindow(schedule::Agenda::WindowId, m_agenda.get());
+    m_mainWindow->Agenda1->setEnabled(true);
     step();
     chart::ChartHost host;
     host.restrictionOfData = [this] { return m_mainWindow->RestricaoDados1->isChecked(); };
@@ -94,6 +101,14 @@ bool KlvApplication::startUp(bool showSplash)
     m_quickSearch->setAdvancedSearch(m_advancedSearch.get());
     m_mainWindow->registerPositionedWindow(search::QuickSearch::WindowId, m_quickSearch.get());
     m_mainWindow->registerPositionedWindow(search::AdvancedSearch::WindowId, m_advancedSearch.get());
+
+    try {
+        m_taskManager = std::make_unique<schedule::TaskManager>(*m_dataModule, m_services.sound);
+        m_mainWindow->registerPositionedWindow(schedule::TaskManager::WindowId, m_taskManager.get());
+        m_mainWindow->GestordeTarefas1->setEnabled(true);
+    } catch (const engine::EngineError& error) {
+        m_services.dialogs.message(error.message());
+    }
 
     if (splash) {
         splash->finish();

@@ -8,6 +8,7 @@ namespace platform {
 class Clock;
 class Dialogs;
 class HelpViewer;
+class ImagingTransport;
 class Links;
 class Sound;
 } // namespace platform
@@ -29,6 +30,11 @@ class QuickSearch;
 class AdvancedSearch;
 } // namespace search
 
+namespace schedule {
+class Agenda;
+class TaskManager;
+} // namespace schedule
+
 namespace app {
 
 class MainWindow;
@@ -41,6 +47,7 @@ struct Services {
     platform::Links& links;
     platform::HelpViewer& help;
     platform::Sound& sound;
+    platform::ImagingTransport& imaging;
 };
 
 class KlvApplication {
@@ -63,11 +70,16 @@ public:
     search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
     reports::PrintoutWindow& printout() { return *m_printout; }
+    schedule::Agenda& agenda() { return *m_agenda; }
+    // Null when its table could be neither opened nor made.
+    schedule::TaskManager* taskManager() { return m_taskManager.get(); }
 
 private:
     Services m_services;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
+    std::unique_ptr<schedule::Agenda> m_agenda;
+    std::unique_ptr<schedule::TaskManager> m_taskManager;
     std::unique_ptr<chart::ChartWindows> m_charts;
     std::unique_ptr<reports::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;

@@ -92,6 +92,19 @@ void DataModule::declareComponents()
     QueryFact.setSql(QStringList{u"select numero, data, total, descricao, precof "_s, u"from factura, linhas, exame "_s,
                                  u"where numerof = numero and "_s, u"tipof = tipo and "_s,
                                  u"codexf = exame.codigo and "_s, u"codue = :codue"_s});
+    const auto attributes = [](const QString& label, int width, Qt::Alignment alignment = Qt::AlignLeft, const QString& format = {}) {
+        engine::FieldAttributes a;
+        a.displayLabel = label;
+        a.displayWidth = width;
+        a.alignment = alignment;
+        a.displayFormat = format;
+        return a;
+    };
+    QueryFact.setFieldAttributes(u"numero"_s, attributes(u"factura"_s, 0, Qt::AlignRight));
+    QueryFact.setFieldAttributes(u"data"_s, attributes({}, 0, Qt::AlignHCenter));
+    QueryFact.setFieldAttributes(u"descricao"_s, attributes(u"descrição"_s, 43));
+    QueryFact.setFieldAttributes(u"total"_s, attributes(u"valor"_s, 15, Qt::AlignRight, u"'€' ###,###,##0.00"_s));
+    QueryFact.setFieldAttributes(u"precof"_s, attributes({}, 0, Qt::AlignRight));
 
     // Labels, formats and lookups of the declared fields.
     const QList<QPair<engine::Table*, QString>> tables{
@@ -288,6 +301,7 @@ void DataModule::installRules()
         TryExecSql(u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s);
     };
 
+    TableT.events.onNewRecord = [](Dataset& t) { t.fieldByName(u"Aviso"_s).setAsBoolean(true); };
     TableT.events.beforePost = [this](Dataset& t) {
         if (hooks.taskDoctor)
             if (const std::optional<int> doctor = hooks.taskDoctor())

@@ -35,7 +35,7 @@ QWidget* WidgetDialogs::dialogParent() const
   // set parent, else a window kept on top of the others (the splash while the application starts).
   if (QWidget* modal = QApplication::activeModalWidget())
     return modal;
-  if (QWidget* active = QApplication::activeWindow())
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
     return active;
   if (m_parent && m_parent->isVisible())
     return m_parent->window();
