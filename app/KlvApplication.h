@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
 
 namespace platform {
 class Clock;
@@ -21,6 +22,10 @@ namespace data {
 class DataModule;
 }
 
+namespace engine {
+class IntegrityCheck;
+}
+
 namespace reports {
 class PrintoutWindow;
 }
@@ -37,6 +42,7 @@ class TaskManager;
 
 namespace app {
 
+class DialogsAboveSplash;
 class MainWindow;
 class SplashScreen;
 
@@ -58,9 +64,14 @@ public:
     explicit KlvApplication(Services services);
     ~KlvApplication();
 
-    // The start-up sequence behind the splash window. False when the database cannot be reached:
-    // the engine's message has been shown and the application must end.
+    // The start-up sequence behind the splash window. False when the database cannot be reached (the
+    // engine's message has been shown) or the user would not make a new practice: the application
+    // must end. Once the windows are made, the database file is read through in the background; a
+    // damaged one is told, and the application ends unless the user insists on working in it.
     bool startUp(bool showSplash = true);
+
+    // How long a save waits for another workstation that holds the database, in milliseconds.
+    static constexpr int busyWaitMs = 5000;
 
     Services& services() { return m_services; }
     data::DataModule& dataModule() { return *m_dataModule; }
@@ -75,7 +86,12 @@ public:
     schedule::TaskManager* taskManager() { return m_taskManager.get(); }
 
 private:
+    void startIntegrityCheck();
+    void databaseChecked(const QString& damage);
+    void stopIntegrityCheck();
+
     Services m_services;
+    std::unique_ptr<DialogsAboveSplash> m_dialogs; // what the data module asks through
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
     std::unique_ptr<schedule::Agenda> m_agenda;
@@ -84,6 +100,8 @@ private:
     std::unique_ptr<reports::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
     std::unique_ptr<search::QuickSearch> m_quickSearch;
+    std::unique_ptr<engine::IntegrityCheck> m_integrityCheck;
+    std::thread m_integrityThread;
 };
 
 } // namespace app

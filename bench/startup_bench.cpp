@@ -1,5 +1,9 @@
 // Times the application's start-up: from process start to the main window shown and the start-up
-// counts written, on an empty database and on a large one.
+// counts written, on an empty database and on a large one; and the check of the whole file that
+// runs in the background once the main window is up.
+#include "data/SchemaCreation.h"
+#include "engine/Connection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,7 +53,13 @@ int main(int argc, char* argv[])
     const QString klv = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../app/klv"_s);
     const int runs = args.size() > 2 ? args.at(2).toInt() : 9;
     QTemporaryDir empty;
-    // The first start creates the tables; it is not part of the measure.
+    {
+        // An empty practice, as the demo tool makes one: the application asks before making it itself.
+        auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+        connection->open(empty.path());
+        data::createMissingTables(*connection);
+        data::createReferenceTables(*connection);
+    }
     medianStartup(klv, empty.path(), 1);
     const double emptyTime = medianStartup(klv, empty.path(), runs);
     const double largeTime = medianStartup(klv, args.at(1), runs);
@@ -61,5 +71,13 @@ int main(int argc, char* argv[])
     out << u"  empty database:  %1 ms\n"_s.arg(emptyTime, 0, 'f', 1);
     out << u"  large database:  %1 ms  (%2)\n"_s.arg(largeTime, 0, 'f', 1).arg(args.at(1));
     out << u"  difference:      %1 ms  (goal: at most 300 ms)\n"_s.arg(largeTime - emptyTime, 0, 'f', 1);
+
+    auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+    connection->open(args.at(1));
+    QElapsedTimer timer;
+    timer.start();
+    const QString damage = connection->checkIntegrity();
+    out << u"Check of every page of the large database (runs on its own thread after the main window is shown)\n"_s;
+    out << u"  %1 ms, %2\n"_s.arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(damage.isEmpty() ? u"sound"_s : damage);
     return 0;
 }
