@@ -47,8 +47,7 @@ bool KlvApplication::startUp(bool showSplash)
     std::unique_ptr<SplashScreen> splash;
     if (showSplash) {
         splash = std::make_unique<SplashScreen>();
-        splash->show();
-        splash->repaint();
+        splash->showAndPaint();
     }
     m_dialogs->setSplash(splash.get());
     auto step = [&] {

@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -110,7 +111,7 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
-    resize(880, 640);
+    resize(980, 660); // wide enough for every column of the treatments grid
 
     StatusHint = new QLabel(this);
     StatusLumeda = new QLabel(u"LUMEDA"_s, this);
@@ -130,6 +131,9 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     buildMenus();
     buildToolBar();
     buildPages();
+
+    // The menus' shortcuts win over the keys the boxes of this window use themselves (Ctrl+Z).
+    qApp->installEventFilter(this);
 
     // Creation: page 0 selected, and the sound file of the last recording gone.
     TabbedNotebook1->setCurrentIndex(PageFicha);
@@ -161,6 +165,9 @@ void MainWindow::buildMenus()
         QAction* action = menu->addAction(caption);
         action->setStatusTip(hint);
         action->setShortcut(shortcut);
+        // The application's function keys work from every one of its windows (the charts above all).
+        if (!shortcut.isEmpty() && shortcut[0].key() >= Qt::Key_F1 && shortcut[0].key() <= Qt::Key_F12)
+            action->setShortcutContext(Qt::ApplicationShortcut);
         return action;
     };
     // An item whose window comes with a later part of the application: shown, not yet usable.
@@ -829,6 +836,32 @@ void MainWindow::SpeedButton4Click()
 void MainWindow::ConfiguracaoRaioX1Click()
 {
     imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return OpenIniFile(); }, this);
+}
+
+bool MainWindow::isMenuShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    QList<QAction*> pending = menuBar()->actions();
+    while (!pending.isEmpty()) {
+        QAction* action = pending.takeFirst();
+        if (action->menu())
+            pending.append(action->menu()->actions());
+        else if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A box with the focus asks to keep a key for itself before shortcuts run; a key that is a menu
+    // shortcut of this window is refused to it, so the menu item runs instead.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this && isMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::event(QEvent* event)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -171,9 +172,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // An enabled item of the menu bar has this key as its shortcut.
+    bool isMenuShortcut(const QKeyEvent& key) const;
     void buildMenus();
     void buildToolBar();
     void buildPages();

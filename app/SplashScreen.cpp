@@ -3,10 +3,13 @@
 #include "resources/ProductLogo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +44,40 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void SplashScreen::showAndPaint()
+{
+    show();
+    raise();
+    // A window can be painted only once the window system has put it on the screen; until then a
+    // repaint draws nothing and the slow steps that follow would leave it blank.
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 2000) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    paintNow();
+}
+
+void SplashScreen::paintNow()
+{
+    repaint();
+    // What the window system asked meanwhile (an uncovered part) is painted as well; the user's
+    // input waits until the application is ready.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void SplashScreen::stepIt()
 {
     ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
-    repaint();
+    paintNow();
 }
 
 void SplashScreen::finish()
 {
     ProgressBar1->setValue(ProgressBar1->maximum());
-    repaint();
+    paintNow();
 }
 
 template <typename Ask>

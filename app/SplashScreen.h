@@ -16,8 +16,13 @@ public:
     explicit SplashScreen(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar1;
+    // Shows the window and returns once it is on the screen and painted, before the slow steps.
+    void showAndPaint();
     void stepIt();          // advances the bar one step and paints at once
     void finish();          // the bar at its maximum
+
+private:
+    void paintNow();
 };
 
 // The application's dialogs, kept answerable while the splash is up: the splash, which stays on top

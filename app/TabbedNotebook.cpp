@@ -1,4 +1,4 @@
-// Rows of tabs over stacked pages; the row holding the selected tab sits next to the page.
+// Rows of tabs over stacked pages, in fixed places.
 #include "app/TabbedNotebook.h"
 
 #include <QButtonGroup>
@@ -90,13 +90,13 @@ void TabbedNotebook::setCurrentIndex(int index)
     if (index == m_stack->currentIndex())
         return;
     m_stack->setCurrentIndex(index);
-    rebuildRows();
     emit pageChanged(index);
 }
 
 void TabbedNotebook::rebuildRows()
 {
-    // The row of the selected tab goes last, next to the page, as in a notebook with several rows.
+    // The rows stay where they are whichever tab is chosen, so that a click never moves a tab from
+    // under the pointer; the first row is on top, slightly indented.
     for (QWidget* row : std::as_const(m_rowWidgets)) {
         m_rows->removeWidget(row);
         for (QToolButton* tab : std::as_const(m_tabs))
@@ -106,17 +106,10 @@ void TabbedNotebook::rebuildRows()
     }
     m_rowWidgets.clear();
     const int rowCount = (int(m_tabs.size()) + m_tabsPerRow - 1) / m_tabsPerRow;
-    const int selectedRow = std::max(currentIndex(), 0) / m_tabsPerRow;
-    QList<int> order;
-    for (int r = 0; r < rowCount; ++r)
-        if (r != selectedRow)
-            order.append(r);
-    if (rowCount > 0)
-        order.append(selectedRow);
-    for (int r : std::as_const(order)) {
+    for (int r = 0; r < rowCount; ++r) {
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(r == selectedRow ? 0 : 8, 0, 0, 0);
+        layout->setContentsMargins(r == rowCount - 1 ? 0 : 8, 0, 0, 0);
         layout->setSpacing(1);
         for (int i = r * m_tabsPerRow; i < std::min(int(m_tabs.size()), (r + 1) * m_tabsPerRow); ++i) {
             m_tabs[i]->setParent(row);

@@ -6,6 +6,7 @@
 #include "chart/ToothShapes.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -314,12 +315,8 @@ void paint3DView(QPainter& p, const Style& s)
               QPointF(100, 300), true);
 }
 
-QImage paintPicture(int view, const Style& style)
+void paintTeeth(QPainter& p, int view, const Style& style)
 {
-    QImage image(ChartArtwork::pictureSize(view), QImage::Format_RGB32);
-    image.fill(style.background);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     switch (view) {
     case TopChart: paintTopView(p, style); break;
     case LateralChart:
@@ -329,6 +326,128 @@ QImage paintPicture(int view, const Style& style)
     case MilkFirstChart: paintMilkView(p, style); break;
     default: break;
     }
+}
+
+// ---- tooth numbers ----------------------------------------------------------------------------
+
+QFont numberFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(8);
+    return font;
+}
+
+} // namespace
+
+// Where each tooth's number goes: beside the tooth (the top view: inside the arch, else outside it;
+// the side views: in the gap between the arches, by the biting edge), and only
+// where it touches no drawn tooth and stays inside the picture. Found on the picture drawn on its
+// coloured ground, where every drawn pixel differs from the ground.
+std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
+{
+    const int layout = view == FirstChart ? LateralChart : view;
+    const QColor ground(192, 192, 192);
+    QImage drawn(ChartArtwork::pictureSize(layout), QImage::Format_RGB32);
+    drawn.fill(ground);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        Style style;
+        style.background = ground;
+        style.fill = Qt::white;
+        paintTeeth(p, layout, style);
+    }
+    const QFontMetrics metrics(numberFont());
+    // The hit shapes count as taken too: a number never stands where a click records a tooth.
+    std::vector<QRect> taken;
+    if (layout == TopChart) {
+        for (const HitCircle& c : topViewCircles()) {
+            const int r = int(std::sqrt(double(c.r2)));
+            taken.emplace_back(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1);
+        }
+        for (const HitBox& b : topViewFrontBoxes())
+            taken.emplace_back(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2));
+    } else {
+        for (const HitBox& b : lateralBoxes())
+            taken.emplace_back(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2));
+    }
+    auto free = [&](const QRect& r) {
+        if (!drawn.rect().contains(r))
+            return false;
+        for (const QRect& t : taken)
+            if (t.intersects(r))
+                return false;
+        for (int y = r.top() - 1; y <= r.bottom() + 1; ++y)
+            for (int x = r.left() - 1; x <= r.right() + 1; ++x)
+                if (drawn.rect().contains(x, y) && drawn.pixelColor(x, y) != ground)
+                    return false;
+        return true;
+    };
+    std::vector<std::pair<int, QRect>> places;
+    // Tries along each direction in turn, from the tooth's edge outwards.
+    auto place = [&](int tooth, QPointF centre, std::initializer_list<QPointF> directions, double clearance) {
+        const QSize size(metrics.horizontalAdvance(QString::number(tooth)), metrics.ascent());
+        for (const QPointF& direction : directions) {
+            for (double step = clearance; step < clearance + 14; step += 2) {
+                const QPointF at = centre + direction * step;
+                const QRect r(QPoint(qRound(at.x() - size.width() / 2.0), qRound(at.y() - size.height() / 2.0)), size);
+                if (free(r)) {
+                    taken.push_back(r);
+                    places.emplace_back(tooth, r);
+                    return;
+                }
+            }
+        }
+    };
+    if (layout == TopChart) {
+        auto outwardFrom = [](QPointF from, QPointF to) {
+            const QPointF d = to - from;
+            const double length = std::hypot(d.x(), d.y());
+            return length > 0 ? d / length : QPointF(0, -1);
+        };
+        // Inside the arch, where the picture has room; outside where the inside is taken.
+        for (const HitCircle& c : topViewCircles()) {
+            const QPointF inside = c.tooth / 10 <= 2 ? QPointF(90, 95) : QPointF(90, 215);
+            const QPointF centre(c.x, c.y);
+            const QPointF outward = outwardFrom(inside, centre);
+            place(c.tooth, centre, {-outward, outward}, std::sqrt(double(c.r2)));
+        }
+        for (const HitBox& b : topViewFrontBoxes()) {
+            const QPointF centre((b.x1 + b.x2) / 2.0, (b.y1 + b.y2) / 2.0);
+            const QPointF outward = outwardFrom(QPointF(90, 95), centre);
+            place(b.tooth, centre, {-outward, outward}, (b.y2 - b.y1) / 2.0);
+        }
+    } else if (layout == LateralChart) {
+        // The rows of teeth fill the picture's height but for the gap between the two arches.
+        for (const HitBox& b : lateralBoxes()) {
+            const bool upper = b.tooth / 10 <= 2;
+            const QPointF centre((b.x1 + b.x2) / 2.0, upper ? b.y2 : b.y1);
+            place(b.tooth, centre, {QPointF(0, upper ? 1 : -1)}, 6);
+        }
+    }
+    return places;
+}
+
+namespace {
+
+void paintToothNumbers(QPainter& p, int view, const Style& style)
+{
+    p.setFont(numberFont());
+    p.setPen(style.detail);
+    for (const auto& [tooth, r] : ChartArtwork::toothNumberPlaces(view))
+        p.drawText(r, Qt::AlignCenter, QString::number(tooth));
+}
+
+QImage paintPicture(int view, const Style& style)
+{
+    QImage image(ChartArtwork::pictureSize(view), QImage::Format_RGB32);
+    image.fill(style.background);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintTeeth(p, view, style);
+    // Small numbers beside the teeth of the charts of the permanent teeth, so that each tooth can be told.
+    if (view == TopChart || view == LateralChart || view == FirstChart)
+        paintToothNumbers(p, view, style);
     p.end();
     // The lower-left pixel is the background colour the windows make transparent.
     image.setPixelColor(0, image.height() - 1, style.background);

@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QRect>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace chart {
 
@@ -34,6 +37,10 @@ public:
     // The figure of a pointer shape (black where drawn, white where the mask alone is, transparent
     // elsewhere), for looking at it.
     QImage cursorImage(int id) const;
+
+    // The small tooth numbers of the top, lateral and first-consultation pictures: each number's
+    // place, beside its tooth and clear of every drawn tooth; empty for the other views.
+    static std::vector<std::pair<int, QRect>> toothNumberPlaces(int view);
 
     // x and y exchanged.
     static QImage turned(const QImage& image);

@@ -39,13 +39,21 @@ void ChartPicture::mousePressEvent(QMouseEvent* event)
 void ChartPicture::mouseMoveEvent(QMouseEvent* event)
 {
     emit moved();
+    emit pointerAt(event->position().toPoint());
     QWidget::mouseMoveEvent(event);
 }
 
 void ChartPicture::enterEvent(QEnterEvent* event)
 {
     emit moved();
+    emit pointerAt(event->position().toPoint());
     QWidget::enterEvent(event);
+}
+
+void ChartPicture::leaveEvent(QEvent* event)
+{
+    emit pointerLeft();
+    QWidget::leaveEvent(event);
 }
 
 void ChartPicture::contextMenuEvent(QContextMenuEvent* event)

@@ -28,12 +28,15 @@ public:
 signals:
     void pressed(Qt::MouseButton button, QPoint at);
     void moved();
+    void pointerAt(QPoint at); // the pointer rests or moves over the picture at this point
+    void pointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

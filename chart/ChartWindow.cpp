@@ -5,6 +5,8 @@
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
+#include "chart/HitTables.h"
+#include "chart/PanoramicView.h"
 #include "chart/TopView.h"
 #include "chart/PaletteMenus.h"
 #include "chart/TreatmentPalette.h"
@@ -12,6 +14,8 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
 
 namespace chart {
 
@@ -24,7 +28,7 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
 {
     setObjectName(QStringLiteral("Form%1").arg(setup.view));
     setWindowTitle(setup.caption);
-    setFixedSize(setup.client);
+    setFixedSize(setup.client.width(), setup.client.height() + StatusLineHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(setup.colour));
     setPalette(pal);
@@ -35,6 +39,14 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     Image1->move(0, 0);
     connect(Image1, &ChartPicture::pressed, this, &ChartWindow::Image1MouseDown);
     connect(Image1, &ChartPicture::moved, this, &ChartWindow::Image1MouseMove);
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setGeometry(0, setup.client.height(), setup.client.width(), StatusLineHeight);
+    StatusLine->setFrameShape(QFrame::StyledPanel);
+    StatusLine->setFrameShadow(QFrame::Sunken);
+    StatusLine->setIndent(4);
+    connect(Image1, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
+    connect(Image1, &ChartPicture::pointerLeft, StatusLine, &QLabel::clear);
     move(setup.position);
 }
 
@@ -70,12 +82,28 @@ void ChartWindow::Image1MouseMove()
     Image1->setCursor(m_charts.topView().Image1->cursor());
 }
 
+void ChartWindow::showToothAt(QPoint at)
+{
+    const auto tooth = hitTest(view(), at.x(), at.y());
+    StatusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+}
+
 void ChartWindow::closeEvent(QCloseEvent* event)
 {
     if (event->spontaneous())
         event->ignore();
     else
         event->accept();
+}
+
+void ChartWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        PanoramicView::leaveAll();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChartWindow::contextMenuEvent(QContextMenuEvent* event)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace chart {
 
 class ChartPicture;
@@ -34,6 +36,9 @@ public:
     const ChartWindowSetup& setup() const { return m_setup; }
 
     ChartPicture* Image1 = nullptr;
+    // Under the picture: the number of the tooth under the pointer.
+    QLabel* StatusLine = nullptr;
+    static constexpr int StatusLineHeight = 18;
 
     // Creation: the normal size pointer over the picture, the shared size normal, the stored place.
     virtual void FormCreate();
@@ -43,9 +48,13 @@ public:
     void Image1MouseDown(Qt::MouseButton button, QPoint at);
     // The pointer over the picture becomes the one shown over the top-view picture.
     virtual void Image1MouseMove();
+    // The status line names the tooth under the pointer (FDI number), found as a press would find it.
+    void showToothAt(QPoint at);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Esc leaves the panoramic view from here too ("F8 abre, ESC sai").
+    void keyPressEvent(QKeyEvent* event) override;
     // The windows have no close button: the window system's request to close is refused, so that
     // only the main window opens and closes them.
     void closeEvent(QCloseEvent* event) override;

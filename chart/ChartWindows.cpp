@@ -13,6 +13,7 @@
 #include "chart/MilkTeethView.h"
 #include "chart/FirstConsultationView.h"
 #include "chart/MarkPainter.h"
+#include "chart/PanoramicView.h"
 #include "chart/MarkRecorder.h"
 #include "chart/PaletteMenus.h"
 #include "data/DataModule.h"
@@ -72,6 +73,7 @@ ChartWindows::~ChartWindows()
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
     m_dm.hooks.treatmentDeleted = nullptr;
+    PanoramicView::destroyAll(); // they draw from these charts
     m_firstConsultationView.reset();
     m_milkFirstConsultationView.reset();
     m_milkTeethView.reset();

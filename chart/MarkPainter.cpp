@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace chart {
@@ -27,11 +29,14 @@ void drawMark(QPainter& painter, const Mark& mark, const ChartArtwork& artwork, 
     }
     if (mark.radius <= 0)
         return; // a row without a size (descaling, a grid row) paints nothing visible
+    // A stored radius beyond what the palettes make (a row written elsewhere) would cover the
+    // picture: it is drawn at the largest size instead.
+    const int radius = std::min(mark.radius, radiusOfSize(PointerSizes));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(toQColor(mark.colour));
-    painter.drawEllipse(QRect(x - mark.radius, y - mark.radius, 2 * mark.radius, 2 * mark.radius));
+    painter.drawEllipse(QRect(x - radius, y - radius, 2 * radius, 2 * radius));
     painter.restore();
 }
 

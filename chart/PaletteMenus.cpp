@@ -5,6 +5,9 @@
 #include "chart/FindingsPalette.h"
 #include "chart/TreatmentPalette.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -85,12 +88,9 @@ TreatmentPaletteMenu::TreatmentPaletteMenu(TreatmentPalette& palette, QWidget* p
     m_limao = addItem(this, u"Limão      -  Exodontia"_s, u"Selecione para Dente Obturado"_s,
                       [&p] { p.chooseExodontia(); }, sync);
 
-    // Opening the prosthesis items chooses silver, as choosing the item itself does.
+    // Clicking the prosthesis item chooses silver; merely opening its items by resting the pointer
+    // on it chooses nothing.
     m_cinza = addSubmenu(this, u"Cinza       -  Prótese"_s, u"Selecione para Dente Extraído"_s, true);
-    connect(m_cinza, &QMenu::aboutToShow, this, [this] {
-        m_palette.chooseProtese();
-        this->sync();
-    });
     m_oneTooth = addItem(m_cinza, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync);
     addItem(m_cinza, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
     addItem(m_cinza, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
@@ -115,6 +115,28 @@ TreatmentPaletteMenu::TreatmentPaletteMenu(TreatmentPalette& palette, QWidget* p
 QAction* TreatmentPaletteMenu::item(const QString& caption) const
 {
     return findItem(this, caption);
+}
+
+// A click on "Cinza - Prótese" (or Enter on it) chooses it; the menu opens its items on its own.
+void TreatmentPaletteMenu::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint()) == m_cinza->menuAction())
+        chooseProtese();
+    QMenu::mouseReleaseEvent(event);
+}
+
+void TreatmentPaletteMenu::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && activeAction() == m_cinza->menuAction())
+        chooseProtese();
+    QMenu::keyPressEvent(event);
+}
+
+void TreatmentPaletteMenu::chooseProtese()
+{
+    m_palette.chooseProtese();
+    sync();
 }
 
 void TreatmentPaletteMenu::sync()

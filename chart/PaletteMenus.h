@@ -19,7 +19,13 @@ public:
     // Sets checks and enabled states from the palette.
     void sync();
 
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void chooseProtese();
+
     TreatmentPalette& m_palette;
     QMenu* m_preto = nullptr;
     QAction* m_limao = nullptr;

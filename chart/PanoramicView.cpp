@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "engine/Dataset.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -164,6 +165,23 @@ PanoramicView* PanoramicView::open(ChartWindows& charts, bool milkTeeth)
     window->activateWindow();
     window->FormActivate();
     return window;
+}
+
+void PanoramicView::leaveAll()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* panoramic = qobject_cast<PanoramicView*>(window); panoramic && panoramic->isVisible()) {
+            panoramic->hide();
+            panoramic->deleteLater();
+        }
+    }
+}
+
+void PanoramicView::destroyAll()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* panoramic = qobject_cast<PanoramicView*>(window))
+            delete panoramic;
 }
 
 ChartPicture* PanoramicView::pictureOf(int view) const

@@ -26,6 +26,10 @@ public:
 
     // Creates a window, shows it maximised and activates it; it deletes itself when left.
     static PanoramicView* open(ChartWindows& charts, bool milkTeeth);
+    // Leaves every panoramic window that is open (Esc pressed in a chart window).
+    static void leaveAll();
+    // Destroys every panoramic window at once, open or left (the charts they draw from are going).
+    static void destroyAll();
 
     // Activation: the patient's name in the status strip, then the marks of views 1 to 6 drawn into the
     // pictures (the hidden ones too), each view through the filter CF = view alone, the filter removed

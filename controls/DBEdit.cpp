@@ -3,6 +3,8 @@
 
 #include "controls/EditMask.h"
 #include "controls/FieldText.h"
+#include "controls/TypedValueError.h"
+#include "engine/EngineError.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -96,10 +98,11 @@ QString DBEdit::typedValue() const
 
 bool DBEdit::editsText(QKeyEvent* event) const
 {
+    // Undo and redo are not among them: they only take back what was typed in this edit, and on a
+    // row that is not being edited there is nothing to take back.
     static const QKeySequence::StandardKey editing[] = {
-        QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
-        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
-        QKeySequence::DeleteCompleteLine};
+        QKeySequence::Paste, QKeySequence::Cut, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine};
     for (QKeySequence::StandardKey key : editing)
         if (event->matches(key))
             return true;
@@ -181,10 +184,20 @@ bool DBEdit::commit()
         return false;
     const QScopedValueRollback guard(m_committing, true);
     const QString value = typedValue();
-    if (!m_link.write([&value](engine::Field& field) { field.setAsString(value); }))
+    if (!m_link.write([this, &value](engine::Field& field) { writeTyped(field, value); }))
         return false;
     refresh();
     return true;
+}
+
+void DBEdit::writeTyped(engine::Field& field, const QString& value) const
+{
+    try {
+        field.setAsString(value);
+    } catch (const engine::EngineError&) {
+        // Told in the user's terms: the box's caption and what it expects.
+        throw engine::EngineError(typedValueError(field, value, controlCaption(*this, &field)));
+    }
 }
 
 void DBEdit::writeBeforePost()
@@ -195,7 +208,7 @@ void DBEdit::writeBeforePost()
     if (!current)
         return;
     const QScopedValueRollback guard(m_committing, true);
-    current->setAsString(typedValue()); // a refusal stops the post
+    writeTyped(*current, typedValue()); // a refusal stops the post
     m_pending = false;
 }
 

@@ -45,6 +45,8 @@ private:
     void present(const QString& value, const QString& mask, int maximumLength);
     void textWasEdited();
     void writeBeforePost();
+    // Writes typed text into the field; a refusal is thrown as an error naming this box.
+    void writeTyped(engine::Field& field, const QString& value) const;
     QString typedValue() const;
     QString inputMaskFor(const engine::Field& field) const;
     QString cased(const QString& text) const;

@@ -34,20 +34,13 @@ DBGrid::DBGrid(QWidget* parent)
     verticalHeader()->setSectionsClickable(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { emit titleClicked(column, fieldName(column)); });
-    const auto changing = [this] { m_modelChanging = true; };
-    const auto changed = [this] {
-        m_modelChanging = false;
-        syncCurrent();
-    };
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, changing);
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this, changed] {
+    // Rows that went in or out move the view's current cell; it is put back on the dataset's row.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
-        changed();
+        syncCurrent();
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DBGrid::syncCurrent);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DBGrid::syncCurrent);
     applyEditing();
 }
 
@@ -191,7 +184,7 @@ void DBGrid::syncCurrent()
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous); // writes an editor left open on previous
-    if (m_syncing || m_modelChanging)
+    if (m_syncing || m_model->isFollowingDataset())
         return;
     if (m_keepEditor) {
         // The cell's value was refused: stay on the row being edited.
@@ -208,7 +201,9 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DBGrid::commitData(QWidget* editor)
 {
-    if (m_committing)
+    // While rows go in or out under it (an insertion cancelled, rows re-read), an open editor's text
+    // belongs to a row that is going: it is dropped, never written into the row that takes its place.
+    if (m_committing || m_model->isFollowingDataset())
         return;
     const QScopedValueRollback guard(m_committing, true);
     QTableView::commitData(editor);

@@ -74,7 +74,6 @@ private:
     bool m_rowSelect = false;
     bool m_readOnly = false;
     bool m_syncing = false;
-    bool m_modelChanging = false; // rows go in or out: the view's own moves of the current cell are not the user's
     bool m_committing = false;
     bool m_keepEditor = false;
 };

@@ -49,11 +49,15 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const bool navigation = event->text().isEmpty() && event->key() != Qt::Key_Backspace
-        && event->key() != Qt::Key_Delete && !event->matches(QKeySequence::Paste)
-        && !event->matches(QKeySequence::Cut) && !event->matches(QKeySequence::Undo)
-        && !event->matches(QKeySequence::Redo);
-    if (!isReadOnly() && !navigation && !startEditing()) {
+    // Keys that change the text put the row into edit mode first; moving, copying, undoing (there
+    // is nothing to undo on a row not being edited) and other control keys do not.
+    const QString text = event->text();
+    const bool changesText = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
+        || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || (event->key() == Qt::Key_Tab && !tabChangesFocus()) || event->matches(QKeySequence::Paste)
+        || event->matches(QKeySequence::Cut)
+        || (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier));
+    if (!isReadOnly() && changesText && !startEditing()) {
         event->accept();
         return;
     }

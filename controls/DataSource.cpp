@@ -4,6 +4,8 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 
+using namespace Qt::StringLiterals;
+
 namespace controls {
 
 DataSource::DataSource(QObject* parent) : QObject(parent)
@@ -57,6 +59,20 @@ void DataSource::connectDataset()
                              &DataSource::updateRecordRequested);
 }
 
+QString DataSource::userMessage(const engine::EngineError& error) const
+{
+    // A row the engine refused to save for a value it needs is told in the user's words (the
+    // engine names its table).
+    const engine::Dataset* dataset = m_dataset;
+    if (dataset && dataset->isEditing()) {
+        for (const engine::Field* field : dataset->fields())
+            if (field->isRequired() && field->bufferIndex() >= 0 && field->type() != engine::FieldType::AutoInc
+                && field->isNull() && error.message().contains(u'«' + field->displayLabel() + u'»'))
+                return u"É necessário preencher «%1»."_s.arg(field->displayLabel());
+    }
+    return error.message();
+}
+
 bool DataSource::isActive() const
 {
     return m_enabled && m_dataset && m_dataset->isActive();
@@ -94,7 +110,7 @@ bool DataSource::attempt(const std::function<void()>& operation)
     } catch (const engine::Abort&) {
         return false;
     } catch (const engine::EngineError& error) {
-        reportError(error.message());
+        reportError(userMessage(error));
         return false;
     }
 }

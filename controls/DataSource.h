@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Dataset.h"
+#include "engine/EngineError.h"
 
 #include <QObject>
 #include <QPointer>
@@ -56,6 +57,9 @@ signals:
 
 private:
     void connectDataset();
+    // The message an operation's error shows: the engine's, or for a row refused for want of a
+    // value, which value is wanted.
+    QString userMessage(const engine::EngineError& error) const;
 
     QPointer<engine::Dataset> m_dataset;
     bool m_enabled = true;

@@ -4,9 +4,11 @@
 
 #include "controls/EditMask.h"
 #include "controls/FieldText.h"
+#include "controls/TypedValueError.h"
 #include "engine/EngineError.h"
 
 #include <QBrush>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 using engine::DatasetState;
@@ -148,6 +150,7 @@ int DatasetTableModel::currentModelRow() const
 
 void DatasetTableModel::sync()
 {
+    const QScopedValueRollback following(m_following, true);
     m_lookupCache.clear();
     const QList<GridColumn> columns = effectiveColumns();
     const Shape now = currentShape();
@@ -290,10 +293,16 @@ void DatasetTableModel::writeCell(const QModelIndex& index, const QVariant& newV
     moveTo(index.row());
     ds->edit();
     if (!field->isLookup()) {
-        if (role == KeyRole)
+        if (role == KeyRole) {
             field->setValue(newValue);
-        else
+            return;
+        }
+        try {
             field->setAsString(newValue.toString());
+        } catch (const engine::EngineError&) {
+            // Told in the user's terms: the column's title and what it expects.
+            throw engine::EngineError(typedValueError(*field, newValue.toString(), title(index.column()).trimmed()));
+        }
         return;
     }
     engine::Field& key = ds->fieldByName(field->lookup().keyField);

@@ -39,6 +39,10 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
+    // True while the model takes in a change of the dataset's rows: a view's current cell moved
+    // meanwhile (rows going in or out under it) is not a move of the user's.
+    bool isFollowingDataset() const { return m_following; }
+
     // Row mapping.
     int datasetRow(int modelRow) const;   // -1 for the row being inserted
     int currentModelRow() const;          // -1 when the dataset has no current row
@@ -83,6 +87,7 @@ private:
     QList<GridColumn> m_columns;
     Shape m_shape;
     bool m_readOnly = false;
+    bool m_following = false;
     // The current row's values while browsing: the only way to read that row once an insertion
     // stands on it (valueAt then answers with the new row).
     mutable QHash<QString, QVariant> m_lookupCache; // looked-up texts by field and key, until the rows change

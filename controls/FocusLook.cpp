@@ -3,6 +3,7 @@
 
 #include "controls/Colors.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QWidget>
 
@@ -22,6 +23,12 @@ void apply(QWidget* widget, const LookColors& colors)
         if (colors.text.isValid())
             palette.setColor(role, colors.text);
     widget->setPalette(palette);
+    // A list that cannot be typed into is drawn by the style as a shaded button, which hides its
+    // colour: it gets a flat box of the look's colour instead.
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable() && colors.background.isValid())
+        combo->setStyleSheet(u"QComboBox { background-color: %1; color: %2; border: 1px solid #8a8a8a;"
+                             " border-radius: 2px; padding: 1px 4px; }"_s
+                                 .arg(colors.background.name(), (colors.text.isValid() ? colors.text : QColor(Qt::black)).name()));
     QFont font = widget->font();
     font.setBold(colors.bold);
     widget->setFont(font);

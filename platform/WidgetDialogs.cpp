@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,8 +31,39 @@ void WidgetDialogs::setParentWidget(QWidget* parent)
 
 QWidget* WidgetDialogs::dialogParent() const
 {
-  QWidget* active = QApplication::activeWindow();
-  return active && active->isVisible() ? active : m_parent.data();
+  // The window the user is working in: a dialog already up, else the active window, else the
+  // set parent, else a window kept on top of the others (the splash while the application starts).
+  if (QWidget* modal = QApplication::activeModalWidget())
+    return modal;
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+    return active;
+  if (m_parent && m_parent->isVisible())
+    return m_parent->window();
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows)
+    if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+        && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup)
+      return window;
+  return m_parent;
+}
+
+void WidgetDialogs::fitTitle(QMessageBox& box)
+{
+  // The window system cuts a title longer than its box ("Mensa… viso…"): the box is made wide
+  // enough for its title, with room for the frame's buttons.
+  QFont font = box.font();
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 110;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+void WidgetDialogs::placeAbove(QDialog& dialog, QWidget* parent)
+{
+  // A dialog over a window kept on top is kept on top too, or it would open behind its parent.
+  if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 template <typename D>
@@ -95,7 +128,9 @@ std::optional<QString> WidgetDialogs::chooseFile(const FileDialogOptions& option
 
 std::unique_ptr<QMessageBox> WidgetDialogs::createMessageBox(const QString& text) const
 {
-  auto box = std::make_unique<QMessageBox>(dialogParent());
+  QWidget* parent = dialogParent();
+  auto box = std::make_unique<QMessageBox>(parent);
+  placeAbove(*box, parent);
   box->setWindowTitle(applicationTitle());
   box->setIcon(QMessageBox::NoIcon);
   // Texts are shown as given, never interpreted as HTML.
@@ -105,22 +140,26 @@ std::unique_ptr<QMessageBox> WidgetDialogs::createMessageBox(const QString& text
   box->button(QMessageBox::Ok)->setText(u"OK"_s);
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);
+  fitTitle(*box);
   return box;
 }
 
 std::unique_ptr<QMessageBox> WidgetDialogs::createConfirmBox(const QString& text,
                                                              const QString& title) const
 {
-  auto box = std::make_unique<QMessageBox>(dialogParent());
+  QWidget* parent = dialogParent();
+  auto box = std::make_unique<QMessageBox>(parent);
+  placeAbove(*box, parent);
   box->setWindowTitle(title);
   box->setIcon(QMessageBox::Question);
   box->setTextFormat(Qt::PlainText);
   box->setText(displayText(text));
   box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box->button(QMessageBox::Yes)->setText(u"Yes"_s);
-  box->button(QMessageBox::No)->setText(u"No"_s);
+  box->button(QMessageBox::Yes)->setText(u"Sim"_s);
+  box->button(QMessageBox::No)->setText(u"Não"_s);
   box->setDefaultButton(QMessageBox::Yes);
   box->setEscapeButton(QMessageBox::No);
+  fitTitle(*box);
   return box;
 }
 
@@ -128,7 +167,9 @@ std::unique_ptr<QInputDialog> WidgetDialogs::createInputDialog(const QString& ca
                                                                const QString& prompt,
                                                                const QString& defaultText) const
 {
-  auto dialog = std::make_unique<QInputDialog>(dialogParent());
+  QWidget* parent = dialogParent();
+  auto dialog = std::make_unique<QInputDialog>(parent);
+  placeAbove(*dialog, parent);
   dialog->setWindowTitle(caption);
   dialog->setInputMode(QInputDialog::TextInput);
   dialog->setLabelText(displayText(prompt));
@@ -142,7 +183,9 @@ std::unique_ptr<QFileDialog> WidgetDialogs::createFileDialog(const FileDialogOpt
                                                              FileAction action) const
 {
   const bool saving = action == FileAction::Save;
-  auto dialog = std::make_unique<QFileDialog>(dialogParent());
+  QWidget* parent = dialogParent();
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  placeAbove(*dialog, parent);
   dialog->setWindowTitle(!options.title.isEmpty() ? options.title
                          : saving                 ? u"Guardar como"_s
                                                   : u"Abrir"_s);

@@ -14,7 +14,7 @@ class QMessageBox;
 
 namespace platform {
 
-// Dialogs shown with Qt widgets, modal over the parent widget when one is set.
+// Dialogs shown with Qt widgets, modal over the window the user is working in.
 class WidgetDialogs : public Dialogs {
 public:
   enum class FileAction { Open, Save };
@@ -23,7 +23,10 @@ public:
   ~WidgetDialogs() override;
 
   QWidget* parentWidget() const;
+  // The parent used when no window of the application is active.
   void setParentWidget(QWidget* parent);
+  // The window a dialog opens above: the one the user is working in (see the definition).
+  QWidget* dialogParent() const;
 
   using Dialogs::confirm;
   void message(const QString& text) override;
@@ -51,9 +54,8 @@ private:
   template <typename D>
   std::optional<int> runOwned(std::unique_ptr<D>& dialog);
   std::optional<QString> chooseFile(const FileDialogOptions& options, FileAction action);
-  // The window the user is working in, so a dialog opens above the window that asked for it;
-  // the parent widget when none of the application's windows is active.
-  QWidget* dialogParent() const;
+  static void placeAbove(QDialog& dialog, QWidget* parent);
+  static void fitTitle(QMessageBox& box);
 
   QPointer<QWidget> m_parent;
 };

@@ -11,6 +11,7 @@
 #include "search/UpperCaseEdit.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -66,6 +67,9 @@ QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCu
     DBGrid1->setRowLines(false);
     DBGrid1->setRowSelect(true);
     DBGrid1->setReadOnly(true);
+    // The two columns fill the list's width: the name takes what the number leaves.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The selected row stays marked while the focus is in the search fields.
     QPalette gridPalette = DBGrid1->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -222,8 +222,8 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     Image1->setObjectName(u"Image1"_s);
 
     auto* grid = new QGridLayout(GroupBox1);
-    grid->setContentsMargins(8, 4, 8, 6);
-    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(8, 2, 8, 4);
+    grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(6);
     auto place = [&](int index, int gridRow, int column, int span) {
         if (labels[index])
@@ -232,16 +232,17 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     };
     place(0, 0, 0, 5); // Nome
     place(1, 1, 0, 5); // Morada
+    // The town and the telephones get whole rows: a town's name and a "Tel. … - Fax …" line fit.
     place(2, 2, 0, 1); // C.P.
-    grid->addWidget(Fields[3], 2, 2);
-    place(4, 2, 3, 2); // Telfs./Fax
-    place(5, 3, 0, 2); // Núm. Contrib.
-    place(6, 3, 3, 2); // Cap. Social
-    place(7, 4, 0, 4); // Ficheiro do Logotipo
-    grid->addWidget(SpeedButton2, 4, 5);
-    place(8, 5, 0, 5);
-    place(9, 6, 0, 5);
-    place(10, 7, 0, 5);
+    grid->addWidget(Fields[3], 2, 2, 1, 4);
+    place(4, 3, 0, 5); // Telfs./Fax
+    place(5, 4, 0, 2); // Núm. Contrib.
+    place(6, 4, 3, 2); // Cap. Social
+    place(7, 5, 0, 4); // Ficheiro do Logotipo
+    grid->addWidget(SpeedButton2, 5, 5);
+    place(8, 6, 0, 5);
+    place(9, 7, 0, 5);
+    place(10, 8, 0, 5);
     grid->addWidget(Image1, 0, 6, 5, 1, Qt::AlignTop | Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);

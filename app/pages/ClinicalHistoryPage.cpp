@@ -142,6 +142,7 @@ ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource
     auto* hepatiteLabel = new QLabel(u"Hepatite"_s, lower);
     hepatiteLabel->setBuddy(DBComboBoxHepatite);
     auto* hepatiteRow = new QHBoxLayout;
+    hepatiteRow->setSpacing(8); // the caption clear of its box
     hepatiteRow->addWidget(hepatiteLabel);
     hepatiteRow->addWidget(DBComboBoxHepatite);
     hepatiteRow->addStretch(1);

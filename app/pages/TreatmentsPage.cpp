@@ -92,11 +92,12 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
     DBGrid1->setColumns({
         column(u"DATA"_s, u"Data"_s, storedColour(16771797), brown, Qt::white, 10),
         column(u"DENTE"_s, u" Dente  "_s, storedColour(16774378), brown, Qt::white, 5),
-        column(u"TRATAMENTO"_s, u"Tratamento"_s, Qt::white, brown, Qt::white, 36),
+        // Widths in characters that fit the window's default size, so that every column shows.
+        column(u"TRATAMENTO"_s, u"Tratamento"_s, Qt::white, brown, Qt::white, 26),
         column(u"honor"_s, u"Honor."_s, Qt::white, orange, Qt::black, 11),
-        column(u"RECEBIDO"_s, u"Descrição no Recibo"_s, Qt::white, orange, Qt::black, 28),
-        column(u"Medico1"_s, u"Médico"_s, Qt::white, orange, Qt::black, 18),
-        column(u"notast"_s, QString(), storedColour(14280447), storedColour(4227327), Qt::black, 28),
+        column(u"RECEBIDO"_s, u"Descrição no Recibo"_s, Qt::white, orange, Qt::black, 20),
+        column(u"Medico1"_s, u"Médico"_s, Qt::white, orange, Qt::black, 16),
+        column(u"notast"_s, QString(), storedColour(14280447), storedColour(4227327), Qt::black, 16),
     });
     DBGrid1->setDataSource(treatmentsSource);
     layout->addWidget(DBGrid1, 1);

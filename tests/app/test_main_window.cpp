@@ -2,10 +2,14 @@
 // positions, log viewer, help and web items, and a start-up that cannot reach the database.
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
+#include "app/SplashScreen.h"
 #include "app/TabbedNotebook.h"
+#include "app/pages/TreatmentsPage.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
+#include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
+#include "controls/DBMemo.h"
 #include "controls/DataSource.h"
 #include "data/DataModule.h"
 #include "data/views/LogViewer.h"
@@ -16,12 +20,16 @@
 #include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
+#include "search/AdvancedSearch.h"
+#include "search/QuickSearch.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,6 +64,17 @@ struct Fixture {
             if (action->text() == caption)
                 return action;
         return nullptr;
+    }
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
     }
 };
 
@@ -101,6 +120,21 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(dir.filePath(u"klv.sqlite"_s)), qPrintable(messages[0]));
         engine::Aliases::define(u"Vizoviv2"_s, f.db.directory());
+    }
+
+    // The splash is on the screen and painted when the slow steps of the start-up begin.
+    void splashPaintedBeforeTheSlowSteps()
+    {
+        app::SplashScreen splash;
+        PaintCounter counter;
+        splash.installEventFilter(&counter);
+        splash.showAndPaint();
+        QVERIFY(splash.windowHandle()->isExposed());
+        QVERIFY(counter.paints > 0);
+        const int before = counter.paints;
+        splash.stepIt();
+        QCOMPARE(splash.ProgressBar1->value(), 1);
+        QVERIFY(counter.paints > before);
     }
 
     void removesOk1WavAtCreation()
@@ -398,6 +432,238 @@ private slots:
         QCOMPARE(panoramics(), 0);
         f.main().SpeedButtonPanoramica->click();
         QCOMPARE(panoramics(), 1);
+    }
+
+    // "Novo Registo" (or "&Novo") then "Cancelar" leaves the row that was current before, on the
+    // patient pages (whose list grid also shows the patients) and on the treatments page.
+    void cancellingAnInsertionReturnsToTheRowBefore_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Ficha Paciente, button") << int(MainWindow::PageFicha) << false;
+        QTest::newRow("Hist. Clínica, menu") << int(MainWindow::PageHistoria) << true;
+        QTest::newRow("Tratamentos, button") << int(MainWindow::PageTratamentos) << false;
+    }
+    void cancellingAnInsertionReturnsToTheRowBefore()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, fromMenu);
+        Fixture f;
+        for (const QString& name : {u"ANA"_s, u"RUI"_s, u"EVA"_s})
+            f.db.addPatient(name);
+        for (const QString& text : {u"PRIMEIRA"_s, u"SEGUNDA"_s, u"TERCEIRA"_s})
+            f.db.addTreatment(2, u"11"_s, text);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(f.dm().Table1.locate(u"NF"_s, 2));
+        f.page(page);
+        engine::Dataset& table = page == MainWindow::PageTratamentos ? static_cast<engine::Dataset&>(f.dm().TableBdtr)
+                                                                     : f.dm().Table1;
+        if (page == MainWindow::PageTratamentos)
+            table.first();
+        const int before = table.recNo();
+        if (fromMenu)
+            f.menuItem(u"&Novo"_s)->trigger();
+        else
+            m.DBNavigator1->button(Button::Insert)->click();
+        QCOMPARE(table.state(), engine::DatasetState::Insert);
+        m.DBNavigator1->button(Button::Cancel)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(table.state(), engine::DatasetState::Browse);
+        QCOMPARE(table.recNo(), before);
+        QCOMPARE(f.dm().Table1.fieldByName(u"NF"_s).asInteger(), 2);
+    }
+
+    // "Novo Registo" on the first treatment, "NOVA LINHA" typed in "Tratamento", then Down: the new
+    // row is saved at the end, and the grid, its marker, the header memo and the table all stand on
+    // the row below the new one, where typing then goes.
+    void newTreatmentTypedThenDown()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        for (const QString& text : {u"PRIMEIRA CONSULTA"_s, u"SEGUNDA"_s, u"TERCEIRA"_s})
+            f.db.addTreatment(1, u"11"_s, text);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QApplication::setActiveWindow(&m);
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        f.page(MainWindow::PageTratamentos);
+        controls::DBGrid* grid = m.PageTreatments->DBGrid1;
+        const QPoint first = grid->visualRect(grid->model()->index(0, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+        m.DBNavigator1->button(Button::Insert)->click();
+        auto type = [](const QString& text) {
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        type(u"NOVA LINHA"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        engine::Table& bdtr = f.dm().TableBdtr;
+        QCOMPARE(bdtr.state(), engine::DatasetState::Browse);
+        QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"PRIMEIRA CONSULTA"_s);
+        QCOMPARE(grid->currentIndex().row(), grid->tableModel()->currentModelRow());
+        QCOMPARE(grid->currentIndex().data().toString(), u"PRIMEIRA CONSULTA"_s);
+        QCOMPARE(m.PageTreatments->DBMemo1->toPlainText(), u"PRIMEIRA CONSULTA"_s);
+        type(u"ALTERADO"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        m.DBNavigator1->button(Button::Post)->click();
+        QStringList stored;
+        for (const QVariantList& row : f.db.connection().select(u"select TRATAMENTO from BDTR order by rowid"_s))
+            stored.append(row.value(0).toString());
+        QCOMPARE(stored, (QStringList{u"ALTERADO"_s, u"SEGUNDA"_s, u"TERCEIRA"_s, u"NOVA LINHA"_s}));
+    }
+
+    // Saving a new patient without a name says what is wanted, in the words of the page.
+    void savingWithoutANameSaysWhatIsWanted()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.DBNavigator1->button(Button::Insert)->click();
+        f.dm().Table1.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
+        m.DBNavigator1->button(Button::Post)->click();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"É necessário preencher «Nome»."_s});
+        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Insert);
+    }
+
+    // Ctrl+Z ("&Procura") typed into a box of the patient page opens the quick search and leaves the
+    // patient as it was: the menu's shortcut wins over the box's undo, which never starts an edit.
+    void searchShortcutWinsOverTheBoxes()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QApplication::setActiveWindow(&m);
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        const int logged = f.db.count(u"logs.db"_s);
+        m.DBEditNome->setFocus();
+        QTRY_VERIFY(m.DBEditNome->hasFocus());
+        QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(f.klv->quickSearch().isVisible());
+        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Browse);
+        QVERIFY(!m.DBNavigator1->isButtonEnabled(Button::Post));
+        QCOMPARE(f.db.count(u"logs.db"_s), logged);
+        f.klv->quickSearch().hide();
+        // Undo in the box on its own (no menu shortcut) does not start an edit either.
+        QApplication::setActiveWindow(&m);
+        m.DBEditNome->setFocus();
+        QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Browse);
+    }
+
+    // F8 opens the panoramic view from a chart window that has the focus, and Esc there leaves it.
+    void functionKeysWorkFromTheChartWindows()
+    {
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        m.ChartButtons.value(1)->click();
+        QWidget& top = f.klv->Charts().window(1);
+        QApplication::setActiveWindow(&top);
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        auto panoramic = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"PanoramicView"_s && w->isVisible())
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        };
+        QTest::keyClick(&top, Qt::Key_F8);
+        QVERIFY(panoramic());
+        QApplication::setActiveWindow(&top);
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        QTest::keyClick(&top, Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!panoramic());
+        // F1 likewise.
+        QTest::keyClick(&top, Qt::Key_F1);
+        QCOMPARE(f.help.shown, QStringList{u"Ajudaklv.hlp"_s});
+    }
+
+    // At the main window's default size every column of the treatments grid shows in full.
+    void treatmentColumnsFitTheDefaultSize()
+    {
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        f.page(MainWindow::PageTratamentos);
+        controls::DBGrid* grid = m.PageTreatments->DBGrid1;
+        const int last = grid->model()->columnCount() - 1;
+        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), u"Notas"_s);
+        QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+                 qPrintable(u"%1 + %2 > %3"_s.arg(grid->columnViewportPosition(last)).arg(grid->columnWidth(last)).arg(grid->viewport()->width())));
+    }
+
+    // A click on a tab of either row selects its page and leaves every tab where it was.
+    void tabRowsStayInPlace()
+    {
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        app::TabbedNotebook& notebook = *m.TabbedNotebook1;
+        auto places = [&] {
+            QList<QPoint> at;
+            for (int i = 0; i < notebook.count(); ++i)
+                at.append(notebook.tab(i)->mapTo(&notebook, QPoint(0, 0)));
+            return at;
+        };
+        const QList<QPoint> before = places();
+        QVERIFY(before[5].y() != before[0].y()); // two rows
+        for (int page : {5, 8, 1}) {
+            QTest::mouseClick(notebook.tab(page), Qt::LeftButton);
+            QCOMPARE(notebook.currentIndex(), page);
+            QCOMPARE(places(), before);
+        }
+    }
+
+    // Every button of the tool bar is there, in its place, with its hint; those whose windows do not
+    // exist yet are disabled with their menu items.
+    void toolBarButtonsInOrder()
+    {
+        Fixture f;
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : m.findChild<QToolBar*>(u"ToolBar1"_s)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (!button->toolTip().isEmpty() && button->isVisible())
+                buttons.append(button);
+        std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+        QStringList hints;
+        for (QToolButton* button : std::as_const(buttons))
+            hints.append(button->toolTip());
+        QCOMPARE(hints, (QStringList{u"Visão panorãmica... (F8 abre, ESC sai)"_s, u"Raio X"_s, u"1º Consulta"_s,
+                                     u"Primeira Consulta da Dentição de Leite"_s, u"Vista a 3D"_s, u"Dentição de Leite"_s,
+                                     u"Gestor de Tarefas"_s, u"Vista Lateral"_s, u"Vista de Topo"_s,
+                                     u"Imprimir Informação do paciente"_s, u"Pesquisa..."_s,
+                                     u"Restrição da Informação na Grelha por Ecrân"_s,
+                                     u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s,
+                                     u"Agenda de ligação ao NCM"_s}));
+        const QList<std::pair<QToolButton*, QAction*>> pending{{m.SpeedButton4, m.SistemadeRaioX1},
+                                                               {m.SpeedButtonTarefas, m.GestordeTarefas1},
+                                                               {m.SpeedButtonImprimir, m.Imprimir1},
+                                                               {m.SpeedButtonAgenda, m.Agenda1}};
+        for (const auto& [button, item] : pending) {
+            QCOMPARE(button->isEnabled(), item->isEnabled());
+            item->setEnabled(!item->isEnabled());
+            QCOMPARE(button->isEnabled(), item->isEnabled());
+        }
     }
 
     void helpAndWebItems()

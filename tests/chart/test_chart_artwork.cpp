@@ -172,6 +172,49 @@ private slots:
         }
     }
 
+    // The tooth numbers of the top, lateral and first-consultation pictures: most teeth get theirs,
+    // each inside the picture, drawn, and clear of every hit shape (so of the teeth).
+    void toothNumbersBesideTheTeeth_data()
+    {
+        QTest::addColumn<int>("view");
+        for (int view : {1, 2, 6})
+            QTest::addRow("view %d", view) << view;
+    }
+    void toothNumbersBesideTheTeeth()
+    {
+        QFETCH(int, view);
+        const QImage& picture = art->picture(view);
+        const auto places = ChartArtwork::toothNumberPlaces(view);
+        QVERIFY2(places.size() >= 24, qPrintable(QString::number(places.size())));
+        QList<QRect> shapes;
+        if (view == 1) {
+            for (const auto& c : chart::topViewCircles()) {
+                const int r = int(std::sqrt(double(c.r2)));
+                shapes.append(QRect(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1));
+            }
+            for (const auto& b : chart::topViewFrontBoxes())
+                shapes.append(QRect(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2)));
+        } else {
+            for (const auto& b : chart::lateralBoxes())
+                shapes.append(QRect(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2)));
+        }
+        const QRgb background = picture.pixel(0, picture.height() - 1);
+        QSet<int> teeth;
+        for (const auto& [tooth, place] : places) {
+            teeth.insert(tooth);
+            QVERIFY(picture.rect().contains(place));
+            for (const QRect& shape : std::as_const(shapes))
+                QVERIFY2(!shape.intersects(place), qPrintable(QStringLiteral("number %1").arg(tooth)));
+            int inked = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y)
+                for (int x = place.left(); x <= place.right(); ++x)
+                    inked += picture.pixel(x, y) != background;
+            QVERIFY2(inked > 3, qPrintable(QStringLiteral("number %1 not drawn").arg(tooth)));
+        }
+        QCOMPARE(teeth.size(), qsizetype(places.size())); // one number per tooth
+        QVERIFY(ChartArtwork::toothNumberPlaces(4).empty());
+    }
+
     void turnedMilkPicture()
     {
         const QImage turned = art->turnedMilkPicture();

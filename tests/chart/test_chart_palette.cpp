@@ -28,7 +28,7 @@ struct Palettes {
         findings.chooseFinding(FindingsPalette::Vermelho);
     }
 
-    // Chooses an item as the user does: an item with a submenu is chosen by opening it.
+    // Chooses an item as the user does: an item with a submenu is clicked in its open menu.
     static QAction* find(const QMenu& menu, const QString& caption)
     {
         for (QAction* action : menu.actions()) {
@@ -45,11 +45,20 @@ struct Palettes {
         QAction* action = find(menu, caption);
         if (!action || !action->isEnabled())
             return false;
-        if (action->menu())
-            emit action->menu()->aboutToShow();
-        else
+        if (!action->menu()) {
             action->trigger();
-        return true;
+            return true;
+        }
+        const bool clicked = popUp(menu) && menu.actions().contains(action);
+        if (clicked)
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+        menu.close();
+        return clicked;
+    }
+    static bool popUp(QMenu& menu)
+    {
+        menu.popup(QPoint(20, 20));
+        return QTest::qWaitForWindowExposed(&menu);
     }
     // "F:" before a caption chooses it in the findings menu.
     bool chooseAll(const QStringList& captions)
@@ -126,7 +135,7 @@ private slots:
                                              << u"Endodontia"_s << QList<int>{7} << false << false;
         QTest::newRow("canal, then a class") << QStringList{u"2 Canais"_s, u"Classe V"_s} << 0 << 4 << 5 << 3 << Preto
                                              << QList<int>{3} << false << true;
-        QTest::newRow("opening Prótese makes silver current")
+        QTest::newRow("clicking Prótese makes silver current")
             << QStringList{Cinza} << 12632256 << 0 << 5 << 3 << Cinza << QList<int>{3} << false << true;
         QTest::newRow("1 Dente") << QStringList{Cinza, u"1 Dente"_s} << 12632256 << 0 << 5 << 3 << Cinza
                                  << QList<int>{3} << false << true;
@@ -174,6 +183,28 @@ private slots:
         QVERIFY(!p.checked(u"1 Dente"_s));
         QVERIFY(p.chooseAll({Cinza, u"Inferior"_s, u"Classe I"_s}));
         QVERIFY(p.checked(u"1 Dente"_s));
+    }
+
+    // Resting the pointer on "Cinza - Prótese" opens its items and chooses nothing, nor does crossing
+    // it on the way to the sizes; a click on it does.
+    void hoverOverProteseChoosesNothing()
+    {
+        Palettes p;
+        QMenu& menu = p.treatmentMenu;
+        QVERIFY(Palettes::popUp(menu));
+        QAction* cinza = p.treatmentMenu.item(Cinza);
+        QTest::mouseMove(&menu, menu.actionGeometry(cinza).center());
+        QTRY_VERIFY(cinza->menu()->isVisible());
+        QTest::qWait(50);
+        QTest::mouseMove(&menu, menu.actionGeometry(p.treatmentMenu.item(SizeMenu)).center());
+        QTRY_VERIFY(p.treatmentMenu.item(SizeMenu)->menu()->isVisible());
+        QCOMPARE(p.treatment.colour(), 0);
+        QVERIFY(p.checked(Preto));
+        QVERIFY(!p.checked(Cinza));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(cinza).center());
+        QCOMPARE(p.treatment.colour(), 12632256);
+        QVERIFY(p.checked(Cinza));
+        menu.close();
     }
 
     void restoreCanalPointer()

@@ -5,10 +5,13 @@
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
+#include "chart/ChartWindow.h"
+#include "chart/HitTables.h"
 #include "chart/TopView.h"
 #include "engine/EngineError.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -18,6 +21,36 @@ class ChartWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    // Resting the pointer on a tooth names it in the status line, found as a click finds it.
+    void statusLineNamesTheToothUnderThePointer_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("top view, 36") << 1 << QPoint(152, 229) << u"Dente 36"_s;
+        QTest::newRow("top view, no tooth") << 1 << QPoint(2, 2) << QString();
+        QTest::newRow("first consultation, its fourth box") << 6 << QPoint() << QString(); // from the hit table
+    }
+    void statusLineNamesTheToothUnderThePointer()
+    {
+        QFETCH(int, view);
+        QFETCH(QPoint, at);
+        QFETCH(QString, shown);
+        if (view == 6) {
+            const chart::HitBox& box = chart::firstConsultationBoxes()[3];
+            at = QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2);
+            shown = u"Dente %1"_s.arg(box.tooth);
+        }
+        ChartFixture f;
+        f.db.addPatient(u"ANA"_s);
+        f.start();
+        chart::ChartWindow& w = f.window(view);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseMove(w.Image1, at);
+        QTRY_COMPARE(w.StatusLine->text(), shown);
+    }
 
     void createdHiddenInOrderAtTheirPlaces()
     {
@@ -43,7 +76,7 @@ private slots:
             chart::ChartWindow& w = f.window(e.view);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.windowTitle(), e.caption);
-            QCOMPARE(w.size(), e.client);
+            QCOMPARE(w.size(), e.client + QSize(0, chart::ChartWindow::StatusLineHeight)); // and the status line
             QCOMPARE(w.pos(), e.place); // the stored size of a fixed window is not applied
             QCOMPARE(w.palette().color(QPalette::Window), e.colour);
             QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -282,6 +315,24 @@ private slots:
         const QImage surface = f.charts->surface(1);
         QCOMPARE(surface.pixelColor(152, 229), QColor(192, 192, 192));
         QCOMPARE(surface.pixelColor(0, 0), f.window(1).Image1->bare().pixelColor(0, 0));
+    }
+
+    // A stored radius beyond what the palettes make (a row written elsewhere) is drawn at the largest
+    // size, 11, instead of covering the picture.
+    void radiusOutOfRangeDrawnAtTheLargestSize()
+    {
+        ChartFixture f;
+        f.db.addTreatment(f.nf, u"36"_s, u"EXODONTIA"_s, {}, 65280,
+                          {{u"CX"_s, 152}, {u"CY"_s, 229}, {u"CR"_s, 32767}, {u"CF"_s, 1}});
+        f.start();
+        f.charts->redraw(1);
+        const QImage surface = f.charts->surface(1);
+        const QImage& bare = f.window(1).Image1->bare();
+        const QColor lime(0, 255, 0);
+        QCOMPARE(surface.pixelColor(152, 229), lime);
+        QCOMPARE(surface.pixelColor(152 + 10, 229), lime);
+        QCOMPARE(surface.pixelColor(152 + 13, 229), bare.pixelColor(152 + 13, 229));
+        QCOMPARE(surface.pixelColor(90, 60), bare.pixelColor(90, 60));
     }
 
     // A canal mark and a disc read back from the window's pixels.

@@ -178,7 +178,8 @@ private slots:
         QTest::keyClicks(age, u"99999"_s);
         QTest::mouseClick(n.navigator.button(Button::Post), Qt::LeftButton);
         QCOMPARE(n.recording->errors.size(), 1);
-        QVERIFY(n.recording->errors[0].contains(u"IDADE"_s));
+        QVERIFY2(n.recording->errors[0].startsWith(u"«99999» não é válido em «%1»"_s.arg(n.table->fieldByName(u"IDADE"_s).displayLabel())),
+                 qPrintable(n.recording->errors[0]));
         QCOMPARE(n.table->state(), DatasetState::Edit);
         QCOMPARE(age->text(), u"99999"_s);
         QCOMPARE(n.clicks().size(), 1);

@@ -188,7 +188,10 @@ private slots:
         box.window.focusElsewhere();
 
         QCOMPARE(box.source->errors.size(), 1);
-        QVERIFY2(box.source->errors[0].contains(field), qPrintable(box.source->errors[0]));
+        // Named as the user knows the box (here, without a caption, by the field's label), with what was typed.
+        const QString label = box.patients->fieldByName(field).displayLabel();
+        QVERIFY2(box.source->errors[0].startsWith(u"«%1» não é válido em «%2»: "_s.arg(typed, label)),
+                 qPrintable(box.source->errors[0]));
         QCOMPARE(box.edit->text(), typed);
         QVERIFY(box.edit->hasPendingEdit());
         QVERIFY(box.patients->fieldByName(field).isNull());

@@ -104,6 +104,44 @@ private slots:
 
     // ---- page 0 -------------------------------------------------------------------------
 
+    // A value a box's field refuses is told in the user's terms: the box's caption and what it expects.
+    void refusedTypedValueNamesTheCaption_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("% Utente")
+            << u"PERUTENTE"_s << u"abc"_s
+            << u"«abc» não é válido em «% Utente»: escreva um número inteiro entre -32768 e 32767."_s;
+        QTest::newRow("% Utente, too large")
+            << u"PERUTENTE"_s << u"40000"_s
+            << u"«40000» não é válido em «% Utente»: escreva um número inteiro entre -32768 e 32767."_s;
+        QTest::newRow("Dt. Nasc.") << u"DNASC"_s << u"ontem"_s << u"«ontem» não é válido em «Dt. Nasc.»: escreva uma data"_s;
+    }
+    void refusedTypedValueNamesTheCaption()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        f.start();
+        auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
+        controls::DBEdit* box = nullptr;
+        for (controls::DBEdit* edit : page->findChildren<controls::DBEdit*>())
+            if (edit->dataField() == field)
+                box = edit;
+        QVERIFY(box);
+        Fixture::focus(box);
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        Fixture::focus(page->DBEditNome);
+        const QStringList shown = f.dialogs.texts(platform::DialogCall::Kind::Message);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(message), qPrintable(shown[0]));
+        QVERIFY(!shown[0].contains(field));
+    }
+
     void sexFromName_data()
     {
         QTest::addColumn<QString>("name");

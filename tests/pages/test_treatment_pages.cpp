@@ -107,6 +107,41 @@ QPoint cellCentre(controls::DBGrid* grid, int row, int column)
     return grid->visualRect(grid->model()->index(row, column)).center();
 }
 
+// Keys as the user types them: each goes to the widget that has the focus (a cell's editor once open).
+void typeKeys(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+void pressKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::processEvents(); // an editor commits Enter a moment later
+}
+
+// The row the grid shows as current (its cursor and its row marker) and the dataset's current row
+// must be one: returns what differs, empty when they agree.
+QString currentRowMismatch(controls::DBGrid* grid, controls::DBMemo* memo, int memoColumn)
+{
+    const int gridRow = grid->currentIndex().row();
+    QString marker;
+    int markerRow = -1;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (!grid->model()->headerData(row, Qt::Vertical).toString().isEmpty())
+            markerRow = row;
+    const QString shown = grid->model()->index(gridRow, memoColumn).data().toString();
+    engine::Dataset* dataset = grid->tableModel()->dataset();
+    const QString current = dataset->fieldByName(grid->fieldName(memoColumn)).asString();
+    if (markerRow != gridRow || grid->tableModel()->currentModelRow() != gridRow || shown != current
+        || memo->toPlainText() != current)
+        return u"grid row %1 (%2), marker %3, dataset row %4 (%5), memo %6"_s.arg(gridRow)
+            .arg(shown)
+            .arg(markerRow)
+            .arg(grid->tableModel()->currentModelRow())
+            .arg(current, memo->toPlainText());
+    return QString();
+}
+
 } // namespace
 
 class TreatmentPagesTest : public QObject {
@@ -138,6 +173,86 @@ private slots:
         QVERIFY(!f.stored(u"BDTR"_s, u"CF"_s).at(1).isNull());
         QCOMPARE(f.stored(u"BDTR"_s, u"NFTR"_s).at(1).toInt(), nf);
         QCOMPARE(f.stored(u"BDTR"_s, u"DATAI"_s).at(1).toDateTime(), Now);
+    }
+
+    // A new row typed at the top of either grid and left by Down, by Enter then Down or by a click:
+    // the row is saved (and goes to the end), and the grid's cursor, its row marker, the header memo
+    // and the dataset stand on the same row, the one the user moved to; typing then changes that row.
+    void leavingANewRowKeepsGridAndDatasetTogether_data()
+    {
+        QTest::addColumn<bool>("plans");
+        QTest::addColumn<QString>("leave");
+        for (const bool plans : {false, true})
+            for (const QString& leave : {u"down"_s, u"enter, down"_s, u"click"_s, u"cancel"_s})
+                QTest::addRow("%s, %s", plans ? "plans" : "treatments", qPrintable(leave)) << plans << leave;
+    }
+    void leavingANewRowKeepsGridAndDatasetTogether()
+    {
+        QFETCH(bool, plans);
+        QFETCH(QString, leave);
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s);
+        const QStringList texts{u"PRIMEIRA CONSULTA"_s, u"SEGUNDA"_s, u"TERCEIRA"_s};
+        for (const QString& text : texts) {
+            if (plans)
+                f.db.addPlan(nf, u"ACCAO"_s, text);
+            else
+                f.db.addTreatment(nf, u"11"_s, text);
+        }
+        f.start();
+        controls::DBGrid* grid = nullptr;
+        controls::DBMemo* memo = nullptr;
+        if (plans) {
+            PlansPage* page = f.plansPage();
+            grid = page->DBGrid2;
+            memo = page->DBMemo2;
+        } else {
+            TreatmentsPage* page = f.treatmentsPage();
+            grid = page->DBGrid1;
+            memo = page->DBMemo1;
+        }
+        const int column = plans ? 1 : 2;
+        const QString table = plans ? u"KLVP"_s : u"BDTR"_s;
+        const QString field = plans ? u"DESCRICAO"_s : u"TRATAMENTO"_s;
+        engine::Dataset* dataset = grid->tableModel()->dataset();
+        Fixture::focus(grid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, column));
+        // "Novo Registo" of the navigator: a new row where the first one was.
+        QVERIFY(f.treatments->attempt([dataset] { dataset->insert(); }));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY2(currentRowMismatch(grid, memo, column).isEmpty(), qPrintable(currentRowMismatch(grid, memo, column)));
+        QString expected = texts[0]; // the row shown under the new one
+        if (leave == u"cancel") {
+            // Typed, then cancelled: the row current before the insertion is current again.
+            typeKeys(u"NOVA LINHA"_s);
+            QVERIFY(f.treatments->attempt([dataset] { dataset->cancel(); }));
+        } else {
+            typeKeys(u"NOVA LINHA"_s);
+            if (leave == u"enter, down")
+                pressKey(Qt::Key_Return);
+            if (leave == u"click") {
+                expected = texts[1];
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, column));
+            } else {
+                pressKey(Qt::Key_Down);
+            }
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(dataset->state(), engine::DatasetState::Browse);
+        QStringList stored = texts;
+        if (leave != u"cancel")
+            stored.append(u"NOVA LINHA"_s);
+        QCOMPARE(f.stored(table, field), QVariantList(stored.begin(), stored.end()));
+        QVERIFY2(currentRowMismatch(grid, memo, column).isEmpty(), qPrintable(currentRowMismatch(grid, memo, column)));
+        QCOMPARE(memo->toPlainText(), expected);
+
+        // Typing now changes the row the grid shows, and only that one.
+        typeKeys(u"ALTERADO"_s);
+        pressKey(Qt::Key_Return);
+        QVERIFY(f.treatments->attempt([dataset] { dataset->post(); }));
+        stored[stored.indexOf(expected)] = u"ALTERADO"_s;
+        QCOMPARE(f.stored(table, field), QVariantList(stored.begin(), stored.end()));
+        QVERIFY2(currentRowMismatch(grid, memo, column).isEmpty(), qPrintable(currentRowMismatch(grid, memo, column)));
     }
 
     void untouchedNewRowDroppedWhenFocusLeaves_data()

@@ -2,6 +2,7 @@
 
 #include "platform/WidgetDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -120,7 +121,7 @@ private slots:
     QCOMPARE(box->windowTitle(), u"Confirm"_s);
     QCOMPARE(box->text(), u"Apagar\nregisto?"_s);
     QCOMPARE(box->icon(), QMessageBox::Question);
-    QCOMPARE(buttonTexts(*box), (QStringList{u"No"_s, u"Yes"_s}));
+    QCOMPARE(buttonTexts(*box), (QStringList{u"Não"_s, u"Sim"_s}));
     QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
   }
 
@@ -240,6 +241,46 @@ private slots:
 
     dialogs.user = [](QDialog&) { return int(QDialog::Rejected); };
     QCOMPARE(dialogs.saveFile(options), std::nullopt);
+  }
+
+  // A message or file dialog opens above the window being worked on, even one kept on top of the
+  // others, and not above the parent set for the application; with no window active (while the
+  // application starts), above the window kept on top (the splash).
+  void dialogsOpenAboveTheWindowWorkedOn()
+  {
+    QWidget main;
+    main.show();
+    QWidget onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    QApplication::setActiveWindow(&onTop);
+    QTRY_COMPARE(QApplication::activeWindow(), &onTop);
+    UnblockedDialogs dialogs;
+    dialogs.setParentWidget(&main);
+    QList<QPair<QWidget*, bool>> seen; // parent, kept on top
+    dialogs.user = [&](QDialog& dialog) {
+      seen.append({dialog.parentWidget(), dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+      return int(QDialog::Rejected);
+    };
+    dialogs.message(u"Paciente Não Encontrado !"_s);
+    (void)dialogs.openFile({});
+    (void)dialogs.confirm(u"?"_s);
+    QCOMPARE(seen, (QList<QPair<QWidget*, bool>>{{&onTop, true}, {&onTop, true}, {&onTop, true}}));
+
+    seen.clear();
+    QApplication::setActiveWindow(&main);
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
+    dialogs.message(u"m"_s);
+    QCOMPARE(seen, (QList<QPair<QWidget*, bool>>{{&main, false}}));
+
+    seen.clear();
+    main.hide();
+    onTop.hide();
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    splash.show();
+    QApplication::setActiveWindow(nullptr);
+    dialogs.setParentWidget(nullptr);
+    dialogs.message(u"ATENÇÃO:\r\rErro ao abrir"_s);
+    QCOMPARE(seen, (QList<QPair<QWidget*, bool>>{{&splash, true}}));
   }
 
   // The event loop of a modal dialog can destroy it, e.g. when its parent window goes away.

@@ -4,12 +4,14 @@
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/WidgetDialogs.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -82,6 +84,26 @@ struct Fixture {
     QStringList messages() { return dialogs.texts(DialogCall::Kind::Message); }
 };
 
+// The application's dialogs, with the run of each dialog replaced by a note of where it opened.
+class WatchedDialogs : public platform::WidgetDialogs {
+public:
+    struct Opened {
+        QWidget* parent;
+        bool onTop;
+        QString text;
+    };
+    QList<Opened> opened;
+
+protected:
+    int execDialog(QDialog& dialog) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        opened.append({dialog.parentWidget(), dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                       box ? box->text() : QString()});
+        return QDialog::Rejected;
+    }
+};
+
 } // namespace
 
 class SearchTest : public QObject {
@@ -90,6 +112,31 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
 
     // ---- advanced search ----------------------------------------------------------------
+
+    // "Paciente Não Encontrado !" opens above the advanced search window, which stays on top of the
+    // others, and not behind it over the main window.
+    void notFoundOpensAboveTheSearchWindow()
+    {
+        TestDatabase db;
+        db.insert(u"Klvid"_s, {{u"NF"_s, 1}, {u"NOME"_s, u"ANA"_s}});
+        WatchedDialogs dialogs;
+        QWidget mainWindow;
+        mainWindow.show();
+        dialogs.setParentWidget(&mainWindow);
+        platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+        data::DataModule module(dialogs, clock);
+        search::AdvancedSearch advanced(module, [] {});
+        advanced.show();
+        QApplication::setActiveWindow(&advanced);
+        QTRY_COMPARE(QApplication::activeWindow(), &advanced);
+        advanced.Edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(advanced.Edit1, u"ZZZ"_s);
+        QTest::keyClick(advanced.Edit1, Qt::Key_Return);
+        QCOMPARE(dialogs.opened.size(), 1);
+        QCOMPARE(dialogs.opened[0].text, u"Paciente Não Encontrado !"_s);
+        QCOMPARE(dialogs.opened[0].parent, &advanced);
+        QVERIFY(dialogs.opened[0].onTop);
+    }
 
     void partOfNameStepsThroughMatches()
     {

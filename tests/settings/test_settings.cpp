@@ -4,10 +4,12 @@
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/WidgetDialogs.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -36,6 +38,19 @@ public:
         return file;
     }
     std::optional<QString> saveFile(const platform::FileDialogOptions&) override { return std::nullopt; }
+};
+
+// The application's dialogs, each run replaced by a note of the window it opened above.
+class WatchedDialogs final : public platform::WidgetDialogs {
+public:
+    QList<QPair<QWidget*, bool>> opened; // parent, kept on top
+
+protected:
+    int execDialog(QDialog& dialog) override
+    {
+        opened.append({dialog.parentWidget(), dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint)});
+        return QDialog::Rejected;
+    }
 };
 
 // A data module and a clinic window, with the working directory put back after each test.
@@ -95,6 +110,15 @@ class SettingsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    // The folder dialog of "Pastas..." opens above the clinic window, which stays on top of the others.
+    void folderDialogOpensAboveTheWindow()
+    {
+        Fixture<WatchedDialogs> f;
+        f.start();
+        f.window->SpeedButton2->click();
+        QCOMPARE(f.dialogs.opened, (QList<QPair<QWidget*, bool>>{{f.window.get(), true}}));
+    }
 
     void fieldsInTabOrder()
     {
