@@ -194,6 +194,7 @@ void SqliteBackend::close()
 {
     if (m_qtConnection.isEmpty())
         return;
+    m_dataVersion.reset();
     m_handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtConnection, false);
@@ -292,6 +293,17 @@ QString SqliteBackend::quoteIdentifier(const QString& identifier) const
 QString SqliteBackend::textCollation() const
 {
     return u" COLLATE NOCASE"_s;
+}
+
+qint64 SqliteBackend::othersChangeCount()
+{
+    if (!m_handle)
+        return -1;
+    if (!m_dataVersion)
+        m_dataVersion = prepare(u"PRAGMA data_version"_s);
+    const qint64 version = m_dataVersion->next() ? m_dataVersion->integerValue(0) : -1;
+    m_dataVersion->reset();
+    return version;
 }
 
 void SqliteBackend::begin()

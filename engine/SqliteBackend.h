@@ -29,6 +29,8 @@ public:
     QString quoteIdentifier(const QString& identifier) const override;
     QString textCollation() const override;
 
+    qint64 othersChangeCount() override;
+
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -47,6 +49,7 @@ private:
     QString m_qtConnection;
     QString m_file;
     sqlite3* m_handle = nullptr;
+    std::unique_ptr<BackendStatement> m_dataVersion;
 };
 
 } // namespace engine
