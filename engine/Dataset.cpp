@@ -301,7 +301,7 @@ void Dataset::loadCurrent()
 
 void Dataset::readCurrentRow()
 {
-    m_buffer = readRow(m_row);
+    readRowInto(m_row, m_buffer);
     m_bufferRead = true;
     markLoadedColumns();
 }
@@ -309,6 +309,10 @@ void Dataset::readCurrentRow()
 void Dataset::markLoadedColumns()
 {
     // The buffer holds what the row read brought; columns read on use come later.
+    if (const QBitArray* read = columnsReadWithRow(); read && read->size() == m_lazyLoaded.size()) {
+        m_lazyLoaded = *read;
+        return;
+    }
     for (int i = 0; i < m_lazyLoaded.size(); ++i)
         m_lazyLoaded.setBit(i, !isLazyColumn(i));
 }

@@ -138,6 +138,10 @@ protected:
     virtual bool hasRows() const { return rowCount() > 0; } // cheaper than counting them
     virtual int placeOfUnplacedRow() const { return rowCount() - 1; }
     virtual QVector<QVariant> readRow(int row) = 0;             // stored values; lazy ones invalid
+    // The same into a buffer of null values, sized for the row.
+    virtual void readRowInto(int row, QVector<QVariant>& buffer) { buffer = readRow(row); }
+    // The columns a row read brings (null: all but the lazy ones).
+    virtual const QBitArray* columnsReadWithRow() const { return nullptr; }
     virtual QVariant readLazyValue(int row, int bufferIndex);    // large values fetched on use
     virtual bool isLazyColumn(int bufferIndex) const;
     virtual int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned); // returns the new row

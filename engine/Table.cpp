@@ -322,8 +322,10 @@ void Table::choosePageColumns()
 {
     QStringList select{connection().backend().rowIdColumn()};
     m_pageColumns.clear();
+    m_pageSlot = QVector<int>(m_info.columns.size(), -1);
     for (int c = 0; c < m_info.columns.size(); ++c) {
         if (m_wanted.testBit(c)) {
+            m_pageSlot[c] = int(m_pageColumns.size());
             m_pageColumns.append(c);
             select.append(quoted(m_info.columns[c].name));
         }
@@ -501,11 +503,11 @@ QList<Table::Fetched> Table::fetch(const QString& sql, const QVariantList& binds
     for (int i = 0; i < binds.size(); ++i)
         statement.bind(i, binds[i]);
     QList<Fetched> rows;
-    const int columnCount = int(m_info.columns.size());
+    const int columnCount = int(m_pageColumns.size());
     while (statement.next()) {
         QVector<QVariant> values(columnCount);
-        for (int i = 0; i < m_pageColumns.size(); ++i)
-            values[m_pageColumns[i]] = statement.value(i + 1);
+        for (int i = 0; i < columnCount; ++i)
+            values[i] = statement.value(i + 1);
         rows.append({statement.integerValue(0), values});
     }
     return rows;
@@ -538,7 +540,7 @@ QString Table::afterCondition(const CachedRow& row, qint64 id, QVariantList& bin
     QString closing;
     for (const int column : m_orderColumns) {
         const QString name = quoted(m_info.columns[column].name);
-        const QVariant value = row.values.value(column);
+        const QVariant value = row.values.value(m_pageSlot[column]);
         if (value.isNull()) {
             condition += u'(' + name + u" IS NOT NULL OR ("_s + name + u" IS NULL AND "_s;
         } else {
@@ -550,7 +552,7 @@ QString Table::afterCondition(const CachedRow& row, qint64 id, QVariantList& bin
     condition += connection().backend().rowIdColumn() + u" > ?"_s + closing;
     binds << id;
     if (!m_orderColumns.isEmpty()) {
-        const QVariant first = row.values.value(m_orderColumns.first());
+        const QVariant first = row.values.value(m_pageSlot[m_orderColumns.first()]);
         if (!first.isNull()) {
             condition = quoted(m_info.columns[m_orderColumns.first()].name) + u" >= ? AND "_s + condition;
             binds.prepend(first);
@@ -568,7 +570,7 @@ void Table::addRun(int start, const QList<Fetched>& rows) const
     for (const Fetched& row : rows) {
         m_runPositions.insert(row.id, start + int(run.ids.size()));
         run.ids.append(row.id);
-        run.rows.append({row.values, m_generation});
+        run.rows.append({row.values, m_generation, row.gone});
     }
     const auto place = std::lower_bound(m_runs.begin(), m_runs.end(), start,
                                         [](const Run& r, int s) { return r.start < s; });
@@ -580,7 +582,7 @@ void Table::appendToRun(Run& run, const QList<Fetched>& rows) const
     for (const Fetched& row : rows) {
         m_runPositions.insert(row.id, run.end());
         run.ids.append(row.id);
-        run.rows.append({row.values, m_generation});
+        run.rows.append({row.values, m_generation, row.gone});
     }
 }
 
@@ -596,10 +598,11 @@ void Table::trimRuns(int keepRow) const
     for (Run& run : m_runs) {
         if (keepRow < run.start - 1 || keepRow > run.end())
             continue;
-        if (run.ids.size() > cacheLimit / 2) {
-            const int from = std::clamp(keepRow - run.start - cacheLimit / 4, 0, int(run.ids.size()) - cacheLimit / 2);
-            run.ids = run.ids.mid(from, cacheLimit / 2);
-            run.rows = run.rows.mid(from, cacheLimit / 2);
+        constexpr int keptRows = 4 * pageSize;
+        if (run.ids.size() > keptRows) {
+            const int from = std::clamp(keepRow - run.start - keptRows / 2, 0, int(run.ids.size()) - keptRows);
+            run.ids = run.ids.mid(from, keptRows);
+            run.rows = run.rows.mid(from, keptRows);
             run.start += from;
         }
         kept.append(run);
@@ -665,7 +668,7 @@ void Table::fetchAround(int row) const
         const QHash<qint64, QVector<QVariant>> found = fetchIds(ids);
         QList<Fetched> rows;
         for (const qint64 id : ids)
-            rows.append({id, found.value(id)}); // a row deleted by someone else reads empty
+            rows.append({id, found.value(id), !found.contains(id)}); // a row deleted by someone else reads empty
         addRun(start, rows);
         return;
     }
@@ -696,15 +699,17 @@ void Table::refreshStaleRows(Run& run, int row) const
     for (int r = row; r < end; ++r) {
         CachedRow& cached = run.rows[r - run.start];
         if (cached.generation != m_generation)
-            cached = {found.value(run.ids[r - run.start]), m_generation};
+            cached = {found.value(run.ids[r - run.start]), m_generation, !found.contains(run.ids[r - run.start])};
     }
 }
 
 const Table::CachedRow* Table::cachedRow(int row) const
 {
     if (row == unplacedRow) {
-        if (m_unplaced.generation != m_generation)
-            m_unplaced = {fetchIds({m_unplacedId}).value(m_unplacedId), m_generation};
+        if (m_unplaced.generation != m_generation) {
+            const QHash<qint64, QVector<QVariant>> found = fetchIds({m_unplacedId});
+            m_unplaced = {found.value(m_unplacedId), m_generation, !found.contains(m_unplacedId)};
+        }
         return &m_unplaced;
     }
     Run* run = runAt(row);
@@ -728,12 +733,29 @@ void Table::staleRow(int row) const
     }
 }
 
+QVector<QVariant> Table::wholeRow(const QVector<QVariant>& pageValues) const
+{
+    QVector<QVariant> values(m_info.columns.size());
+    for (int i = 0; i < pageValues.size(); ++i)
+        values[m_pageColumns[i]] = pageValues[i];
+    return values;
+}
+
 QVector<QVariant> Table::readRow(int row)
 {
     const CachedRow* cached = cachedRow(row);
-    if (!cached || cached->values.isEmpty())
-        return QVector<QVariant>(m_info.columns.size()); // deleted meanwhile by someone else
-    return cached->values;
+    return wholeRow(cached && !cached->gone ? cached->values : QVector<QVariant>()); // deleted meanwhile by someone else
+}
+
+void Table::readRowInto(int row, QVector<QVariant>& buffer)
+{
+    const CachedRow* cached = cachedRow(row);
+    if (!cached || cached->gone || buffer.size() != m_info.columns.size()) {
+        buffer = readRow(row);
+        return;
+    }
+    for (int i = 0; i < cached->values.size(); ++i)
+        buffer[m_pageColumns[i]] = cached->values[i];
 }
 
 bool Table::isLazyColumn(int bufferIndex) const
@@ -763,14 +785,15 @@ QVariant Table::readLazyValue(int row, int bufferIndex)
 QVector<QVariant> Table::rereadRow(int row)
 {
     const qint64 id = rowIdAt(row);
-    const QVector<QVariant> values = fetchIds({id}).value(id);
-    if (values.isEmpty())
+    const QHash<qint64, QVector<QVariant>> found = fetchIds({id});
+    const QVector<QVariant> values = found.value(id);
+    if (!found.contains(id))
         throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(m_tableName));
     if (row == unplacedRow)
         m_unplaced = {values, m_generation};
     else if (Run* run = runAt(row))
         run->rows[row - run->start] = {values, m_generation};
-    return values;
+    return wholeRow(values);
 }
 
 // ---- writing ------------------------------------------------------------------------------

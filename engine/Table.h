@@ -47,6 +47,8 @@ protected:
     bool hasRows() const override;
     int placeOfUnplacedRow() const override;
     QVector<QVariant> readRow(int row) override;
+    void readRowInto(int row, QVector<QVariant>& buffer) override;
+    const QBitArray* columnsReadWithRow() const override { return &m_wanted; }
     QVariant readLazyValue(int row, int bufferIndex) override;
     bool isLazyColumn(int bufferIndex) const override;
     int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned) override;
@@ -65,10 +67,11 @@ private:
         QVariantList binds;
         bool empty = false;   // the link has no master row: no rows at all
     };
-    // Stored values of one row, read with the columns wanted at the time (its generation).
+    // Stored values of one row's page columns, read with the columns wanted at the time (its generation).
     struct CachedRow {
-        QVector<QVariant> values; // empty: the row is gone
+        QVector<QVariant> values; // in the order of m_pageColumns
         int generation = 0;
+        bool gone = false;        // deleted by someone else since the row ids were read
     };
     // Consecutive rows in the current order, from row `start`.
     struct Run {
@@ -80,6 +83,7 @@ private:
     struct Fetched {
         qint64 id;
         QVector<QVariant> values;
+        bool gone = false;
     };
 
     Where whereClause() const;
@@ -112,6 +116,7 @@ private:
     QList<Fetched> fetch(const QString& sql, const QVariantList& binds) const;
     QHash<qint64, QVector<QVariant>> fetchIds(const QVector<qint64>& ids) const;
     QString afterCondition(const CachedRow& row, qint64 id, QVariantList& binds) const;
+    QVector<QVariant> wholeRow(const QVector<QVariant>& pageValues) const;
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -119,6 +124,7 @@ private:
     TableInfo m_info;
     QBitArray m_wanted;                  // columns read with each page; others are read when first used
     QList<int> m_pageColumns;
+    QVector<int> m_pageSlot;             // a column's place among the page columns, or -1
     QList<int> m_orderColumns;
     QString m_selectList;                // "rowid, col, ..." of the wanted columns
     int m_generation = 1;                // grows when a column joins the wanted ones
