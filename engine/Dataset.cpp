@@ -291,12 +291,22 @@ void Dataset::loadCurrent()
     // The row's values are read when a field first asks for them: a walk that reads no field, or an
     // opening nobody looks at, reads no rows.
     m_changed.fill(false);
-    m_buffer.fill(QVariant());
+    clearBuffer();
     m_bufferRead = m_row < 0;
     if (m_bufferRead)
         markLoadedColumns();
     else
         m_lazyLoaded.fill(false);
+}
+
+// Empties the row buffer in place: only the columns marked loaded can hold a value, and most of a
+// wide row's columns are never read.
+void Dataset::clearBuffer()
+{
+    QVariant* values = m_buffer.data();
+    for (qsizetype i = 0, n = std::min(m_buffer.size(), m_lazyLoaded.size()); i < n; ++i)
+        if (m_lazyLoaded.testBit(i))
+            values[i] = QVariant();
 }
 
 void Dataset::readCurrentRow()

@@ -175,6 +175,7 @@ protected:
 private:
     void buildFields(const QList<ColumnSpec>& columns);
     void readCurrentRow();
+    void clearBuffer();
 
     int placed(int row) const;
     void placeCurrentRow() const;

@@ -341,7 +341,6 @@ void Table::forget() const
     m_count = -1;
     m_nonEmpty = -1;
     m_runs.clear();
-    m_runPositions.clear();
     m_keys.clear();
     m_keyPositions.clear();
     m_keysLoaded = false;
@@ -453,9 +452,11 @@ void Table::loadKeys() const
 
 int Table::positionOf(qint64 rowId) const
 {
-    const auto cached = m_runPositions.constFind(rowId);
-    if (cached != m_runPositions.cend())
-        return *cached;
+    for (const Run& run : std::as_const(m_runs)) {
+        const qsizetype index = run.ids.indexOf(rowId);
+        if (index >= 0)
+            return run.start + int(index);
+    }
     if (!m_keysLoaded)
         loadKeys();
     return m_keyPositions.value(rowId, -1);
@@ -568,7 +569,6 @@ void Table::addRun(int start, const QList<Fetched>& rows) const
     Run run;
     run.start = start;
     for (const Fetched& row : rows) {
-        m_runPositions.insert(row.id, start + int(run.ids.size()));
         run.ids.append(row.id);
         run.rows.append({row.values, m_generation, row.gone});
     }
@@ -580,7 +580,6 @@ void Table::addRun(int start, const QList<Fetched>& rows) const
 void Table::appendToRun(Run& run, const QList<Fetched>& rows) const
 {
     for (const Fetched& row : rows) {
-        m_runPositions.insert(row.id, run.end());
         run.ids.append(row.id);
         run.rows.append({row.values, m_generation, row.gone});
     }
@@ -608,10 +607,6 @@ void Table::trimRuns(int keepRow) const
         kept.append(run);
     }
     m_runs = kept;
-    m_runPositions.clear();
-    for (const Run& run : std::as_const(m_runs))
-        for (int i = 0; i < run.ids.size(); ++i)
-            m_runPositions.insert(run.ids[i], run.start + i);
 }
 
 // Reads the page that holds row: after the run that ends just before it through the order's index,
@@ -646,7 +641,8 @@ void Table::fetchAround(int row) const
     const QString limit = u" LIMIT "_s;
 
     if (before || row == 0) {
-        const int wanted = int(std::min<qint64>(pageSize, qint64(nextStart) - row));
+        // A walk reads on in longer pages.
+        const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
         QVariantList binds = where.binds;
         QString condition;
         if (before)
@@ -931,10 +927,6 @@ int Table::writeDelete(int row)
             }
         }
         m_runs.removeIf([](const Run& run) { return run.ids.isEmpty(); });
-        m_runPositions.clear();
-        for (const Run& run : std::as_const(m_runs))
-            for (int i = 0; i < run.ids.size(); ++i)
-                m_runPositions.insert(run.ids[i], run.start + i);
     }
     return std::min(row, rowCount() - 1);
 }
