@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -209,10 +210,51 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
     return translateToSqlite(localSql);
 }
 
+// SQLite counts a whole table through the index it deems narrowest, judging by declared types; a
+// timestamp index can be three times the size of a small-integer one. Counting through an index of
+// integer columns only reads the fewest pages.
+QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
+{
+    static const QRegularExpression wholeCount(
+        u"^\\s*SELECT\\s+count\\(\\s*\\*\\s*\\)\\s+FROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\1\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = wholeCount.match(nativeSql);
+    if (!match.hasMatch())
+        return QString();
+    const std::optional<TableInfo> info = describeTable(match.captured(2));
+    if (!info)
+        return QString();
+    const IndexInfo* narrowest = nullptr;
+    for (const IndexInfo& index : info->indexes) {
+        const bool integers = std::all_of(index.fields.cbegin(), index.fields.cend(), [&](const QString& field) {
+            const int column = info->columnIndex(field);
+            const FieldType type = column >= 0 ? info->columns[column].type : FieldType::Unknown;
+            return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::AutoInc;
+        });
+        if (integers && !index.fields.isEmpty() && (!narrowest || index.fields.size() < narrowest->fields.size()))
+            narrowest = &index;
+    }
+    if (!narrowest)
+        return QString();
+    return u"SELECT count(*) FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s + quoteIdentifier(narrowest->name);
+}
+
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
 {
     if (!m_handle)
         throw EngineError(u"A base de dados não está aberta."_s);
+    if (const QString narrow = countThroughNarrowIndex(nativeSql); !narrow.isEmpty()) {
+        try {
+            return prepareAsIs(narrow);
+        } catch (const EngineError&) {
+            // An index gone meanwhile: count as written.
+        }
+    }
+    return prepareAsIs(nativeSql);
+}
+
+std::unique_ptr<BackendStatement> SqliteBackend::prepareAsIs(const QString& nativeSql)
+{
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = nativeSql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &stmt, nullptr);

@@ -45,6 +45,8 @@ public:
 
 private:
     void run(const QString& sql);
+    std::unique_ptr<BackendStatement> prepareAsIs(const QString& nativeSql);
+    QString countThroughNarrowIndex(const QString& nativeSql);
 
     QString m_qtConnection;
     QString m_file;
