@@ -7,6 +7,7 @@
 #include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
+#include "reports/PrintoutWindow.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 
@@ -27,6 +28,7 @@ KlvApplication::~KlvApplication()
     // Windows go before the data module whose tables they show.
     m_quickSearch.reset();
     m_advancedSearch.reset();
+    m_printout.reset();
     m_charts.reset();
     m_mainWindow.reset();
     m_dataModule.reset();
@@ -77,6 +79,13 @@ bool KlvApplication::startUp(bool showSplash)
     for (const auto& [id, window] : m_charts->positionedWindows())
         m_mainWindow->registerPositionedWindow(id, window);
     m_mainWindow->chartsReady();
+    step();
+    reports::PrintoutHost printoutHost;
+    printoutHost.closed = [this] { m_mainWindow->SpeedButtonImprimir->setChecked(false); };
+    printoutHost.chartsCaptured = [this] { m_mainWindow->chartPicturesTaken(); };
+    m_printout = std::make_unique<reports::PrintoutWindow>(*m_dataModule, *m_charts, printoutHost);
+    m_mainWindow->registerPositionedWindow(reports::PrintoutWindow::WindowId, m_printout.get());
+    m_mainWindow->printoutReady();
     step();
 
     const auto refresh = [this] { m_mainWindow->RefreshCurrentPatient(); };

@@ -20,6 +20,10 @@ namespace data {
 class DataModule;
 }
 
+namespace reports {
+class PrintoutWindow;
+}
+
 namespace search {
 class QuickSearch;
 class AdvancedSearch;
@@ -58,12 +62,14 @@ public:
     chart::ChartWindows& Charts() { return *m_charts; }
     search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
+    reports::PrintoutWindow& printout() { return *m_printout; }
 
 private:
     Services m_services;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
     std::unique_ptr<chart::ChartWindows> m_charts;
+    std::unique_ptr<reports::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
     std::unique_ptr<search::QuickSearch> m_quickSearch;
 };

@@ -24,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "reports/PrintoutWindow.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
@@ -588,6 +589,35 @@ void MainWindow::chartsReady()
     showVisibleCharts = [&charts] { charts.showVisibleAgain({3, 6, 4, 5, 1, 2}); };
     showVisibleChartsFromList = [&charts] { charts.showVisibleAgain({3, 6, 5, 4, 1, 2}); };
     chart::installArchCommands(charts);
+}
+
+void MainWindow::printoutReady()
+{
+    connect(SpeedButtonImprimir, &QToolButton::clicked, this, [this](bool down) { SpeedButtonImprimirClick(down); });
+    // The menu item flips the button and then does what the button does.
+    connect(Imprimir1, &QAction::triggered, SpeedButtonImprimir, &QToolButton::click);
+    Imprimir1->setEnabled(true);
+}
+
+void MainWindow::SpeedButtonImprimirClick(bool down)
+{
+    QWidget& printout = m_app.printout();
+    if (!down) {
+        printout.close();
+        return;
+    }
+    printout.show();
+    printout.raise();
+    printout.activateWindow();
+}
+
+void MainWindow::chartPicturesTaken()
+{
+    TabbedNotebook1->setCurrentIndex(PageTratamentos);
+    for (int view : {3, 2, 5, 1, 6, 4}) {
+        ChartButtons.value(view)->setChecked(false);
+        ChartButtonClick(view, false);
+    }
 }
 
 void MainWindow::Panoramica1Click()

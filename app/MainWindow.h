@@ -52,6 +52,10 @@ public:
     void dataModuleReady();
     // Ties the chart buttons to the chart windows once they exist.
     void chartsReady();
+    // Ties "&Imprimir" and its tool-bar button to the printout window once it exists.
+    void printoutReady();
+    // After the chart pictures were taken: the treatments page, and the six chart buttons released.
+    void chartPicturesTaken();
 
     // Operations other windows use.
     std::unique_ptr<QSettings> OpenIniFile();
@@ -83,6 +87,7 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;

@@ -1,10 +1,9 @@
 // Splash window: no border, on top, centred, with a progress bar from 0 to 18.
 #include "app/SplashScreen.h"
+#include "resources/ProductLogo.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -12,34 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace app {
-
-namespace {
-
-// The product's logo: a tooth outline in a circle, drawn here.
-QPixmap logo()
-{
-    QPixmap picture(96, 96);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x1f, 0x5f, 0xa8));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 92, 92);
-    QPainterPath tooth;
-    tooth.moveTo(28, 30);
-    tooth.cubicTo(28, 18, 44, 18, 48, 26);
-    tooth.cubicTo(52, 18, 68, 18, 68, 30);
-    tooth.cubicTo(68, 44, 64, 50, 62, 62);
-    tooth.cubicTo(60, 76, 54, 78, 52, 64);
-    tooth.cubicTo(51, 56, 45, 56, 44, 64);
-    tooth.cubicTo(42, 78, 36, 76, 34, 62);
-    tooth.cubicTo(32, 50, 28, 44, 28, 30);
-    p.setBrush(Qt::white);
-    p.drawPath(tooth);
-    return picture;
-}
-
-} // namespace
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -52,7 +23,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     auto* picture = new QLabel(this);
-    picture->setPixmap(logo());
+    picture->setPixmap(QPixmap::fromImage(resources::productLogo(96)));
     picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture);
     auto* name = new QLabel(u"<div style='font-size:22pt; font-weight:bold; color:#1f5fa8'>KLV</div>"

@@ -1,4 +1,5 @@
 // Starts the application: services, start-up behind the splash window, then the event loop.
+#include "app/CommandLine.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "engine/Connection.h"
@@ -7,29 +8,42 @@
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
 #include "platform/WidgetDialogs.h"
+#include "resources/ProductLogo.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QIcon>
 #include <QLocale>
-#include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const app::CommandLine line = app::CommandLine::parse(arguments);
+    switch (line.request) {
+    case app::CommandLine::Request::Help:
+        std::fputs(app::CommandLine::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLine::Request::Version:
+        std::fputs(app::CommandLine::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLine::Request::Error:
+        std::fprintf(stderr, "klv: %s\nExperimente «klv --help».\n", line.error.toLocal8Bit().constData());
+        return 2;
+    case app::CommandLine::Request::Run:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"KLV"_s);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(resources::productLogo(64))));
     // Dates and numbers as a practice in Portugal writes them, whatever the machine's language.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"KLV - Kelvora: ficha clínica dentária."_s);
-    parser.addHelpOption();
-    parser.addOption({u"database"_s, u"Pasta da base de dados (alias Vizoviv2)."_s, u"DIR"_s});
-    parser.addOption({u"exit-after-startup"_s, u"Termina assim que a janela principal estiver pronta."_s});
-    parser.process(application);
-    if (parser.isSet(u"database"_s))
-        engine::Aliases::define(u"Vizoviv2"_s, parser.value(u"database"_s));
+    if (!line.database.isEmpty())
+        engine::Aliases::define(u"Vizoviv2"_s, line.database);
 
     platform::WidgetDialogs dialogs;
     platform::SystemClock clock;
@@ -37,7 +51,7 @@ int main(int argc, char* argv[])
     platform::WindowHelpViewer help;
     platform::QtSound sound;
     app::KlvApplication klv({dialogs, clock, links, help, sound});
-    const bool exitAfterStartup = parser.isSet(u"exit-after-startup"_s);
+    const bool exitAfterStartup = line.exitAfterStartup;
     if (!klv.startUp(!exitAfterStartup))
         return 1;
     dialogs.setParentWidget(&klv.mainWindow());

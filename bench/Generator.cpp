@@ -1,5 +1,6 @@
 // Synthetic practice database: Portuguese patients, treatments over ten years, plans, prostheses, radiographs.
 #include "bench/Generator.h"
+#include "tools/SampleData.h"
 
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
@@ -53,79 +54,17 @@ public:
     const T& pick(const std::array<T, N>& items) { return items[size_t(below(int(N)))]; }
     template<typename T, size_t N>
     const T& pickRanked(const std::array<T, N>& items) { return items[size_t(ranked(int(N)))]; }
+    template<typename T>
+    const T& pick(const QList<T>& items) { return items[below(int(items.size()))]; }
+    template<typename T>
+    const T& pickRanked(const QList<T>& items) { return items[ranked(int(items.size()))]; }
 
 private:
     static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
     std::array<quint64, 4> m_state{};
 };
 
-// Ranked roughly by how common they are.
-const std::array<const char16_t*, 50> femaleNames{
-    u"MARIA", u"ANA", u"JOANA", u"BEATRIZ", u"MARIANA", u"INÊS", u"CAROLINA", u"SOFIA", u"LEONOR", u"MATILDE",
-    u"RITA", u"CATARINA", u"SARA", u"MARTA", u"PATRÍCIA", u"CLÁUDIA", u"SANDRA", u"CRISTINA", u"PAULA", u"FERNANDA",
-    u"ISABEL", u"TERESA", u"HELENA", u"LUÍSA", u"MARGARIDA", u"FILIPA", u"DANIELA", u"ANDREIA", u"VERA", u"SÓNIA",
-    u"SUSANA", u"CÉLIA", u"ROSA", u"GLÓRIA", u"CONCEIÇÃO", u"FÁTIMA", u"GRAÇA", u"LURDES", u"EMÍLIA", u"ALICE",
-    u"CLARA", u"CONSTANÇA", u"FRANCISCA", u"LARA", u"MADALENA", u"BÁRBARA", u"RAQUEL", u"TÂNIA", u"VANESSA", u"ERMELINDA"};
-// Second names that follow MARIA.
-const std::array<const char16_t*, 14> afterMaria{
-    u"JOÃO", u"JOSÉ", u"DA CONCEIÇÃO", u"DE FÁTIMA", u"DA GRAÇA", u"DE LURDES", u"DO CARMO", u"HELENA", u"LUÍSA",
-    u"TERESA", u"ISABEL", u"MANUELA", u"DO ROSÁRIO", u"ANTÓNIA"};
-const std::array<const char16_t*, 50> maleNames{
-    u"JOÃO", u"JOSÉ", u"ANTÓNIO", u"MANUEL", u"FRANCISCO", u"CARLOS", u"PEDRO", u"PAULO", u"RUI", u"LUÍS",
-    u"JORGE", u"MIGUEL", u"TIAGO", u"RICARDO", u"NUNO", u"BRUNO", u"ANDRÉ", u"DIOGO", u"GONÇALO", u"RODRIGO",
-    u"MARTIM", u"AFONSO", u"DUARTE", u"TOMÁS", u"SANTIAGO", u"GUILHERME", u"HENRIQUE", u"FERNANDO", u"ALBERTO", u"ARMANDO",
-    u"JOAQUIM", u"ABÍLIO", u"AMÉRICO", u"VÍTOR", u"HUGO", u"SÉRGIO", u"FÁBIO", u"MÁRIO", u"ÁLVARO", u"RAFAEL",
-    u"SIMÃO", u"LOURENÇO", u"DANIEL", u"DAVID", u"EDUARDO", u"FILIPE", u"GABRIEL", u"HÉLDER", u"ÓSCAR", u"ARTUR"};
-// Surname and the particle it sometimes takes ("DA SILVA", "DOS SANTOS").
-struct Surname {
-    const char16_t* name;
-    const char16_t* particle;
-};
-const std::array<Surname, 90> surnames{{
-    {u"SILVA", u"DA"}, {u"SANTOS", u"DOS"}, {u"FERREIRA", nullptr}, {u"PEREIRA", nullptr}, {u"OLIVEIRA", nullptr},
-    {u"COSTA", u"DA"}, {u"RODRIGUES", nullptr}, {u"MARTINS", nullptr}, {u"JESUS", u"DE"}, {u"SOUSA", u"DE"},
-    {u"FERNANDES", nullptr}, {u"GONÇALVES", nullptr}, {u"GOMES", nullptr}, {u"LOPES", nullptr}, {u"MARQUES", nullptr},
-    {u"ALVES", nullptr}, {u"ALMEIDA", u"DE"}, {u"RIBEIRO", nullptr}, {u"PINTO", nullptr}, {u"CARVALHO", u"DE"},
-    {u"TEIXEIRA", nullptr}, {u"MOREIRA", nullptr}, {u"CORREIA", nullptr}, {u"MENDES", nullptr}, {u"NUNES", nullptr},
-    {u"SOARES", nullptr}, {u"VIEIRA", nullptr}, {u"MONTEIRO", nullptr}, {u"CARDOSO", nullptr}, {u"ROCHA", u"DA"},
-    {u"RAPOSO", nullptr}, {u"NEVES", u"DAS"}, {u"COELHO", nullptr}, {u"CRUZ", u"DA"}, {u"CUNHA", u"DA"},
-    {u"PIRES", nullptr}, {u"RAMOS", nullptr}, {u"REIS", u"DOS"}, {u"SIMÕES", nullptr}, {u"ANTUNES", nullptr},
-    {u"MATOS", nullptr}, {u"FONSECA", u"DA"}, {u"MACHADO", nullptr}, {u"ARAÚJO", nullptr}, {u"BARBOSA", nullptr},
-    {u"TAVARES", nullptr}, {u"LOURENÇO", nullptr}, {u"CASTRO", u"DE"}, {u"FIGUEIREDO", nullptr}, {u"AZEVEDO", nullptr},
-    {u"FREITAS", u"DE"}, {u"SILVESTRE", nullptr}, {u"BAPTISTA", nullptr}, {u"CAMPOS", nullptr}, {u"MOURA", nullptr},
-    {u"LEITE", nullptr}, {u"ABREU", u"DE"}, {u"MAGALHÃES", nullptr}, {u"BRANCO", nullptr}, {u"VAZ", nullptr},
-    {u"FARIA", nullptr}, {u"ANDRADE", nullptr}, {u"CALDEIRA", nullptr}, {u"GASPAR", nullptr}, {u"HENRIQUES", nullptr},
-    {u"ESTEVES", nullptr}, {u"PACHECO", nullptr}, {u"QUEIRÓS", nullptr}, {u"VALENTE", nullptr}, {u"BRITO", nullptr},
-    {u"GUERREIRO", nullptr}, {u"PAIVA", nullptr}, {u"SEQUEIRA", nullptr}, {u"AMARAL", u"DO"}, {u"LEAL", nullptr},
-    {u"MORAIS", nullptr}, {u"DOMINGUES", nullptr}, {u"BATISTA", nullptr}, {u"NOGUEIRA", nullptr}, {u"FIGUEIRA", nullptr},
-    {u"MOTA", u"DA"}, {u"LIMA", nullptr}, {u"SÁ", u"DE"}, {u"CABRAL", nullptr}, {u"GALVÃO", nullptr},
-    {u"BORGES", nullptr}, {u"MELO", nullptr}, {u"TOMÉ", nullptr}, {u"GODINHO", nullptr}, {u"QUINTAS", nullptr},
-}};
-
-struct City {
-    const char16_t* name;
-    int postalLow;  // first four digits of its postal codes
-    int postalHigh;
-};
-const std::array<City, 20> cities{{
-    {u"LISBOA", 1000, 1900}, {u"PORTO", 4000, 4369}, {u"BRAGA", 4700, 4719}, {u"COIMBRA", 3000, 3049},
-    {u"AVEIRO", 3800, 3814}, {u"FARO", 8000, 8009}, {u"SETÚBAL", 2900, 2914}, {u"ÉVORA", 7000, 7005},
-    {u"VISEU", 3500, 3519}, {u"LEIRIA", 2400, 2419}, {u"GUIMARÃES", 4800, 4839}, {u"VILA NOVA DE GAIA", 4400, 4439},
-    {u"MATOSINHOS", 4450, 4465}, {u"AMADORA", 2700, 2724}, {u"ALMADA", 2800, 2829}, {u"FUNCHAL", 9000, 9064},
-    {u"PONTA DELGADA", 9500, 9504}, {u"CASTELO BRANCO", 6000, 6004}, {u"BEJA", 7800, 7802}, {u"VIANA DO CASTELO", 4900, 4904},
-}};
-const std::array<const char16_t*, 7> streetKinds{u"RUA", u"RUA", u"RUA", u"AVENIDA", u"TRAVESSA", u"LARGO", u"PRAÇA"};
-const std::array<const char16_t*, 24> streetNames{
-    u"DE SANTA CATARINA", u"DA LIBERDADE", u"25 DE ABRIL", u"DOS COMBATENTES", u"LUÍS DE CAMÕES", u"DO CARMO",
-    u"DA REPÚBLICA", u"DE SÃO JOÃO", u"DAS FLORES", u"DO COMÉRCIO", u"ALMIRANTE REIS", u"DA BOAVISTA",
-    u"DE SÁ DA BANDEIRA", u"MOUZINHO DA SILVEIRA", u"DO MUNICÍPIO", u"DA ESTAÇÃO", u"CÂNDIDO DOS REIS",
-    u"DUQUE DE SALDANHA", u"ANTERO DE QUENTAL", u"DA IGREJA", u"VASCO DA GAMA", u"DO BREJO", u"NOVA", u"DIREITA"};
-const std::array<const char16_t*, 6> floors{u"R/C", u"1º ESQ", u"1º DTO", u"2º ESQ", u"3º DTO", u"4º FRT"};
 const std::array<const char16_t*, 8> healthSystems{u"SNS", u"SNS", u"SNS", u"ADSE", u"SAMS", u"MULTICARE", u"MÉDIS", u"ADVANCECAR"};
-const std::array<const char16_t*, 12> professions{
-    u"PROFESSOR", u"ENGENHEIRO", u"REFORMADO", u"ESTUDANTE", u"COMERCIANTE", u"ENFERMEIRO", u"CONTABILISTA",
-    u"ADMINISTRATIVO", u"MOTORISTA", u"DOMÉSTICA", u"ELECTRICISTA", u"BANCÁRIO"};
-
 struct Procedure {
     const char16_t* code;
     const char16_t* text;
@@ -175,42 +114,36 @@ QString text(const char16_t* s)
 }
 
 // A name of the ranked list other than the one already taken.
-template<size_t N>
-QString other(Random& random, const std::array<const char16_t*, N>& names, const QString& taken)
+QString other(Random& random, const QStringList& names, const QString& taken)
 {
     QString name;
     do
-        name = text(random.pickRanked(names));
+        name = random.pickRanked(names);
     while (name == taken);
     return name;
 }
 
 QString patientName(Random& random, bool female)
 {
+    const tools::SampleData& sample = tools::SampleData::instance();
     QStringList parts;
-    if (female) {
-        const QString first = text(random.pickRanked(femaleNames));
-        parts << first;
-        if (first == u"MARIA"_s && random.chance(0.5))
-            parts << text(random.pick(afterMaria));
-        else if (random.chance(0.3))
-            parts << other(random, femaleNames, first);
-    } else {
-        const QString first = text(random.pickRanked(maleNames));
-        parts << first;
-        if (random.chance(0.35))
-            parts << other(random, maleNames, first);
-    }
+    const QStringList& firstNames = female ? sample.femaleNames : sample.maleNames;
+    const QString first = random.pickRanked(firstNames);
+    parts << first;
+    if (female && first == u"MARIA"_s && random.chance(0.5))
+        parts << random.pick(sample.namesAfterMaria);
+    else if (random.chance(female ? 0.3 : 0.35))
+        parts << other(random, firstNames, first);
     const int surnameCount = random.chance(0.65) ? 2 : 3;
-    QList<const Surname*> chosen;
+    QList<const tools::SampleSurname*> chosen;
     while (chosen.size() < surnameCount) {
-        const Surname* surname = &random.pickRanked(surnames);
+        const tools::SampleSurname* surname = &random.pickRanked(sample.surnames);
         if (chosen.contains(surname))
             continue;
         chosen.append(surname);
-        if (surname->particle && random.chance(0.25))
-            parts << text(surname->particle);
-        parts << text(surname->name);
+        if (!surname->particle.isEmpty() && random.chance(0.25))
+            parts << surname->particle;
+        parts << surname->name;
     }
     QString name = parts.join(u' ');
     while (name.size() > 50) // the field holds 50 characters: drop the middle surnames
@@ -304,33 +237,33 @@ GeneratedCounts generateDatabase(const QString& directory, const GeneratorOption
         const QString insertPatient = u"insert into Klvid (NOME, MORADA, DNASC, NATUR, D1CONS, TELEF, PROF, ESTADO, "
                                       "BENIFIC, IDADE, BENIF, CPOSTAL, CIDADE, SEXO, NCONTRIB, NCONS, PERUTENTE, MEDICO, movel) "
                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+        const tools::SampleData& sample = tools::SampleData::instance();
         for (int nf = 1; nf <= options.patients; ++nf) {
             const bool female = random.chance(0.55);
-            const City& city = random.pick(cities);
+            const tools::SampleTown& city = random.pick(sample.towns);
             const QDate born = QDate(1935, 1, 1).addDays(random.below(int(QDate(1935, 1, 1).daysTo(QDate(2021, 1, 1)))));
             int age = reference.year() - born.year();
             if (QDate(reference.year(), born.month(), born.day()) > reference)
                 --age;
-            QString address = text(random.pick(streetKinds)) + u' ' + text(random.pick(streetNames)) + u", "_s
-                + QString::number(random.between(1, 480));
+            QString address = random.pick(sample.streets).toUpper() + u", "_s + QString::number(random.between(1, 480));
             if (random.chance(0.6))
-                address += u' ' + text(random.pick(floors));
+                address += u' ' + random.pick(sample.floors).toUpper();
             const QString married = female ? (random.chance(0.5) ? u"CASADA"_s : u"SOLTEIRA"_s)
                                            : (random.chance(0.5) ? u"CASADO"_s : u"SOLTEIRO"_s);
             connection->execute(insertPatient, {
                 patientName(random, female),
                 address,
                 born.startOfDay(),
-                text(random.pick(cities).name).left(20),
+                random.pick(sample.birthplaces).left(20),
                 dayAt(firstDay.addDays(random.below(span)), 0),
                 phoneNumber(random),
-                text(random.pick(professions)),
+                female ? random.pick(sample.professions).female : random.pick(sample.professions).male,
                 married,
                 digits(random, 11, 1, 2),
                 age,
                 text(random.pick(healthSystems)),
                 QString::number(random.between(city.postalLow, city.postalHigh)) + digits(random, 3, 0, 9),
-                text(city.name),
+                city.name,
                 female ? u"F"_s : u"M"_s,
                 digits(random, 9, 1, 2),
                 random.between(1, 40),

@@ -423,9 +423,14 @@ QString formatNumber(double value, const QString& displayFormat)
     const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
     const QString integerPart = point < 0 ? pattern : pattern.left(point);
     QLocale locale;
-    if (!integerPart.contains(u','))
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(std::abs(value), 'f', decimals);
+    // A mask with a comma groups every three digits, whatever the locale's minimum for grouping.
+    if (integerPart.contains(u',')) {
+        qsizetype end = decimals > 0 ? text.lastIndexOf(locale.decimalPoint()) : text.size();
+        for (qsizetype at = end - 3; at > 0; at -= 3)
+            text.insert(at, locale.groupSeparator());
+    }
     if (!integerPart.contains(u'0') && std::abs(value) < 1 && text.startsWith(u'0'))
         text.remove(0, 1);
     const bool negative = value < 0 && std::round(std::abs(value) * std::pow(10, decimals)) > 0;

@@ -44,6 +44,22 @@ private:
         return EngineError(u"Filtro inválido em «%1»: %2.\nFiltro: %3"_s.arg(m_table.name, reason, m_text));
     }
 
+    EngineError tooDeep() const
+    {
+        return error(u"a condição tem mais de %1 níveis de parêntesis ou NOT"_s.arg(MaxFilterDepth));
+    }
+
+    // Brackets and NOTs descend; the count is checked before the stack can run out.
+    struct Descent {
+        explicit Descent(Parser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > MaxFilterDepth)
+                throw m_parser.tooDeep();
+        }
+        ~Descent() { --m_parser.m_nesting; }
+        Parser& m_parser;
+    };
+
     bool atEnd() const { return m_pos >= m_tokens.size(); }
     void skipSpace()
     {
@@ -96,10 +112,12 @@ private:
             throw error(u"falta uma condição no fim"_s);
         if (t->isWord("not")) {
             ++m_pos;
+            Descent descent(*this);
             return combine(FilterNode::Not, parseUnary(), nullptr);
         }
         if (t->isSymbol("(")) {
             ++m_pos;
+            Descent descent(*this);
             auto node = parseOr();
             const SqlToken* close = peek();
             if (!close || !close->isSymbol(")"))
@@ -112,6 +130,8 @@ private:
 
     std::unique_ptr<FilterNode> parseComparison()
     {
+        if (++m_terms > MaxFilterTerms)
+            throw error(u"a condição tem mais de %1 comparações"_s.arg(MaxFilterTerms));
         const SqlToken* name = peek();
         if (!name || (name->kind != SqlToken::Identifier && name->kind != SqlToken::QuotedIdentifier))
             throw error(u"esperava-se o nome de um campo em vez de «%1»"_s.arg(name ? name->text : QString()));
@@ -184,7 +204,24 @@ private:
     const TableInfo& m_table;
     QList<SqlToken> m_tokens;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
+    int m_terms = 0;
 };
+
+void render(const FilterNode& node, const Backend& backend, CompiledFilter& out);
+
+// A chain of one operator, "a OR b OR c", written flat: nested brackets would soon exceed the depth
+// the database's parser allows.
+void renderChain(const FilterNode& node, FilterNode::Kind kind, const Backend& backend, CompiledFilter& out)
+{
+    if (node.kind != kind) {
+        render(node, backend, out);
+        return;
+    }
+    renderChain(*node.left, kind, backend, out);
+    out.sql += kind == FilterNode::And ? u" AND "_s : u" OR "_s;
+    renderChain(*node.right, kind, backend, out);
+}
 
 void render(const FilterNode& node, const Backend& backend, CompiledFilter& out)
 {
@@ -192,9 +229,7 @@ void render(const FilterNode& node, const Backend& backend, CompiledFilter& out)
     case FilterNode::And:
     case FilterNode::Or:
         out.sql += u'(';
-        render(*node.left, backend, out);
-        out.sql += node.kind == FilterNode::And ? u" AND "_s : u" OR "_s;
-        render(*node.right, backend, out);
+        renderChain(node, node.kind, backend, out);
         out.sql += u')';
         return;
     case FilterNode::Not:

@@ -23,6 +23,11 @@ struct FilterNode {
     std::unique_ptr<FilterNode> left, right;
 };
 
+// The largest condition accepted: brackets and NOTs nested this deep, this many comparisons. Larger
+// ones are refused before they can exhaust the stack or the database's own expression limits.
+inline constexpr int MaxFilterDepth = 32;
+inline constexpr int MaxFilterTerms = 500;
+
 struct CompiledFilter {
     QString sql;         // a condition for a WHERE clause
     QVariantList binds;  // in stored form

@@ -1,5 +1,6 @@
 // Demonstration practice: fixed reference data and patients drawn from a seeded generator.
 #include "tools/DemoDatabase.h"
+#include "tools/SampleData.h"
 
 #include "data/SchemaCreation.h"
 #include "data/SiblingTables.h"
@@ -192,91 +193,30 @@ const QList<HealthSystem>& healthSystems()
     return list;
 }
 
-struct Town {
-    QString postalPrefix;
-    QString name;
-};
-
-const QList<Town> Towns = {
-    {u"1350"_s, u"LISBOA"_s},  {u"1500"_s, u"LISBOA"_s},   {u"1600"_s, u"LISBOA"_s},  {u"1700"_s, u"LISBOA"_s},
-    {u"1900"_s, u"LISBOA"_s},  {u"2700"_s, u"AMADORA"_s},  {u"2675"_s, u"ODIVELAS"_s}, {u"2670"_s, u"LOURES"_s},
-    {u"2780"_s, u"OEIRAS"_s},  {u"2745"_s, u"QUELUZ"_s},   {u"2685"_s, u"SACAVÉM"_s}, {u"2800"_s, u"ALMADA"_s},
-};
-
-const QList<QString> Streets = {
-    u"Rua 25 de Abril"_s,          u"Avenida da República"_s,      u"Rua Almeida Garrett"_s,
-    u"Rua Luís de Camões"_s,       u"Rua Eça de Queirós"_s,        u"Rua Bartolomeu Dias"_s,
-    u"Avenida D. Nuno Álvares Pereira"_s, u"Rua Gago Coutinho"_s,  u"Rua Vasco da Gama"_s,
-    u"Travessa das Flores"_s,      u"Largo da Igreja"_s,           u"Rua do Comércio"_s,
-    u"Rua Infante D. Henrique"_s,  u"Praceta José Régio"_s,        u"Rua Sophia de Mello Breyner"_s,
-    u"Avenida dos Bombeiros Voluntários"_s, u"Rua Saraiva de Carvalho"_s, u"Rua Morais Soares"_s,
-};
-
-const QList<QString> Floors = {u"R/C"_s, u"1º Esq."_s, u"1º Dto."_s, u"2º Esq."_s, u"2º Dto."_s,
-                               u"3º Frt."_s, u"4º Esq."_s, u"5º Dto."_s};
-
-// First names common in every generation, then those of older and of younger people.
-const QList<QString> MaleNames = {
-    u"JOÃO"_s,  u"JOSÉ"_s,  u"ANTÓNIO"_s, u"MANUEL"_s, u"FRANCISCO"_s, u"PEDRO"_s,   u"RUI"_s,
-    u"MIGUEL"_s, u"NUNO"_s, u"LUÍS"_s,    u"CARLOS"_s, u"PAULO"_s,     u"RICARDO"_s, u"JORGE"_s,
-    u"HENRIQUE"_s, u"VASCO"_s,
-};
-const QList<QString> OlderMaleNames = {u"ARMANDO"_s, u"JOAQUIM"_s, u"FERNANDO"_s, u"ALBERTO"_s, u"AMÉRICO"_s,
-                                       u"ABEL"_s};
-const QList<QString> YoungerMaleNames = {u"TIAGO"_s, u"BRUNO"_s,   u"DIOGO"_s,  u"GONÇALO"_s, u"DUARTE"_s,
-                                         u"AFONSO"_s, u"TOMÁS"_s,  u"RODRIGO"_s, u"SANTIAGO"_s, u"MARTIM"_s};
-
-const QList<QString> FemaleNames = {
-    u"MARIA"_s,  u"ANA"_s,    u"JOANA"_s,    u"CATARINA"_s, u"MARTA"_s,    u"RITA"_s,    u"SARA"_s,
-    u"MARGARIDA"_s, u"TERESA"_s, u"HELENA"_s, u"FILIPA"_s,  u"CLÁUDIA"_s,  u"PATRÍCIA"_s, u"SUSANA"_s,
-    u"ISABEL"_s, u"LUÍSA"_s,  u"CRISTINA"_s, u"MADALENA"_s,
-};
-const QList<QString> OlderFemaleNames = {u"GRAÇA"_s, u"ROSA"_s, u"FERNANDA"_s, u"CONCEIÇÃO"_s, u"ALICE"_s,
-                                         u"GLÓRIA"_s};
-const QList<QString> YoungerFemaleNames = {u"SOFIA"_s,   u"INÊS"_s,     u"BEATRIZ"_s, u"LEONOR"_s,
-                                           u"MATILDE"_s, u"CAROLINA"_s, u"MARIANA"_s, u"LARA"_s};
-
-// Second names that older women carry after MARIA.
-const QList<QString> MariaNames = {u"DE FÁTIMA"_s, u"DA CONCEIÇÃO"_s, u"DO CARMO"_s, u"JOÃO"_s,
-                                   u"JOSÉ"_s, u"HELENA"_s, u"TERESA"_s, u"DE LURDES"_s};
-
-const QList<QString> Surnames = {
-    u"SILVA"_s,    u"SANTOS"_s,   u"FERREIRA"_s, u"PEREIRA"_s,   u"OLIVEIRA"_s, u"COSTA"_s,    u"RODRIGUES"_s,
-    u"MARTINS"_s,  u"JESUS"_s,    u"SOUSA"_s,    u"FERNANDES"_s, u"GONÇALVES"_s, u"GOMES"_s,   u"LOPES"_s,
-    u"MARQUES"_s,  u"ALVES"_s,    u"ALMEIDA"_s,  u"RIBEIRO"_s,   u"PINTO"_s,    u"CARVALHO"_s, u"TEIXEIRA"_s,
-    u"MOREIRA"_s,  u"CORREIA"_s,  u"MENDES"_s,   u"NUNES"_s,     u"SOARES"_s,   u"VIEIRA"_s,   u"MONTEIRO"_s,
-    u"CARDOSO"_s,  u"ROCHA"_s,    u"RAPOSO"_s,   u"NEVES"_s,     u"COELHO"_s,   u"CRUZ"_s,     u"CUNHA"_s,
-    u"PIRES"_s,    u"RAMOS"_s,    u"REIS"_s,     u"SIMÕES"_s,    u"ANTUNES"_s,  u"MATOS"_s,    u"FONSECA"_s,
-    u"MACHADO"_s,  u"BATISTA"_s,  u"TAVARES"_s,  u"AZEVEDO"_s,   u"BRANCO"_s,   u"FIGUEIREDO"_s,
-};
-
-// The particle a surname often takes ("DA SILVA", "DOS SANTOS", "DE JESUS").
-QString particle(const QString& surname)
+// The towns of the practice's area, where its patients live.
+const QList<tools::SampleTown>& Towns()
 {
-    static const QHash<QString, QString> particles = {
-        {u"SILVA"_s, u"DA"_s}, {u"COSTA"_s, u"DA"_s}, {u"CRUZ"_s, u"DA"_s},   {u"CUNHA"_s, u"DA"_s},
-        {u"ROCHA"_s, u"DA"_s}, {u"FONSECA"_s, u"DA"_s}, {u"SANTOS"_s, u"DOS"_s}, {u"REIS"_s, u"DOS"_s},
-        {u"RAMOS"_s, u"DOS"_s}, {u"SOUSA"_s, u"DE"_s}, {u"JESUS"_s, u"DE"_s},  {u"MATOS"_s, u"DE"_s},
-    };
-    return particles.value(surname);
+    static const QList<tools::SampleTown> towns = [] {
+        QList<tools::SampleTown> near;
+        for (const tools::SampleTown& town : tools::SampleData::instance().towns)
+            if (town.nearLisbon)
+                near.append(town);
+        return near;
+    }();
+    return towns;
 }
 
-const QList<QString> Birthplaces = {
-    u"LISBOA"_s,  u"LISBOA"_s, u"LISBOA"_s, u"PORTO"_s,    u"COIMBRA"_s,  u"BRAGA"_s,    u"ÉVORA"_s,
-    u"BEJA"_s,    u"FARO"_s,   u"VISEU"_s,  u"SETÚBAL"_s,  u"LEIRIA"_s,   u"SANTARÉM"_s, u"CASTELO BRANCO"_s,
-    u"GUARDA"_s,  u"VILA REAL"_s, u"FUNCHAL"_s, u"PONTA DELGADA"_s, u"LUANDA"_s, u"MAPUTO"_s, u"AMADORA"_s,
-};
-
-// Professions by sex: {male, female}.
-const QList<QPair<QString, QString>> Professions = {
-    {u"ENGENHEIRO"_s, u"ENGENHEIRA"_s},       {u"PROFESSOR"_s, u"PROFESSORA"_s},
-    {u"ENFERMEIRO"_s, u"ENFERMEIRA"_s},       {u"ADMINISTRATIVO"_s, u"ADMINISTRATIVA"_s},
-    {u"COMERCIANTE"_s, u"COMERCIANTE"_s},     {u"MOTORISTA"_s, u"MOTORISTA"_s},
-    {u"CONTABILISTA"_s, u"CONTABILISTA"_s},   {u"ELECTRICISTA"_s, u"CABELEIREIRA"_s},
-    {u"ADVOGADO"_s, u"ADVOGADA"_s},           {u"BANCÁRIO"_s, u"BANCÁRIA"_s},
-    {u"INFORMÁTICO"_s, u"INFORMÁTICA"_s},     {u"MECÂNICO"_s, u"EMPREGADA DE BALCÃO"_s},
-    {u"POLÍCIA"_s, u"FARMACÊUTICA"_s},        {u"CARPINTEIRO"_s, u"DOMÉSTICA"_s},
-};
+// First names of a sex that suit an age: the common ones and those of the person's generation.
+QStringList firstNamesFor(QChar sex, int age)
+{
+    const tools::SampleData& sample = tools::SampleData::instance();
+    const QStringList& other = age >= 45 ? sample.youngerNames : sample.olderNames;
+    QStringList names;
+    for (const QString& name : sex == u'F' ? sample.femaleNames : sample.maleNames)
+        if (!other.contains(name))
+            names << name;
+    return names;
+}
 
 const QList<QString> Medicines = {
     u"Lisinopril 10 mg"_s, u"Metformina 850 mg"_s,   u"Varfarina 5 mg"_s,    u"Sinvastatina 20 mg"_s,
@@ -641,13 +581,13 @@ void Generator::fillMaterials()
 
 QString Generator::makeName(QChar sex, int age)
 {
-    const QList<QString> firstNames = sex == u'F' ? FemaleNames + (age >= 45 ? OlderFemaleNames : YoungerFemaleNames)
-                                                  : MaleNames + (age >= 45 ? OlderMaleNames : YoungerMaleNames);
+    const tools::SampleData& sample = tools::SampleData::instance();
+    const QStringList firstNames = firstNamesFor(sex, age);
     for (;;) {
         QStringList parts;
         if (sex == u'F') {
             if (age >= 45 && m_random.chance(30))
-                parts << u"MARIA"_s << m_random.pick(MariaNames);
+                parts << u"MARIA"_s << m_random.pick(sample.namesAfterMaria);
             else {
                 parts << m_random.pick(firstNames);
                 if (m_random.chance(40))
@@ -658,15 +598,14 @@ QString Generator::makeName(QChar sex, int age)
             if (m_random.chance(40))
                 parts << m_random.pick(firstNames);
         }
-        const QString mother = m_random.pick(Surnames);
-        QString father = m_random.pick(Surnames);
-        while (father == mother)
-            father = m_random.pick(Surnames);
-        for (const QString& surname : {mother, father}) {
-            const QString before = particle(surname);
-            if (!before.isEmpty() && (surname == u"JESUS"_s || m_random.chance(30)))
-                parts << before;
-            parts << surname;
+        const tools::SampleSurname& mother = m_random.pick(sample.surnames);
+        const tools::SampleSurname* father = &m_random.pick(sample.surnames);
+        while (father->name == mother.name)
+            father = &m_random.pick(sample.surnames);
+        for (const tools::SampleSurname* surname : {&mother, father}) {
+            if (!surname->particle.isEmpty() && (surname->name == u"JESUS"_s || m_random.chance(30)))
+                parts << surname->particle;
+            parts << surname->name;
         }
         parts.removeDuplicates(); // "JOÃO JOÃO" is no name
         const QString name = parts.join(u' ');
@@ -703,11 +642,12 @@ Patient Generator::makePatient()
     }
     patient.healthSystem = system->sigla;
 
-    const Town& town = m_random.pick(Towns);
-    QString address = m_random.pick(Streets);
+    const tools::SampleData& sample = tools::SampleData::instance();
+    const tools::SampleTown& town = m_random.pick(Towns());
+    QString address = m_random.pick(sample.streets);
     address += u", "_s + QString::number(m_random.between(1, 240));
     if (m_random.chance(70))
-        address += u", "_s + m_random.pick(Floors);
+        address += u", "_s + m_random.pick(sample.floors);
 
     const bool child = patient.age < 18;
     QString profession;
@@ -716,8 +656,8 @@ Patient Generator::makePatient()
     else if (patient.age >= 66)
         profession = female ? u"REFORMADA"_s : u"REFORMADO"_s;
     else {
-        const auto& pair = m_random.pick(Professions);
-        profession = female ? pair.second : pair.first;
+        const tools::SampleProfession& pair = m_random.pick(sample.professions);
+        profession = female ? pair.female : pair.male;
     }
     QString maritalStatus = u"SOLTEIRO"_s;
     if (patient.age >= 25) {
@@ -763,12 +703,12 @@ Patient Generator::makePatient()
     Row& f = patient.fields;
     f = {
         {u"MORADA"_s, address},
-        {u"NATUR"_s, m_random.pick(Birthplaces)},
+        {u"NATUR"_s, m_random.pick(sample.birthplaces)},
         {u"TELEF"_s, landline},
         {u"movel"_s, mobile},
         {u"PROF"_s, profession},
         {u"ESTADO"_s, maritalStatus},
-        {u"CPOSTAL"_s, town.postalPrefix + digits(m_random, 3)},
+        {u"CPOSTAL"_s, QString::number(m_random.between(town.postalLow, town.postalHigh)) + digits(m_random, 3)},
         {u"CIDADE"_s, town.name},
         {u"NCONTRIB"_s, taxNumber(taxPrefix + digits(m_random, 7))},
         {u"BENIFIC"_s, patient.healthSystem == u"PARTICULAR"_s ? QVariant() : QVariant(digits(m_random, 9))},

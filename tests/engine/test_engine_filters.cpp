@@ -146,6 +146,32 @@ private slots:
         QTest::newRow("text longer than its field") << u"SEXO = 'FF'"_s << u"SEXO"_s;
         QTest::newRow("number out of range") << u"IDADE = 40000"_s << u"IDADE"_s;
         QTest::newRow("date that does not exist") << u"D1CONS >= '31-02-2020'"_s << u"D1CONS"_s;
+        // Nesting deep enough to exhaust the stack (or the database's expression limit) is refused.
+        QTest::newRow("29,000 brackets") << QString(29000, u'(') + u"IDADE = 3"_s + QString(29000, u')') << u"32"_s;
+        QTest::newRow("33 nots") << u"not "_s.repeated(33) + u"IDADE = 3"_s << u"32"_s;
+        QStringList terms;
+        for (int i = 0; i < 501; ++i)
+            terms << u"IDADE = %1"_s.arg(i % 100);
+        QTest::newRow("501 comparisons") << terms.join(u" or "_s) << u"500"_s;
+    }
+
+    void deepButBoundedConditionsAreAccepted()
+    {
+        TestDatabase db;
+        fill(db);
+        Table t(db.connection(), u"TableMail"_s, u"Klvid"_s);
+        t.open();
+        // Every level of brackets the parser takes, alternating operators so that none is redundant,
+        // around the most comparisons it takes.
+        QString nested = u"NOME = 'LUIS'"_s;
+        for (int level = 0; level < engine::MaxFilterDepth; ++level)
+            nested = u"(%1 %2 IDADE %3 0)"_s.arg(nested, level % 2 ? u"and"_s : u"or"_s, level % 2 ? u">="_s : u"<"_s);
+        QStringList terms{nested};
+        while (terms.size() + engine::MaxFilterDepth < engine::MaxFilterTerms)
+            terms << u"NOME = 'NOME%1'"_s.arg(terms.size());
+        t.setFilter(terms.join(u" or "_s));
+        t.setFiltered(true);
+        QCOMPARE(columnTexts(t, u"NOME"_s), QStringList{u"LUIS"_s});
     }
 
     void refusals()

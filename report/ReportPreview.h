@@ -1,0 +1,52 @@
+// The print preview "Pré-visualização": the pages of a job, printing on a chosen printer, PDF.
+#pragma once
+
+#include "report/Document.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace platform {
+class Dialogs;
+}
+
+namespace report {
+
+// Asks for a file name and writes the job there as PDF; false when cancelled or failed (told).
+bool savePdf(const Document& document, platform::Dialogs& dialogs);
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(const Document& document, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Tool-bar commands.
+    void PrintClick();  // the printer dialog: printer, its set-up, range and copies; then prints
+    void PdfClick();    // "PDF": the job to a PDF file
+    void zoomBy(double factor);
+
+    QAction* ActionPrint = nullptr;
+    QAction* ActionPdf = nullptr;
+    QAction* ActionZoomIn = nullptr;
+    QAction* ActionZoomOut = nullptr;
+    QAction* ActionClose = nullptr;
+    QLabel* PageCount = nullptr;
+    double zoom() const { return m_zoom; }
+    int pageWidgetCount() const;
+
+private:
+    void showPages();
+
+    const Document& m_document;
+    platform::Dialogs& m_dialogs;
+    double m_zoom = 1.0;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_pages = nullptr;
+    QVBoxLayout* m_pagesLayout = nullptr;
+};
+
+} // namespace report

@@ -1,0 +1,315 @@
+// The printout window "Ecrân de Impressão": the job of "Dados a imprimir", chart pictures, text files.
+#include "reports/PrintoutWindow.h"
+
+#include "chart/ChartWindows.h"
+#include "data/DataModule.h"
+#include "engine/EngineError.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "report/Layout.h"
+#include "report/ReportOutput.h"
+#include "reports/ChartCapture.h"
+#include "reports/DatasetSource.h"
+#include "reports/PrintoutReports.h"
+#include "reports/TextExport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+
+namespace reports {
+
+PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , m_dm(data)
+    , m_charts(charts)
+    , m_host(std::move(host))
+    , m_printer(std::make_unique<report::PrinterOutput>(data.dialogs()))
+    , m_output(m_printer.get())
+{
+    m_printer->setParent(this);
+    setObjectName(u"PrintoutWindow"_s);
+    setWindowTitle(u"Ecrân de Impressão"_s);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0xFF)); // 0xFF8000 as blue, green, red
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* layout = new QGridLayout(this);
+    RadioGroup1 = new QGroupBox(u"Dados a imprimir"_s, this);
+    RadioGroup1->setObjectName(u"RadioGroup1"_s);
+    QPalette boxPalette = RadioGroup1->palette();
+    boxPalette.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
+    boxPalette.setColor(QPalette::WindowText, Qt::black);
+    RadioGroup1->setPalette(boxPalette);
+    RadioGroup1->setAutoFillBackground(true);
+    auto* radios = new QGridLayout(RadioGroup1);
+    m_items = new QButtonGroup(this);
+    const QStringList captions{u"Identificação"_s, u"Dentição"_s, u"Ident / Dent"_s, u"Plano Tratamento"_s,
+                               u"Ident / Dent / P.T."_s};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* radio = new QRadioButton(captions[i], RadioGroup1);
+        m_items->addButton(radio, i);
+        RadioItems.append(radio);
+        radios->addWidget(radio, i % 2, i / 2); // three columns, filled top to bottom
+    }
+    layout->addWidget(RadioGroup1, 0, 0, 1, 3);
+
+    CheckBox1 = new QCheckBox(u"Incluir Imagens"_s, this);
+    CheckBox3 = new QCheckBox(u"Incluir Clínica"_s, this);
+    CheckBox2 = new QCheckBox(u"Imprimir para ficheiro"_s, this);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
+    CheckBox3->setObjectName(u"CheckBox3"_s);
+    CheckBox2->setObjectName(u"CheckBox2"_s);
+    layout->addWidget(CheckBox1, 1, 0);
+    layout->addWidget(CheckBox3, 1, 1);
+    layout->addWidget(CheckBox2, 1, 2);
+
+    auto button = [this, layout](const QString& name, const QString& caption, const QString& hint,
+                                 QStyle::StandardPixmap icon, int column) {
+        auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+        b->setAutoDefault(false);
+        layout->addWidget(b, 2, column);
+        return b;
+    };
+    BitBtn1 = button(u"BitBtn1"_s, u"&Imprimir"_s, u"Iniciar Impressão"_s, QStyle::SP_DialogOkButton, 0);
+    BitBtn3 = button(u"BitBtn3"_s, u"&Ver / Config."_s, u"Conf. Impressoras"_s, QStyle::SP_FileDialogContentsView, 1);
+    BitBtn2 = button(u"BitBtn2"_s, u"&Cancelar"_s, u"Cancelar Impressão"_s, QStyle::SP_DialogCancelButton, 2);
+
+    setItemIndex(IdentDent);
+    CheckBox3->setChecked(true);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    setFixedSize(sizeHint().expandedTo(QSize(470, 0)));
+    FormCreate();
+}
+
+PrintoutWindow::~PrintoutWindow() = default;
+
+void PrintoutWindow::FormCreate()
+{
+    guard([this] {
+        if (const auto position = m_dm.ReadWindowPosition(WindowId))
+            move(position->left, position->top);
+    });
+}
+
+void PrintoutWindow::FormActivate()
+{
+    BitBtn2->setEnabled(true);
+    BitBtn3->setEnabled(true);
+}
+
+bool PrintoutWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void PrintoutWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is "&Cancelar".
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && BitBtn2->isEnabled()) {
+        BitBtn2Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PrintoutWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (m_host.closed)
+        m_host.closed();
+}
+
+int PrintoutWindow::itemIndex() const
+{
+    return m_items->checkedId();
+}
+
+void PrintoutWindow::setItemIndex(int item)
+{
+    RadioItems.value(item)->setChecked(true);
+}
+
+void PrintoutWindow::CheckBox2Click()
+{
+    CheckBox1->setChecked(CheckBox2->isChecked());
+}
+
+QStringList PrintoutWindow::ListagemCompostaAddReports(int item)
+{
+    switch (item) {
+    case Identificacao: return {u"Ficha Clínica"_s};
+    case Denticao: return {u"Tratamentos"_s};
+    case IdentDent: return {u"Ficha Clínica"_s, u"Tratamentos"_s};
+    case PlanoTratamento: return {u"Plano de Tratamento"_s};
+    case IdentDentPT: return {u"Ficha Clínica"_s, u"Plano de Tratamento"_s, u"Tratamentos"_s};
+    default: return {};
+    }
+}
+
+report::Document PrintoutWindow::printJob()
+{
+    engine::Table& clinic = m_dm.TableEmpresa;
+    const bool hasClinic = clinic.isActive() && clinic.recordCount() > 0;
+    auto clinicValue = [&](const QString& name) {
+        const engine::Field* field = clinic.findField(name);
+        return hasClinic && field ? clinic.valueAt(0, *field) : QVariant();
+    };
+    const PrintoutFrame frame{clinicValue(u"NOMEE"_s).toString(), m_dm.Table1.fieldByName(u"NOME"_s).asString(),
+                              m_dm.clock().today()};
+    const QSizeF listPage = listPageSize(clinicValue(u"LARGP"_s), clinicValue(u"ALTP"_s));
+
+    DatasetSource patients(m_dm.Table1);
+    DatasetSource treatments(m_dm.TableBdtr);
+    DatasetSource plans(m_dm.TableKlvp);
+    QList<report::Report> built;
+    const QStringList names = ListagemCompostaAddReports(itemIndex());
+    for (const QString& name : names) {
+        if (name == u"Ficha Clínica"_s)
+            built.append(clinicalFileReport(frame, patients, CheckBox3->isChecked()));
+        else if (name == u"Tratamentos"_s)
+            built.append(treatmentsReport(frame, treatments, listPage));
+        else
+            built.append(planReport(frame, plans, listPage));
+    }
+    QList<const report::Report*> job;
+    for (const report::Report& r : built)
+        job.append(&r);
+    return report::layOut(names.join(u" - "_s), job);
+}
+
+report::Document PrintoutWindow::picturesJob()
+{
+    const report::Report pictures =
+        chartPicturesReport(m_dm.Table1.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today());
+    return report::layOut(pictures.name, {&pictures});
+}
+
+void PrintoutWindow::restricted(const std::function<void()>& steps)
+{
+    engine::Table& patients = m_dm.Table1;
+    const QVariant nf = patients.fieldByName(u"NF"_s).value();
+    if (nf.isNull()) { // no patient: nothing to restrict to
+        steps();
+        return;
+    }
+    const QString filter = patients.filter();
+    const bool filtered = patients.isFiltered();
+    patients.setFiltered(false);
+    patients.setFilter(u"NF = "_s + nf.toString());
+    patients.setFiltered(true);
+    patients.first();
+    auto lift = [&] {
+        patients.setFiltered(false);
+        patients.setFilter(filter);
+        patients.setFiltered(filtered);
+        patients.locate(u"NF"_s, nf); // the same patient stays current
+    };
+    try {
+        steps();
+    } catch (...) {
+        lift();
+        throw;
+    }
+    lift();
+}
+
+bool PrintoutWindow::captureCharts()
+{
+    const std::optional<QString> error = captureChartPictures(m_charts, QDir::currentPath());
+    if (m_host.chartsCaptured)
+        m_host.chartsCaptured();
+    if (error)
+        m_dm.dialogs().message(*error);
+    return !error;
+}
+
+void PrintoutWindow::BitBtn1Click()
+{
+    BitBtn2->setEnabled(false);
+    BitBtn3->setEnabled(false);
+    if (CheckBox2->isChecked()) {
+        exportTexts();
+        return;
+    }
+    guard([this] {
+        restricted([this] { m_output->print(printJob()); });
+        if (CheckBox1->isChecked() && captureCharts())
+            m_output->print(picturesJob());
+    });
+    close();
+}
+
+void PrintoutWindow::BitBtn3Click()
+{
+    close();
+    guard([this] {
+        restricted([this] {
+            m_output->preview(printJob());
+            if (CheckBox1->isChecked() && captureCharts())
+                m_output->preview(picturesJob());
+        });
+    });
+}
+
+void PrintoutWindow::BitBtn2Click()
+{
+    close();
+}
+
+void PrintoutWindow::exportTexts()
+{
+    const QString remembered = QDir::currentPath();
+    platform::FileDialogOptions options;
+    options.title = u"Gravar como..."_s;
+    options.fileName = u"Ficha Clínica.Txt"_s;
+    options.filter = u"*.txt"_s;
+    options.defaultExtension = u"txt"_s;
+    options.initialDirectory = remembered;
+    if (const std::optional<QString> chosen = m_dm.dialogs().saveFile(options)) {
+        // Every file lands beside the chosen one.
+        QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+        guard([&] {
+            if (const auto error = exportPatientTexts(m_dm, *chosen)) {
+                m_dm.dialogs().message(*error);
+                return;
+            }
+            if (CheckBox1->isChecked())
+                captureCharts();
+        });
+    }
+    QDir::setCurrent(remembered);
+    close();
+}
+
+void PrintoutWindow::guard(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const engine::Abort&) {
+    } catch (const engine::EngineError& error) {
+        m_dm.dialogs().message(error.message());
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,266 @@
+// Writers of chart marks, grid edits and patient deletions, killed with SIGKILL at random moments or
+// running side by side with a stand-in for the sibling product: every operation whose post returned
+// is stored, no detail row outlives its patient, and the database file stays sound.
+#include "data/DataModule.h"
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Anchor = 1; // the patient every mark is made on
+
+// The writer: loops until killed, or for `operations` steps, printing one line per operation after
+// its post returned.
+int runWriter(const QString& directory, quint32 seed, int operations)
+{
+    engine::Aliases::define(u"Vizoviv2"_s, directory);
+    platform::ScriptedDialogs dialogs;
+    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    data::DataModule module(dialogs, clock);
+    auto& patients = module.Table1;
+    auto& treatments = module.TableBdtr;
+    QRandomGenerator random(seed);
+    QStringList marks;
+    auto ack = [](const QString& line) {
+        std::fputs(qPrintable(line + u'\n'), stdout);
+        std::fflush(stdout);
+    };
+    auto mark = [&](const QString& token) {
+        treatments.append();
+        treatments.fieldByName(u"DENTE"_s).setAsString(u"36"_s);
+        treatments.fieldByName(u"TRATAMENTO"_s).setAsString(token);
+        treatments.fieldByName(u"CF"_s).setAsInteger(1);
+        treatments.post();
+    };
+    for (int seq = 0; operations == 0 || seq < operations; ++seq) {
+        const QString token = u"K%1-%2"_s.arg(seed).arg(seq);
+        const int draw = random.bounded(10);
+        if (draw < 5 || (draw < 8 && marks.isEmpty())) { // a chart mark
+            if (!patients.locate(u"NF"_s, Anchor))
+                return 3;
+            mark(token);
+            marks << token;
+            ack(u"M "_s + token);
+        } else if (draw < 8) { // an edit of the fee in the grid
+            const QString target = marks.at(random.bounded(int(marks.size())));
+            if (!patients.locate(u"NF"_s, Anchor) || !treatments.locate(u"TRATAMENTO"_s, target))
+                return 4;
+            treatments.edit();
+            treatments.fieldByName(u"honor"_s).setAsFloat(seq);
+            treatments.post();
+            ack(u"E %1 %2"_s.arg(target).arg(seq));
+        } else { // a new patient with details, then its deletion
+            patients.append();
+            patients.fieldByName(u"NOME"_s).setAsString(u"APAGAR "_s + token);
+            patients.post();
+            const qint64 nf = patients.fieldByName(u"NF"_s).asInteger();
+            mark(token);
+            module.TableKlvp.append();
+            module.TableKlvp.post();
+            ack(u"P %1"_s.arg(nf));
+            dialogs.answerYes();
+            patients.remove();
+            ack(u"D %1"_s.arg(nf));
+        }
+    }
+    return 0;
+}
+
+// The sibling product's stand-in: numbers patients in the same table and books them in its agenda,
+// through its own connection, with the same patience for locks.
+int runSibling(const QString& directory, int operations)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open((directory + u"/klv.sqlite"_s).toUtf8().constData(), &db) != SQLITE_OK)
+        return 5;
+    sqlite3_busy_timeout(db, 10000);
+    for (int i = 0; i < operations; ++i) {
+        const QByteArray sql = u"begin immediate; insert into Klvid (NOME) values ('NCM %1'); "
+                               "insert into agenda (codmedico, data, hora, nomeag) values (1, '2026-12-12 00:00:00.000', '10:00', 'NCM %1'); "
+                               "commit;"_s.arg(i).toUtf8();
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", error);
+            return 6;
+        }
+        std::printf("N %d\n", i);
+        std::fflush(stdout);
+    }
+    sqlite3_close(db);
+    return 0;
+}
+
+// What a raw SQLite connection finds in the file.
+class Inspector {
+public:
+    explicit Inspector(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(file));
+    }
+    ~Inspector() { sqlite3_close(m_db); }
+
+    QStringList column(const QString& sql)
+    {
+        QStringList values;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return values;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+class WritersTest : public QObject {
+    Q_OBJECT
+
+    // What every writer acknowledged is in the file, which is sound.
+    static void verify(const QString& file, int run, const QHash<QString, double>& fees, const QSet<QString>& deleted)
+    {
+        Inspector inspect(file);
+        QCOMPARE(inspect.column(u"pragma integrity_check"_s), QStringList{u"ok"_s});
+        for (auto it = fees.cbegin(); it != fees.cend(); ++it) {
+            const QStringList stored = inspect.column(
+                u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(it.key()));
+            QVERIFY2(stored.size() == 1, qPrintable(u"run %1: mark %2 stored %3 times"_s.arg(run).arg(it.key()).arg(stored.size())));
+            // A later edit may have reached the file before the kill; an earlier value may not.
+            QVERIFY2(stored[0].toDouble() >= it.value(), qPrintable(u"run %1: %2 has fee %3, acknowledged %4"_s
+                                                    .arg(run).arg(it.key(), stored[0]).arg(it.value())));
+        }
+        for (const QString& nf : std::as_const(deleted))
+            QVERIFY2(inspect.column(u"select NF from Klvid where NF = "_s + nf).isEmpty(), qPrintable(nf));
+        for (const auto& [table, column] : {std::pair{u"BDTR"_s, u"NFTR"_s}, {u"KLVP"_s, u"NFP"_s},
+                                 {u"PROTESE"_s, u"NFPROT"_s}, {u"RAIOX"_s, u"NFRX"_s}}) {
+            const QStringList orphans = inspect.column(
+                u"select %1 from %2 where %1 not in (select NF from Klvid)"_s.arg(column, table));
+            QVERIFY2(orphans.isEmpty(), qPrintable(u"run %1: %2 rows of deleted patients %3"_s.arg(run).arg(table, orphans.join(u','))));
+        }
+    }
+
+    // Reads a writer's acknowledgements.
+    static void collect(QProcess& writer, QHash<QString, double>& fees, QSet<QString>& deleted, int* sibling = nullptr)
+    {
+        const QStringList lines = QString::fromUtf8(writer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(u' ');
+            if (parts[0] == u"M"_s)
+                fees.insert(parts[1], -1);
+            else if (parts[0] == u"E"_s)
+                fees[parts[1]] = parts[2].toDouble();
+            else if (parts[0] == u"D"_s)
+                deleted.insert(parts[1]);
+            else if (parts[0] == u"N"_s && sibling)
+                ++*sibling;
+        }
+    }
+
+private slots:
+    void acknowledgedWorkSurvivesKills()
+    {
+        TestDatabase db;
+        db.createSiblingTables();
+        QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
+        const QString directory = db.directory();
+        const QString file = directory + u"/klv.sqlite"_s;
+
+        QHash<QString, double> fees;  // mark -> last acknowledged fee (-1: none yet)
+        QSet<QString> deleted;        // patient numbers whose deletion returned
+        QRandomGenerator moments(20261212);
+        for (int run = 1; run <= 20; ++run) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, directory, QString::number(run)});
+            QVERIFY(writer.waitForStarted());
+            // Past the writer's start-up, into its loop, at a different moment each time.
+            writer.waitForReadyRead(10000);
+            QTest::qWait(moments.bounded(20, 400));
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit); // it was still writing
+
+            collect(writer, fees, deleted);
+            verify(file, run, fees, deleted);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        qInfo("%d marks, %d deletions acknowledged", int(fees.size()), int(deleted.size()));
+        QVERIFY2(fees.size() > 20, "the writers did too little work to prove anything");
+        QVERIFY(!deleted.isEmpty());
+    }
+
+    void writersSideBySideLoseNothing()
+    {
+        TestDatabase db;
+        db.createSiblingTables();
+        QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
+        const QString directory = db.directory();
+        constexpr int Operations = 150;
+        QList<QProcess*> processes;
+        for (int seed : {101, 102}) {
+            auto* writer = new QProcess(this);
+            writer->start(QCoreApplication::applicationFilePath(),
+                          {u"--writer"_s, directory, QString::number(seed), QString::number(Operations)});
+            processes << writer;
+        }
+        auto* sibling = new QProcess(this);
+        sibling->start(QCoreApplication::applicationFilePath(), {u"--sibling"_s, directory, QString::number(Operations)});
+        processes << sibling;
+
+        QHash<QString, double> fees;
+        QSet<QString> deleted;
+        int siblingRows = 0;
+        for (QProcess* process : std::as_const(processes)) {
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                     qPrintable(QString::fromUtf8(process->readAllStandardError())));
+            collect(*process, fees, deleted, &siblingRows);
+            delete process;
+        }
+        QCOMPARE(siblingRows, Operations);
+        verify(db.directory() + u"/klv.sqlite"_s, 0, fees, deleted);
+        Inspector inspect(db.directory() + u"/klv.sqlite"_s);
+        QCOMPARE(inspect.column(u"select count(*) from Klvid where NOME like 'NCM %'"_s), QStringList{QString::number(Operations)});
+        QCOMPARE(inspect.column(u"select count(*) from agenda"_s), QStringList{QString::number(Operations)});
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--sibling") == 0)
+        return runSibling(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc >= 4 && qstrcmp(argv[1], "--writer") == 0) {
+        QCoreApplication application(argc, argv);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
+        try {
+            return runWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toUInt(),
+                             argc > 4 ? QByteArray(argv[4]).toInt() : 0);
+        } catch (const engine::EngineError& error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+            return 2;
+        }
+    }
+    QCoreApplication application(argc, argv);
+    WritersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_writers.moc"
