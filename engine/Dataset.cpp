@@ -264,7 +264,6 @@ void Dataset::refresh()
 {
     checkActive();
     checkBrowseMode();
-    placeCurrentRow();
     resync(reread(m_row));
     notifyDetails();
     fire(events.afterRefresh);

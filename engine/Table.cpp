@@ -941,7 +941,7 @@ int Table::reread(int row)
         return row;
     }
     forget();
-    if (id == 0)
+    if (id == 0 || row == unplacedRow)
         return row;
     const int position = positionOf(id);
     return position >= 0 ? position : row;
