@@ -319,7 +319,8 @@ void Dataset::markLoadedColumns()
 {
     // The buffer holds what the row read brought; columns read on use come later.
     if (const QBitArray* read = columnsReadWithRow(); read && read->size() == m_lazyLoaded.size()) {
-        m_lazyLoaded = *read;
+        m_lazyLoaded.fill(false); // in place: sharing the table's bits would copy them at the next row
+        m_lazyLoaded |= *read;
         return;
     }
     for (int i = 0; i < m_lazyLoaded.size(); ++i)

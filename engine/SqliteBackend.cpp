@@ -212,7 +212,7 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
 
 // SQLite counts a whole table through the index it deems narrowest, judging by declared types; a
 // timestamp index can be three times the size of a small-integer one. Counting through an index of
-// integer columns only reads the fewest pages.
+// integer columns only reads the fewest pages (a cold start reads them from disk).
 QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
 {
     static const QRegularExpression wholeCount(
@@ -236,7 +236,9 @@ QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
     }
     if (!narrowest)
         return QString();
-    return u"SELECT count(*) FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s + quoteIdentifier(narrowest->name);
+    // "WHERE 1" keeps SQLite's own whole-table count, which would pick its index again, out of the way.
+    return u"SELECT count(*) FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s + quoteIdentifier(narrowest->name)
+        + u" WHERE 1"_s;
 }
 
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)

@@ -339,7 +339,6 @@ void Table::forget() const
 {
     m_marked = false;
     m_count = -1;
-    m_nonEmpty = -1;
     m_runs.clear();
     m_keys.clear();
     m_keyPositions.clear();
@@ -389,29 +388,16 @@ int Table::rowCount() const
     return m_count;
 }
 
+// The first page tells: a table that fits in it is counted as it is now, not when first asked.
 bool Table::hasRows() const
 {
     if (!isActive())
         return false;
     if (m_count >= 0 || m_keysLoaded)
         return rowCount() > 0;
-    if (!m_runs.isEmpty())
-        return true;
-    if (m_nonEmpty < 0) {
-        const Where where = whereClause();
-        m_nonEmpty = 0;
-        if (!where.empty) {
-            markReading();
-            BackendStatement& statement = connection().cached(u"SELECT 1"_s + selectFrom(where) + u" LIMIT 1"_s);
-            for (int i = 0; i < where.binds.size(); ++i)
-                statement.bind(i, where.binds[i]);
-            while (statement.next())
-                m_nonEmpty = 1;
-        }
-        if (m_nonEmpty == 0)
-            m_count = 0; // counted as seen now, not when first asked
-    }
-    return m_nonEmpty == 1;
+    if (m_runs.isEmpty())
+        fetchAround(0);
+    return !m_runs.isEmpty();
 }
 
 int Table::countRows() const
@@ -762,11 +748,10 @@ bool Table::isLazyColumn(int bufferIndex) const
 QVariant Table::readLazyValue(int row, int bufferIndex)
 {
     if (!isBlobType(m_info.columns[bufferIndex].type)) {
-        // From now on the column comes with every page; rows already read get it when next used.
+        // From now on the column comes with every page; rows already read get it when next read.
         m_wanted.setBit(bufferIndex);
         ++m_generation;
         choosePageColumns();
-        return readRow(row).value(bufferIndex);
     }
     const QString sql = u"SELECT "_s + quoted(m_info.columns[bufferIndex].name) + u" FROM "_s + quoted(m_info.name)
         + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
@@ -830,7 +815,6 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
         return position >= 0 ? position : currentRow();
     }
     // An engine-numbered row sorts after every row: it is the last, wherever that is.
-    m_nonEmpty = 1;
     if (m_keysLoaded) {
         m_keyPositions.insert(id, int(m_keys.size()));
         m_keys.append(id);
@@ -916,7 +900,6 @@ int Table::writeDelete(int row)
         m_keysLoaded = false;
         if (m_count >= 0)
             --m_count;
-        m_nonEmpty = -1;
         for (int i = 0; i < m_runs.size(); ++i) {
             Run& run = m_runs[i];
             if (row >= run.start && row < run.end()) {

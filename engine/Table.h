@@ -139,7 +139,6 @@ private:
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
     mutable int m_count = -1;            // -1: not counted
-    mutable int m_nonEmpty = -1;         // -1: not known
     mutable QList<Run> m_runs;           // sorted by start, not overlapping; a few pages in all
     mutable QVector<qint64> m_keys;      // every row id in order, read only when a place must be found
     mutable QHash<qint64, int> m_keyPositions;
