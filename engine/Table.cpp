@@ -945,9 +945,11 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
         const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + selectFrom(where, condition)
             + orderClause() + u" LIMIT 1"_s;
         BackendStatement& statement = connection().cached(sql);
-        const QVariantList all = where.binds + binds;
-        for (int i = 0; i < all.size(); ++i)
-            statement.bind(i, all[i]);
+        int index = 0;
+        for (const QVariant& value : where.binds)
+            statement.bind(index++, value);
+        for (const QVariant& value : binds)
+            statement.bind(index++, value);
         std::optional<qint64> id;
         while (statement.next())
             id = statement.integerValue(0);
@@ -963,8 +965,7 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
         const QList<QPair<QString, QString>> ranges = prefixRanges(text);
         const QString range = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE"_s;
         const QString matches = column + u" GLOB ?"_s;
-        const QStringList order = orderFields();
-        if (!order.isEmpty() && order.first().trimmed().compare(field.name(), Qt::CaseInsensitive) == 0) {
+        if (!m_orderColumns.isEmpty() && m_orderColumns.first() == field.bufferIndex()) {
             // In the field's own order the ranges follow each other: the first that holds a match
             // holds the first match.
             for (const auto& [low, high] : ranges)
