@@ -216,12 +216,12 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
 QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
 {
     static const QRegularExpression wholeCount(
-        u"^\\s*SELECT\\s+count\\(\\s*\\*\\s*\\)\\s+FROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\1\\s*;?\\s*$"_s,
+        u"^\\s*SELECT\\s+count\\(\\s*\\*\\s*\\)(\\s+AS\\s+\"[^\"]*\")?\\s+FROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\2\\s*;?\\s*$"_s,
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = wholeCount.match(nativeSql);
     if (!match.hasMatch())
         return QString();
-    const std::optional<TableInfo> info = describeTable(match.captured(2));
+    const std::optional<TableInfo> info = describeTable(match.captured(3));
     if (!info)
         return QString();
     const IndexInfo* narrowest = nullptr;
@@ -237,8 +237,8 @@ QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
     if (!narrowest)
         return QString();
     // "WHERE 1" keeps SQLite's own whole-table count, which would pick its index again, out of the way.
-    return u"SELECT count(*) FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s + quoteIdentifier(narrowest->name)
-        + u" WHERE 1"_s;
+    return u"SELECT count(*)"_s + match.captured(1) + u" FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s
+        + quoteIdentifier(narrowest->name) + u" WHERE 1"_s;
 }
 
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
