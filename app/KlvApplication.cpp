@@ -5,31 +5,39 @@
 #include "app/MainWindow.h"
 #include "chart/ChartWindows.h"
 #include "data/DataModule.h"
+#include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 #include "reports/PrintoutWindow.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace app {
 
-KlvApplication::KlvApplication(Services services) : m_services(services)
+KlvApplication::KlvApplication(Services services)
+    : m_services(services), m_dialogs(std::make_unique<DialogsAboveSplash>(services.dialogs))
 {
 }
 
 KlvApplication::~KlvApplication()
 {
+    stopIntegrityCheck();
     // Windows go before the data module whose tables they show.
+    m_taskManager.reset();
     m_quickSearch.reset();
     m_advancedSearch.reset();
     m_printout.reset();
     m_charts.reset();
+    m_agenda.reset();
     m_mainWindow.reset();
     m_dataModule.reset();
 }
@@ -42,6 +50,7 @@ bool KlvApplication::startUp(bool showSplash)
         splash->show();
         splash->repaint();
     }
+    m_dialogs->setSplash(splash.get());
     auto step = [&] {
         if (splash)
             splash->stepIt();
@@ -53,14 +62,17 @@ bool KlvApplication::startUp(bool showSplash)
     step();
 
     try {
-        m_dataModule = std::make_unique<data::DataModule>(m_services.dialogs, m_services.clock);
+        m_dataModule = std::make_unique<data::DataModule>(*m_dialogs, m_services.clock);
     } catch (const engine::EngineError& error) {
-        if (splash)
-            splash->hide();
-        m_services.dialogs.message(error.message());
+        m_dialogs->message(error.message());
         m_mainWindow.reset();
         return false;
+    } catch (const engine::Abort&) {
+        m_mainWindow.reset(); // no new practice: the user has said so already
+        return false;
     }
+    // While another workstation holds the database, a save waits with the windows still painted.
+    m_dataModule->Database1().setBusyWait(busyWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     m_dataModule->hooks.afterPatientCascade = [this] { m_mainWindow->DBNavigator1Click(controls::DBNavigator::Button::Refresh); };
     m_mainWindow->dataModuleReady();
     step();
@@ -68,7 +80,10 @@ bool KlvApplication::startUp(bool showSplash)
     if (const auto position = m_dataModule->ReadWindowPosition(100))
         m_mainWindow->move(position->left, position->top);
 
-    // The agenda comes here; then the chart windows, each advancing the bar; then the printout window.
+    // The agenda; then the chart windows, each advancing the bar; then the printout window.
+    m_agenda = std::make_unique<schedule::Agenda>(*m_dataModule, [this] { m_mainWindow->showPatientFile(); });
+    m_mainWindow->registerPositionedWindow(schedule::Agenda::WindowId, m_agenda.get());
+    m_mainWindow->Agenda1->setEnabled(true);
     step();
     chart::ChartHost host;
     host.restrictionOfData = [this] { return m_mainWindow->RestricaoDados1->isChecked(); };
@@ -96,11 +111,64 @@ bool KlvApplication::startUp(bool showSplash)
     m_mainWindow->registerPositionedWindow(search::QuickSearch::WindowId, m_quickSearch.get());
     m_mainWindow->registerPositionedWindow(search::AdvancedSearch::WindowId, m_advancedSearch.get());
 
+    try {
+        m_taskManager = std::make_unique<schedule::TaskManager>(*m_dataModule, m_services.sound);
+        m_mainWindow->registerPositionedWindow(schedule::TaskManager::WindowId, m_taskManager.get());
+        m_mainWindow->GestordeTarefas1->setEnabled(true);
+    } catch (const engine::EngineError& error) {
+        m_services.dialogs.message(error.message());
+    }
+
     if (splash) {
         splash->finish();
         splash->hide();
     }
+    m_dialogs->setSplash(nullptr);
+    startIntegrityCheck();
     return true;
+}
+
+// Reading every page of a large database takes seconds: it runs on a thread of its own while the
+// user works, and its verdict comes back to the interface thread.
+void KlvApplication::startIntegrityCheck()
+{
+    try {
+        m_integrityCheck = m_dataModule->Database1().backend().integrityCheck();
+    } catch (const engine::EngineError&) {
+        return;
+    }
+    m_integrityThread = std::thread([this, check = m_integrityCheck.get(), receiver = m_mainWindow.get()] {
+        const QString damage = check->run();
+        if (!damage.isEmpty())
+            QMetaObject::invokeMethod(receiver, [this, damage] { databaseChecked(damage); }, Qt::QueuedConnection);
+    });
+}
+
+void KlvApplication::stopIntegrityCheck()
+{
+    if (m_integrityCheck)
+        m_integrityCheck->cancel();
+    if (m_integrityThread.joinable())
+        m_integrityThread.join();
+}
+
+void KlvApplication::databaseChecked(const QString& damage)
+{
+    stopIntegrityCheck();
+    const QString file = QDir::toNativeSeparators(m_dataModule->Database1().location());
+    const bool insist = m_services.dialogs.confirm(
+        u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
+        u"Feche o programa e reponha a última cópia de segurança desta pasta: o que gravar neste ficheiro pode "
+        u"perder-se ou estragar mais dados.\r\rDeseja continuar a trabalhar neste ficheiro mesmo assim?"_s.arg(file, damage));
+    if (insist)
+        return;
+    // Nothing more is written: rows being typed are dropped, not saved, and the application ends.
+    try {
+        m_dataModule->Database1().execute(u"PRAGMA query_only = ON"_s);
+    } catch (const engine::EngineError&) {
+    }
+    m_mainWindow->hide();
+    QCoreApplication::quit();
 }
 
 } // namespace app

@@ -3,11 +3,13 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
 
 namespace platform {
 class Clock;
 class Dialogs;
 class HelpViewer;
+class ImagingTransport;
 class Links;
 class Sound;
 } // namespace platform
@@ -20,6 +22,10 @@ namespace data {
 class DataModule;
 }
 
+namespace engine {
+class IntegrityCheck;
+}
+
 namespace reports {
 class PrintoutWindow;
 }
@@ -29,8 +35,14 @@ class QuickSearch;
 class AdvancedSearch;
 } // namespace search
 
+namespace schedule {
+class Agenda;
+class TaskManager;
+} // namespace schedule
+
 namespace app {
 
+class DialogsAboveSplash;
 class MainWindow;
 class SplashScreen;
 
@@ -41,6 +53,7 @@ struct Services {
     platform::Links& links;
     platform::HelpViewer& help;
     platform::Sound& sound;
+    platform::ImagingTransport& imaging;
 };
 
 class KlvApplication {
@@ -51,9 +64,14 @@ public:
     explicit KlvApplication(Services services);
     ~KlvApplication();
 
-    // The start-up sequence behind the splash window. False when the database cannot be reached:
-    // the engine's message has been shown and the application must end.
+    // The start-up sequence behind the splash window. False when the database cannot be reached (the
+    // engine's message has been shown) or the user would not make a new practice: the application
+    // must end. Once the windows are made, the database file is read through in the background; a
+    // damaged one is told, and the application ends unless the user insists on working in it.
     bool startUp(bool showSplash = true);
+
+    // How long a save waits for another workstation that holds the database, in milliseconds.
+    static constexpr int busyWaitMs = 5000;
 
     Services& services() { return m_services; }
     data::DataModule& dataModule() { return *m_dataModule; }
@@ -63,15 +81,27 @@ public:
     search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
     reports::PrintoutWindow& printout() { return *m_printout; }
+    schedule::Agenda& agenda() { return *m_agenda; }
+    // Null when its table could be neither opened nor made.
+    schedule::TaskManager* taskManager() { return m_taskManager.get(); }
 
 private:
+    void startIntegrityCheck();
+    void databaseChecked(const QString& damage);
+    void stopIntegrityCheck();
+
     Services m_services;
+    std::unique_ptr<DialogsAboveSplash> m_dialogs; // what the data module asks through
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<data::DataModule> m_dataModule;
+    std::unique_ptr<schedule::Agenda> m_agenda;
+    std::unique_ptr<schedule::TaskManager> m_taskManager;
     std::unique_ptr<chart::ChartWindows> m_charts;
     std::unique_ptr<reports::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
     std::unique_ptr<search::QuickSearch> m_quickSearch;
+    std::unique_ptr<engine::IntegrityCheck> m_integrityCheck;
+    std::thread m_integrityThread;
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
+#include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
 #include "app/pages/PageWidgets.h"
@@ -21,10 +22,18 @@
 #include "data/DataModule.h"
 #include "data/views/LogViewer.h"
 #include "engine/EngineError.h"
+#include "imaging/RadiographPage.h"
+#include "imaging/RadiographZoom.h"
+#include "imaging/VoiceNotePlayer.h"
+#include "imaging/ImagingLink.h"
+#include "imaging/ImagingLinkSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
+#include "platform/IniFile.h"
 #include "platform/Links.h"
 #include "reports/PrintoutWindow.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
@@ -39,7 +48,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSettings>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -164,7 +173,8 @@ void MainWindow::buildMenus()
     QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
     connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { Empresa1Click(); });
-    ConfiguracaoRaioX1 = pending(item(parametros, u"&Configuração Raio X"_s));
+    ConfiguracaoRaioX1 = item(parametros, u"&Configuração Raio X"_s);
+    connect(ConfiguracaoRaioX1, &QAction::triggered, this, [this] { ConfiguracaoRaioX1Click(); });
     connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
             [this] { Panoramica1Click(); });
     DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
@@ -176,6 +186,8 @@ void MainWindow::buildMenus()
             &QAction::triggered, this, [this] { Procura1Click(); });
     connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
     Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    Agenda1->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
+    connect(Agenda1, &QAction::triggered, this, [this] { Agenda1Click(); });
     Maillings1 = pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                  QKeySequence(Qt::Key_F9)));
     QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
@@ -221,7 +233,9 @@ void MainWindow::buildMenus()
 
     QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
     GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
-    SistemadeRaioX1 = pending(item(outros, u"Sistema de Raio &X"_s));
+    connect(GestordeTarefas1, &QAction::triggered, this, [this] { GestordeTarefas1Click(); });
+    SistemadeRaioX1 = item(outros, u"Sistema de Raio &X"_s);
+    connect(SistemadeRaioX1, &QAction::triggered, this, [this] { SpeedButton4Click(); });
     Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     Log1->setVisible(false);
     addAction(Log1); // a hidden item's shortcut still works through the window
@@ -418,6 +432,14 @@ void MainWindow::dataModuleReady()
     PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
     TabbedNotebook1->replacePage(PageTratamentos, PageTreatments);
     TabbedNotebook1->replacePage(PagePlanos, PagePlans);
+    PageRadiographs = new imaging::RadiographPage(data, DataSourceRaioX, m_app.services().dialogs);
+    TabbedNotebook1->replacePage(PageRaiosX, PageRadiographs);
+    registerPositionedWindow(imaging::RadiographZoom::WindowId, [this]() -> QWidget* { return PageRadiographs->latestZoom(); });
+    MediaPlayer1 = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
+    PageAdditional->VoicePlace->layout()->addWidget(MediaPlayer1);
+    data.hooks.closeSoundDevice = [this] { MediaPlayer1->closeDevice(); };
+    PageAccount = new pages::AccountPage(data, DataSource1);
+    TabbedNotebook1->replacePage(PageFact, PageAccount);
     setPatientOrder(Nome1->isChecked());
     TabbedNotebook1Change(TabbedNotebook1->currentIndex());
 }
@@ -452,6 +474,10 @@ void MainWindow::TabbedNotebook1Change(int newTab)
     case PagePlanos:
         target = DataSourceKlvp;
         break;
+    case PageFact:
+        if (PageAccount)
+            guard([this] { PageAccount->BitBtn5Click(); });
+        break;
     case PageLista:
         buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
                    Button::Refresh};
@@ -481,6 +507,8 @@ void MainWindow::DBNavigator1Click(Button button)
             const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
             switch (page) {
             case PageFicha:
+                if (MediaPlayer1)
+                    MediaPlayer1->offerRecordOnly();
                 if (DBEditNome)
                     DBEditNome->setFocus();
                 break;
@@ -512,6 +540,10 @@ void MainWindow::DBNavigator1Click(Button button)
                 data.Table1.refresh(); // changes made meanwhile by others are seen
             if (showVisibleCharts)
                 showVisibleCharts();
+            if (MediaPlayer1)
+                MediaPlayer1->pointAtPatient();
+        } else if (page == PageFact && PageAccount) {
+            PageAccount->BitBtn5Click();
         }
     });
 }
@@ -573,7 +605,12 @@ void MainWindow::DBGrid3ColEnter()
 
 void MainWindow::registerPositionedWindow(int id, QWidget* window)
 {
-    m_positioned.append({id, window});
+    registerPositionedWindow(id, [shown = QPointer<QWidget>(window)]() -> QWidget* { return shown; });
+}
+
+void MainWindow::registerPositionedWindow(int id, std::function<QWidget*()> window)
+{
+    m_positioned.append({id, std::move(window)});
     // Stored in this order by the positions command.
     static const QList<int> order{1, 2, 3, 4, 6, 7, 11, 10, 14, 30, 31, 32, 33};
     std::stable_sort(m_positioned.begin(), m_positioned.end(),
@@ -691,6 +728,29 @@ void MainWindow::ProcuraAvancada1Click()
     advanced.activateWindow();
 }
 
+void MainWindow::Agenda1Click()
+{
+    QWidget& agenda = m_app.agenda();
+    agenda.show();
+    agenda.raise();
+    agenda.activateWindow();
+}
+
+void MainWindow::GestordeTarefas1Click()
+{
+    if (QWidget* tasks = m_app.taskManager()) {
+        tasks->show();
+        tasks->raise();
+        tasks->activateWindow();
+    }
+}
+
+void MainWindow::showPatientFile()
+{
+    TabbedNotebook1->setCurrentIndex(PageFicha);
+    RefreshCurrentPatient();
+}
+
 void MainWindow::Empresa1Click()
 {
     auto* window = new settings::ClinicSettings(dm(), this);
@@ -703,9 +763,17 @@ void MainWindow::SpeedButton6Click()
     guard([this] {
         data::DataModule& data = dm();
         data.SaveWindowPosition(100, y(), x(), height(), width());
-        for (const auto& [id, window] : std::as_const(m_positioned))
-            if (window && window->isVisible())
+        for (const auto& [id, current] : std::as_const(m_positioned)) {
+            QWidget* window = current();
+            if (!window || !window->isVisible())
+                continue;
+            try {
                 data.SaveWindowPosition(id, window->y(), window->x(), window->height(), window->width());
+            } catch (const engine::EngineError&) {
+                if (id != imaging::RadiographZoom::WindowId) // the zoom window's failure is ignored
+                    throw;
+            }
+        }
         m_app.services().dialogs.message(
             u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s);
     });
@@ -727,13 +795,29 @@ void MainWindow::Ajuda1Click()
     m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
 }
 
-std::unique_ptr<QSettings> MainWindow::OpenIniFile()
+std::unique_ptr<platform::IniFile> MainWindow::OpenIniFile()
 {
-    return std::make_unique<QSettings>(QDir::current().absoluteFilePath(u"LM.ini"_s), QSettings::IniFormat);
+    return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
+}
+
+void MainWindow::SpeedButton4Click()
+{
+    const Services& services = m_app.services();
+    guard([&] {
+        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return OpenIniFile(); })
+            .SpeedButton4Click();
+    });
+}
+
+void MainWindow::ConfiguracaoRaioX1Click()
+{
+    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return OpenIniFile(); }, this);
 }
 
 bool MainWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate && MediaPlayer1)
+        guard([this] { MediaPlayer1->pointAtPatient(); });
     if (event->type() == QEvent::StatusTip) {
         StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;

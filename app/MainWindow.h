@@ -11,7 +11,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QSettings;
 class QToolButton;
 
 namespace controls {
@@ -24,7 +23,12 @@ namespace data {
 class DataModule;
 }
 
+namespace platform {
+class IniFile;
+}
+
 namespace app::pages {
+class AccountPage;
 class AdditionalPage;
 class ClinicalHistoryPage;
 class PatientPage;
@@ -32,6 +36,11 @@ class PlansPage;
 class ProsthesisPage;
 class TreatmentsPage;
 } // namespace app::pages
+
+namespace imaging {
+class RadiographPage;
+class VoiceNotePlayer;
+} // namespace imaging
 
 namespace app {
 
@@ -58,7 +67,7 @@ public:
     void chartPicturesTaken();
 
     // Operations other windows use.
-    std::unique_ptr<QSettings> OpenIniFile();
+    std::unique_ptr<platform::IniFile> OpenIniFile();
     void DBNavigator1Click(NavigateButton button);
     void RefreshCurrentPatient();
     void TabbedNotebook1Change(int newTab);
@@ -66,8 +75,10 @@ public:
     // after-navigation actions; false when the action failed or was abandoned.
     bool navigate(NavigateButton button);
 
-    // Windows built later register here, in id order, for the positions command.
+    // Windows built later register here, in id order, for the positions command; a window that is
+    // replaced while the application runs registers how to find the current one.
     void registerPositionedWindow(int id, QWidget* window);
+    void registerPositionedWindow(int id, std::function<QWidget*()> window);
 
     // Commands.
     void Nome1Click();
@@ -87,7 +98,13 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void SpeedButton4Click();        // "Raio X"
+    void ConfiguracaoRaioX1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
+    void Agenda1Click();
+    void GestordeTarefas1Click();
+    // Page 0 and the navigator's refresh, for a patient another window has made current.
+    void showPatientFile();
 
     // Widgets and items, by role.
     TabbedNotebook* TabbedNotebook1 = nullptr;
@@ -101,6 +118,9 @@ public:
     pages::AdditionalPage* PageAdditional = nullptr;
     pages::TreatmentsPage* PageTreatments = nullptr;
     pages::PlansPage* PagePlans = nullptr;
+    imaging::RadiographPage* PageRadiographs = nullptr;
+    imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
+    pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
     QLabel* LabelNome = nullptr;    // "Nome"
@@ -156,7 +176,7 @@ private:
     data::DataModule& dm();
 
     KlvApplication& m_app;
-    QList<QPair<int, QWidget*>> m_positioned;
+    QList<QPair<int, std::function<QWidget*()>>> m_positioned;
 };
 
 } // namespace app

@@ -53,4 +53,49 @@ void SplashScreen::finish()
     repaint();
 }
 
+template <typename Ask>
+auto DialogsAboveSplash::besideSplash(Ask ask)
+{
+    const bool covering = m_splash && m_splash->isVisible();
+    if (covering)
+        m_splash->hide();
+    struct Back {
+        QPointer<QWidget> splash;
+        bool show;
+        ~Back()
+        {
+            if (show && splash) {
+                splash->show();
+                splash->repaint();
+            }
+        }
+    } back{m_splash, covering};
+    return ask();
+}
+
+void DialogsAboveSplash::message(const QString& text)
+{
+    besideSplash([&] { m_dialogs.message(text); });
+}
+
+bool DialogsAboveSplash::confirm(const QString& text, const QString& title)
+{
+    return besideSplash([&] { return m_dialogs.confirm(text, title); });
+}
+
+std::optional<QString> DialogsAboveSplash::inputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+    return besideSplash([&] { return m_dialogs.inputBox(caption, prompt, defaultText); });
+}
+
+std::optional<QString> DialogsAboveSplash::openFile(const platform::FileDialogOptions& options)
+{
+    return besideSplash([&] { return m_dialogs.openFile(options); });
+}
+
+std::optional<QString> DialogsAboveSplash::saveFile(const platform::FileDialogOptions& options)
+{
+    return besideSplash([&] { return m_dialogs.saveFile(options); });
+}
+
 } // namespace app

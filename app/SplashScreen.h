@@ -1,6 +1,9 @@
 // The splash window shown while the application starts: logo, names and a progress bar.
 #pragma once
 
+#include "platform/Dialogs.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class QProgressBar;
@@ -15,6 +18,29 @@ public:
     QProgressBar* ProgressBar1;
     void stepIt();          // advances the bar one step and paints at once
     void finish();          // the bar at its maximum
+};
+
+// The application's dialogs, kept answerable while the splash is up: the splash, which stays on top
+// of every window, steps aside while a message or question is shown and comes back after it.
+class DialogsAboveSplash final : public platform::Dialogs {
+public:
+    explicit DialogsAboveSplash(platform::Dialogs& dialogs) : m_dialogs(dialogs) {}
+
+    void setSplash(QWidget* splash) { m_splash = splash; }
+
+    void message(const QString& text) override;
+    using Dialogs::confirm;
+    bool confirm(const QString& text, const QString& title) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> openFile(const platform::FileDialogOptions& options) override;
+    std::optional<QString> saveFile(const platform::FileDialogOptions& options) override;
+
+private:
+    template <typename Ask>
+    auto besideSplash(Ask ask);
+
+    platform::Dialogs& m_dialogs;
+    QPointer<QWidget> m_splash;
 };
 
 } // namespace app

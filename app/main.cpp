@@ -5,6 +5,7 @@
 #include "engine/Connection.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/SocketImagingTransport.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
 #include "platform/WidgetDialogs.h"
@@ -50,7 +51,8 @@ int main(int argc, char* argv[])
     platform::DesktopLinks links;
     platform::WindowHelpViewer help;
     platform::QtSound sound;
-    app::KlvApplication klv({dialogs, clock, links, help, sound});
+    platform::SocketImagingTransport imaging(qEnvironmentVariable("KLV_IMAGING_SOCKETS"));
+    app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
     const bool exitAfterStartup = line.exitAfterStartup;
     if (!klv.startUp(!exitAfterStartup))
         return 1;

@@ -216,8 +216,10 @@ GeneratedCounts generateDatabase(const QString& directory, const GeneratorOption
     Random random(options.seed);
     GeneratedCounts counts;
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+    QDir().mkpath(directory);
     connection->open(directory);
     data::createMissingTables(*connection);
+    data::createReferenceTables(*connection);
 
     const QDate reference(2025, 1, 1); // ages are counted at this day, so that a seed always gives the same rows
     const QDate firstDay(2015, 1, 2);

@@ -1,6 +1,10 @@
 // Times the application's start-up (process start to the main window shown and the start-up counts
 // written) and its peak memory: empty against large databases in alternating pairs, a cold start,
-// and a bare Qt main window built by this program as the floor.
+// and a bare Qt main window built by this program as the floor; and the check of the whole file that
+// runs in the background once the main window is up.
+#include "data/SchemaCreation.h"
+#include "engine/Connection.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +161,13 @@ int main(int argc, char* argv[])
             small = argument;
     }
     QTemporaryDir empty;
+    {
+        // An empty practice, as the demo tool makes one: the application asks before making it itself.
+        auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+        connection->open(empty.path());
+        data::createMissingTables(*connection);
+        data::createReferenceTables(*connection);
+    }
     auto start = [&](const QString& directory) {
         return runProcess(klv, {u"--database"_s, directory, u"--exit-after-startup"_s});
     };
@@ -213,5 +224,13 @@ int main(int argc, char* argv[])
     }
     out << u"  empty / bare window:     %1×       (goal: at most 3×)  %2\n"_s.arg(emptyOverBare, 0, 'f', 2).arg(verdict(emptyOverBare <= 3));
     out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2).arg(verdict(coldOverWarm <= 2));
+
+    auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+    connection->open(large);
+    QElapsedTimer timer;
+    timer.start();
+    const QString damage = connection->checkIntegrity();
+    out << u"Check of every page of the large database (runs on its own thread after the main window is shown)\n"_s;
+    out << u"  %1 ms, %2\n"_s.arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(damage.isEmpty() ? u"sound"_s : damage);
     return 0;
 }

@@ -28,15 +28,18 @@ void DBImage::refresh()
     m_picture = QImage();
     if (const engine::Field* current = m_link.field()) {
         try {
-            const QByteArray bytes = current->asBytes();
-            if (!bytes.isEmpty())
-                m_picture = QImage::fromData(bytes);
+            m_picture = readPicture(current->asBytes());
         } catch (const engine::EngineError&) {
             m_picture = QImage();
         }
     }
     updateGeometry();
     update();
+}
+
+QImage DBImage::readPicture(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
 }
 
 bool DBImage::loadPicture(const QByteArray& data)

@@ -32,6 +32,9 @@ public:
     bool clearPicture();
 
 protected:
+    // Turns the field's bytes (empty for an empty field) into the picture shown; a null image when unreadable.
+    // A box for pictures stored in another form reads them here.
+    virtual QImage readPicture(const QByteArray& bytes);
     void paintEvent(QPaintEvent* event) override;
     QSize sizeHint() const override;
 

@@ -122,7 +122,11 @@ void DBLookupComboBox::refresh()
     }
     const QScopedValueRollback loading(m_loading, true);
     int index = -1;
-    if (bound.target) {
+    if (isUnbound()) {
+        for (int i = 0; i < count() && index < 0; ++i)
+            if (sameKey(itemData(i), m_choice))
+                index = i;
+    } else if (bound.target) {
         try {
             const QVariant value = bound.target->value();
             for (int i = 0; i < count() && index < 0; ++i)
@@ -137,8 +141,16 @@ void DBLookupComboBox::refresh()
 
 void DBLookupComboBox::showPopup()
 {
+    emit dropDown();
     reloadList();
     QComboBox::showPopup();
+}
+
+void DBLookupComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // The pick that closed the list is announced after this returns; tell the close after it.
+    QMetaObject::invokeMethod(this, &DBLookupComboBox::closeUp, Qt::QueuedConnection);
 }
 
 void DBLookupComboBox::picked(int index)
@@ -147,6 +159,17 @@ void DBLookupComboBox::picked(int index)
         return;
     const Binding bound = binding();
     const QVariant key = itemData(index);
+    if (isUnbound()) {
+        m_choice = key;
+        if (bound.list && bound.list->isActive()) {
+            try {
+                bound.list->locate(bound.listKey, key);
+            } catch (const engine::EngineError& error) {
+                m_link.reportError(error.message());
+            }
+        }
+        return;
+    }
     const bool writable = bound.target && !m_readOnly && m_link.dataSource() && m_link.dataSource()->canModify()
         && !bound.target->isReadOnly();
     const bool written = writable && m_link.write([&](engine::Field&) { bound.target->setValue(key); });

@@ -9,7 +9,8 @@
 namespace controls {
 
 // Bound either to the key field itself (with a list source, key field and list field), or to a
-// lookup field, whose lookup gives all three and whose key field receives the choice.
+// lookup field, whose lookup gives all three and whose key field receives the choice. Without a data
+// source the box holds the choice itself, and a pick makes the chosen row the list's current row.
 // The list is read again whenever it is dropped down.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
@@ -33,6 +34,11 @@ public:
     void reloadList();
 
     void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void dropDown(); // the list is about to open
+    void closeUp();  // the list has closed, after the pick (if any) was taken
 
 private:
     struct Binding {
@@ -45,6 +51,7 @@ private:
     void refresh();
     void picked(int index);
     bool followList();
+    bool isUnbound() const { return !m_link.dataSource(); }
 
     FieldLink m_link;
     QPointer<DataSource> m_listSource;
@@ -54,6 +61,7 @@ private:
     QPointer<engine::Dataset> m_loadedList; // the list the items were read from
     bool m_readOnly = false;
     bool m_loading = false;
+    QVariant m_choice; // the key chosen in an unbound box
 };
 
 } // namespace controls

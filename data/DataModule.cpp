@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using engine::Dataset;
@@ -45,7 +46,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
     , Query(*m_connection, u"Query"_s)
 {
     // The connection is made before anything else; its failure ends the start-up.
-    m_connection->openAlias(QString::fromLatin1(aliasName));
+    openDatabase();
     createMissingTables(*m_connection);
     declareComponents();
     installRules();
@@ -60,6 +61,21 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
 }
 
 DataModule::~DataModule() = default;
+
+// The folder the alias names must be there; a folder without a database becomes a new practice only
+// when the user says so. The per-user default folder is made on first use without asking.
+void DataModule::openDatabase()
+{
+    const QString alias = QString::fromLatin1(aliasName);
+    const QString directory = engine::Aliases::directory(alias);
+    if (!engine::Aliases::isDefined(alias))
+        QDir().mkpath(directory);
+    else if (QFileInfo(directory).isDir() && !m_connection->backend().databaseExists(directory)
+             && !m_dialogs.confirm(u"Não existe nenhuma base de dados na pasta «%1».\r\r"
+                                   u"Deseja criar nesta pasta um novo consultório, vazio?"_s.arg(QDir::toNativeSeparators(directory))))
+        throw engine::Abort();
+    m_connection->openAlias(alias);
+}
 
 // ---- components ---------------------------------------------------------------------------
 
@@ -92,6 +108,19 @@ void DataModule::declareComponents()
     QueryFact.setSql(QStringList{u"select numero, data, total, descricao, precof "_s, u"from factura, linhas, exame "_s,
                                  u"where numerof = numero and "_s, u"tipof = tipo and "_s,
                                  u"codexf = exame.codigo and "_s, u"codue = :codue"_s});
+    const auto attributes = [](const QString& label, int width, Qt::Alignment alignment = Qt::AlignLeft, const QString& format = {}) {
+        engine::FieldAttributes a;
+        a.displayLabel = label;
+        a.displayWidth = width;
+        a.alignment = alignment;
+        a.displayFormat = format;
+        return a;
+    };
+    QueryFact.setFieldAttributes(u"numero"_s, attributes(u"factura"_s, 0, Qt::AlignRight));
+    QueryFact.setFieldAttributes(u"data"_s, attributes({}, 0, Qt::AlignHCenter));
+    QueryFact.setFieldAttributes(u"descricao"_s, attributes(u"descrição"_s, 43));
+    QueryFact.setFieldAttributes(u"total"_s, attributes(u"valor"_s, 15, Qt::AlignRight, u"'€' ###,###,##0.00"_s));
+    QueryFact.setFieldAttributes(u"precof"_s, attributes({}, 0, Qt::AlignRight));
 
     // Labels, formats and lookups of the declared fields.
     const QList<QPair<engine::Table*, QString>> tables{
@@ -202,13 +231,23 @@ void DataModule::WriteLog(const QString& app, const QString& table, const QStrin
     }
 }
 
+// Windows call this while they are made, outside any handler: a positions table that cannot be read
+// is told once (the engine's message) and every window keeps its designed place.
 std::optional<WindowPosition> DataModule::ReadWindowPosition(int id)
 {
-    if (!RunSql(u"select form, t, l, h, w from posicao where form = :f"_s, id, true))
+    try {
+        if (!RunSql(u"select form, t, l, h, w from posicao where form = :f"_s, id, true))
+            return std::nullopt;
+        Query.first();
+        return WindowPosition{int(Query.fieldByName(u"t"_s).asInteger()), int(Query.fieldByName(u"l"_s).asInteger()),
+                              int(Query.fieldByName(u"h"_s).asInteger()), int(Query.fieldByName(u"w"_s).asInteger())};
+    } catch (const EngineError& error) {
+        if (!m_positionsErrorShown) {
+            m_positionsErrorShown = true;
+            m_dialogs.message(error.message());
+        }
         return std::nullopt;
-    Query.first();
-    return WindowPosition{int(Query.fieldByName(u"t"_s).asInteger()), int(Query.fieldByName(u"l"_s).asInteger()),
-                          int(Query.fieldByName(u"h"_s).asInteger()), int(Query.fieldByName(u"w"_s).asInteger())};
+    }
 }
 
 void DataModule::SaveWindowPosition(int id, int top, int left, int height, int width)
@@ -266,13 +305,18 @@ void DataModule::installRules()
     TableBdtr.events.beforePost = [this](Dataset& t) {
         if (t.state() == engine::DatasetState::Insert)
             t.fieldByName(u"DATAI"_s).setAsDateTime(m_clock.now());
+        requirePatient(t.fieldByName(u"NFTR"_s).value());
     };
     TableBdtr.events.afterPost = [this, klv](Dataset& t) { WriteLog(klv, u"Tratamentos"_s, u"gravado"_s, treatmentDescription(t)); };
-    TableBdtr.events.beforeDelete = [this, klv](Dataset& t) { WriteLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t)); };
-    TableBdtr.events.afterDelete = [this](Dataset&) {
+    TableBdtr.events.beforeDelete = [this, klv](Dataset& t) {
+        beginDeletion(t, [&] { WriteLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t)); });
+    };
+    TableBdtr.events.afterDelete = [this](Dataset& t) {
+        endDeletion(t, true);
         if (hooks.treatmentDeleted)
             hooks.treatmentDeleted();
     };
+    TableBdtr.events.onDeleteError = [this](Dataset& t) { endDeletion(t, false); };
 
     TableKlvp.events.beforeOpen = [this](Dataset&) { TryExecSql(u"alter table klvp add medico smallint"_s); };
     TableKlvp.events.afterEdit = [this, klv](Dataset& t) { WriteLog(klv, u"Planos"_s, u"editar"_s, planDescription(t)); };
@@ -280,14 +324,23 @@ void DataModule::installRules()
         t.fieldByName(u"NFP"_s).setValue(Table1.fieldByName(u"NF"_s).value());
         if (t.state() == engine::DatasetState::Insert)
             t.fieldByName(u"DATAI"_s).setAsDateTime(m_clock.now());
+        requirePatient(t.fieldByName(u"NFP"_s).value());
     };
     TableKlvp.events.afterPost = [this, klv](Dataset& t) { WriteLog(klv, u"Planos"_s, u"gravado"_s, planDescription(t)); };
-    TableKlvp.events.beforeDelete = [this, klv](Dataset& t) { WriteLog(klv, u"Planos"_s, u"apagar"_s, planDescription(t)); };
+    TableKlvp.events.beforeDelete = [this, klv](Dataset& t) {
+        beginDeletion(t, [&] { WriteLog(klv, u"Planos"_s, u"apagar"_s, planDescription(t)); });
+    };
+    TableKlvp.events.afterDelete = [this](Dataset& t) { endDeletion(t, true); };
+    TableKlvp.events.onDeleteError = [this](Dataset& t) { endDeletion(t, false); };
+
+    TableProt.events.beforePost = [this](Dataset& t) { requirePatient(t.fieldByName(u"NFPROT"_s).value()); };
+    TableRaioX.events.beforePost = [this](Dataset& t) { requirePatient(t.fieldByName(u"NFRX"_s).value()); };
 
     TablePos.events.beforeOpen = [this](Dataset&) {
         TryExecSql(u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s);
     };
 
+    TableT.events.onNewRecord = [](Dataset& t) { t.fieldByName(u"Aviso"_s).setAsBoolean(true); };
     TableT.events.beforePost = [this](Dataset& t) {
         if (hooks.taskDoctor)
             if (const std::optional<int> doctor = hooks.taskDoctor())
@@ -338,7 +391,8 @@ void DataModule::Table1BeforeDelete()
                 detail->setFiltered(false);
             }
         }
-        if (!TableProt.isEmpty())
+        // Nothing keeps a second prosthesis sheet from being made by another copy: all of them go.
+        while (!TableProt.isEmpty())
             TableProt.remove();
         if (hooks.afterPatientCascade)
             hooks.afterPatientCascade();
@@ -349,6 +403,53 @@ void DataModule::Table1BeforeDelete()
         throw;
     }
     restoreFilters();
+}
+
+// A detail row is saved only for a patient who is still there: another copy may have deleted it
+// while this one showed it. Checked inside the post's transaction, so no deletion slips in between.
+void DataModule::requirePatient(const QVariant& nf)
+{
+    if (nf.isNull())
+        return; // the required field says so
+    if (m_connection->select(u"select NF from Klvid where NF = :nf"_s, {nf}).isEmpty())
+        throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s
+                              .arg(Table1.tableName()));
+}
+
+// A row's deletion and its "apagar" entry are one transaction, unless one is open (the patient cascade).
+void DataModule::beginDeletion(Dataset& table, const std::function<void()>& logEntry)
+{
+    if (!m_connection->inTransaction()) {
+        m_connection->startTransaction();
+        m_deletingRow = &table;
+    }
+    try {
+        logEntry();
+    } catch (...) {
+        endDeletion(table, false);
+        throw;
+    }
+}
+
+void DataModule::endDeletion(Dataset& table, bool done)
+{
+    if (m_deletingRow != &table)
+        return;
+    m_deletingRow = nullptr;
+    if (done) {
+        try {
+            m_connection->commit();
+            return;
+        } catch (...) {
+            m_connection->rollback();
+            table.refresh();
+            TableLog.refresh();
+            throw;
+        }
+    }
+    m_connection->rollback();
+    if (TableLog.isActive())
+        TableLog.refresh(); // the entry written for it is gone
 }
 
 void DataModule::Table1AfterDelete()

@@ -44,8 +44,9 @@ public:
     static constexpr const char* aliasName = "Vizoviv2";
     static constexpr const char* connectionName = "Zuvazezo";
 
-    // Connects through the alias (throws engine::EngineError when the database cannot be reached),
-    // creates missing tables, brings older schemas up to date, opens every component and writes the
+    // Connects through the alias (throws engine::EngineError when the database cannot be reached, and
+    // engine::Abort when the user would not make a new practice in a folder without one), creates
+    // missing tables, brings older schemas up to date, opens every component and writes the
     // start-up counts to the log.
     DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent = nullptr);
     ~DataModule() override;
@@ -89,6 +90,7 @@ public:
     // Appends one entry to the audit log, saved at once.
     void WriteLog(const QString& app, const QString& table, const QString& action, const QString& description);
 
+    // Nothing when no position is stored for the window, or the positions cannot be read (told once).
     std::optional<WindowPosition> ReadWindowPosition(int id);
     void SaveWindowPosition(int id, int top, int left, int height, int width);
     // Forgets every stored position: the table is dropped and made anew, empty.
@@ -98,6 +100,7 @@ public:
     static QString componentName(const engine::Dataset& component);
 
 private:
+    void openDatabase();
     void declareComponents();
     void installRules();
     void upgradeSchema();
@@ -106,8 +109,13 @@ private:
     void Table1BeforeDelete();
     void Table1AfterDelete();
     void rollBackPatientDeletion();
+    void requirePatient(const QVariant& nf);
+    void beginDeletion(engine::Dataset& table, const std::function<void()>& logEntry);
+    void endDeletion(engine::Dataset& table, bool done);
 
     std::optional<qint64> m_deletingPatient;
+    engine::Dataset* m_deletingRow = nullptr; // whose deletion runs in a transaction of its own
+    bool m_positionsErrorShown = false;
 };
 
 } // namespace data

@@ -8,11 +8,13 @@
 
 namespace data {
 
-void createMissingTables(engine::Connection& connection)
+namespace {
+
+void createMissing(engine::Connection& connection, bool reference)
 {
     QList<const TableDefinition*> missing;
     for (const TableDefinition& table : systemTables())
-        if (!connection.tableExists(table.name))
+        if (table.reference == reference && !connection.tableExists(table.name))
             missing.append(&table);
     if (missing.isEmpty())
         return;
@@ -34,6 +36,18 @@ void createMissingTables(engine::Connection& connection)
             connection.rollback();
         throw;
     }
+}
+
+} // namespace
+
+void createMissingTables(engine::Connection& connection)
+{
+    createMissing(connection, false);
+}
+
+void createReferenceTables(engine::Connection& connection)
+{
+    createMissing(connection, true);
 }
 
 } // namespace data

@@ -214,6 +214,7 @@ TableDefinition radiographs()
 TableDefinition doctors()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"MEDICO"_s;
     t.fields = {
         autoinc(u"CODIGO"_s),
@@ -240,6 +241,7 @@ TableDefinition doctors()
 TableDefinition procedures()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"EXAME"_s;
     t.fields = {
         text(u"CODIGO"_s, 6),
@@ -254,6 +256,7 @@ TableDefinition procedures()
 TableDefinition healthSystems()
 {
     TableDefinition t;
+    t.reference = true;
     t.name = u"CONVENCAO"_s;
     t.fields = {
         autoinc(u"CODIGO"_s),

@@ -45,6 +45,7 @@ struct TableDefinition {
     QStringList primaryKey;         // a single autoinc field is the row key and needs no clause
     QList<IndexDefinition> indexes;
     QList<LookupDefinition> lookups;
+    bool reference = false;         // kept outside the system (doctors, procedures, health systems): read, never made
 
     QString storedName() const;     // without extension: "RAIOX"
     QString sqlName() const;        // as written in a statement: Klvid, "RAIOX.DB"

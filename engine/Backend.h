@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,15 @@ public:
     virtual int changes() const = 0;                // rows written by the last run
 };
 
+// Reads the whole database and tells what is damaged. run() may be called on any thread, once;
+// cancel() (from any thread) makes it end early with nothing to tell.
+class IntegrityCheck {
+public:
+    virtual ~IntegrityCheck() = default;
+    virtual QString run() = 0; // empty when the database is sound; otherwise the first damage found
+    virtual void cancel() = 0;
+};
+
 // A statement in the local dialect, turned into the backend's SQL.
 struct TranslatedSql {
     QString sql;
@@ -47,6 +57,14 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString location() const = 0; // the database file or server the connection reaches
+    // Whether directory already holds a database of this backend.
+    virtual bool databaseExists(const QString& directory) const = 0;
+    // A check of every page of the open database on a connection of its own, so that it may run on
+    // another thread while the application works.
+    virtual std::unique_ptr<IntegrityCheck> integrityCheck() const = 0;
+    // A statement that finds the database held by another writer tries again for up to totalMs,
+    // running whileWaiting between tries (the windows stay painted), then fails with a clear message.
+    virtual void setBusyWait(int totalMs, std::function<void()> whileWaiting) = 0;
 
     virtual TranslatedSql translate(const QString& localSql) const = 0;
     virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;

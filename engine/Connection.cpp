@@ -229,6 +229,11 @@ QString Aliases::directory(const QString& alias)
     return aliasTable().value(alias.toLower(), defaultDirectory(alias));
 }
 
+bool Aliases::isDefined(const QString& alias)
+{
+    return aliasTable().contains(alias.toLower());
+}
+
 QString Aliases::defaultDirectory(const QString& alias)
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -40,6 +40,12 @@ public:
     bool isOpen() const;
     const QString& aliasName() const { return m_alias; }
     QString location() const { return m_backend->location(); }
+    // Empty when the open database reads back sound; otherwise what is damaged. Reads every page:
+    // on a large database this takes seconds (see IntegrityCheck to run it on another thread).
+    QString checkIntegrity() { return m_backend->integrityCheck()->run(); }
+    // While another workstation holds the database, statements try again for up to totalMs,
+    // running whileWaiting between tries; then they fail with a message that says so.
+    void setBusyWait(int totalMs, std::function<void()> whileWaiting) { m_backend->setBusyWait(totalMs, std::move(whileWaiting)); }
 
     // Runs one statement of the local dialect with parameters bound by position.
     // Returns the number of rows written.
@@ -91,6 +97,8 @@ public:
     // The directory of the alias; an alias never defined names a folder of that name in the
     // per-user data directory.
     static QString directory(const QString& alias);
+    // Whether the alias was pointed somewhere at start-up, rather than naming its default folder.
+    static bool isDefined(const QString& alias);
     static QString defaultDirectory(const QString& alias);
 };
 

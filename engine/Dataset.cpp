@@ -8,6 +8,42 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
+// A transaction begun for one post when none is open; undone unless committed.
+class Dataset::PostTransaction {
+public:
+    explicit PostTransaction(Connection& connection) : m_connection(connection)
+    {
+        if (!connection.inTransaction()) {
+            connection.startTransaction();
+            m_own = true;
+        }
+    }
+    ~PostTransaction() { rollback(); }
+    void commit()
+    {
+        if (m_own) {
+            m_connection.commit();
+            m_own = false;
+        }
+    }
+    // True when there was a transaction of its own to undo.
+    bool rollback()
+    {
+        if (!m_own)
+            return false;
+        m_own = false;
+        try {
+            m_connection.rollback();
+        } catch (const EngineError&) {
+        }
+        return true;
+    }
+
+private:
+    Connection& m_connection;
+    bool m_own = false;
+};
+
 Dataset::Dataset(Connection& connection, QString name, QObject* parent)
     : QObject(parent), m_connection(&connection), m_name(std::move(name))
 {
@@ -474,6 +510,10 @@ void Dataset::post()
     if (!isEditing())
         return;
     emit updateRecordRequested();
+    // The rules before the post, the write and the rules after it (the audit log) are one transaction
+    // of their own, unless the caller has one open: either all of it is stored or none of it is.
+    PostTransaction transaction(*m_connection);
+    const PostSnapshot before{m_state, m_row, m_savedRow, m_insertionRow, m_buffer, m_changed, m_lazyLoaded};
     fire(events.beforePost);
     for (Field* field : std::as_const(m_fieldList)) {
         if (field->isRequired() && field->bufferIndex() >= 0 && field->type() != FieldType::AutoInc
@@ -485,6 +525,7 @@ void Dataset::post()
     try {
         row = inserting ? writeInsert(m_buffer, m_changed) : writeUpdate(m_row, m_buffer, m_changed);
     } catch (...) {
+        transaction.rollback();
         fire(events.onPostError);
         throw;
     }
@@ -494,7 +535,40 @@ void Dataset::post()
     resync(row);
     emit stateChanged();
     notifyDetails();
-    fire(events.afterPost);
+    try {
+        fire(events.afterPost);
+        transaction.commit();
+    } catch (...) {
+        if (transaction.rollback())
+            restoreUnposted(before);
+        throw;
+    }
+}
+
+// After a post rolled back: the rows are read again and the row is back in edit, as typed.
+void Dataset::restoreUnposted(const PostSnapshot& before)
+{
+    const int current = reread(m_row);
+    for (Dataset* other : m_connection->datasets())
+        if (other != this && !m_masters.contains(other) && other->isActive() && !other->isEditing()) {
+            try {
+                other->refresh(); // rows the rules wrote (the log) are gone
+            } catch (const EngineError&) {
+            }
+        }
+    m_row = before.state == DatasetState::Insert ? std::clamp(before.row, -1, rowCount() - 1) : current;
+    m_savedRow = before.savedRow;
+    m_insertionRow = before.insertionRow;
+    m_buffer = before.buffer;
+    m_changed = before.changed;
+    m_lazyLoaded = before.lazyLoaded;
+    m_state = before.state;
+    m_modified = true;
+    m_bof = m_eof = false;
+    emit stateChanged();
+    emit rowsChanged();
+    emit currentChanged();
+    notifyDetails();
 }
 
 void Dataset::cancel()

@@ -173,6 +173,14 @@ protected:
     QBitArray m_lazyLoaded;
 
 private:
+    class PostTransaction;
+    struct PostSnapshot {
+        DatasetState state;
+        int row, savedRow, insertionRow;
+        QVector<QVariant> buffer;
+        QBitArray changed, lazyLoaded;
+    };
+    void restoreUnposted(const PostSnapshot& before);
     void buildFields(const QList<ColumnSpec>& columns);
     void readCurrentRow();
     void clearBuffer();

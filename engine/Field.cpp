@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -193,6 +194,24 @@ QString Field::displayText() const
 
 // ---- writing ------------------------------------------------------------------------------
 
+QString cutToCharacters(const QString& text, int characters)
+{
+    if (text.size() <= characters)
+        return text; // never more characters than code units
+    // The first `characters` code points; a cut inside a character made of several (a letter and
+    // its accent, a flag) goes back to where that character begins.
+    qsizetype end = 0;
+    for (int counted = 0; counted < characters && end < text.size(); ++counted)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    if (end >= text.size())
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary())
+        end = graphemes.toPreviousBoundary();
+    return text.left(end);
+}
+
 QVariant Field::fitted(const QVariant& value) const
 {
     if (value.isNull() || !value.isValid())
@@ -203,8 +222,8 @@ QVariant Field::fitted(const QVariant& value) const
     switch (m_type) {
     case FieldType::String: {
         QString text = id == QMetaType::Bool ? (value.toBool() ? u"True"_s : u"False"_s) : value.toString();
-        if (m_size > 0 && text.size() > m_size)
-            text.truncate(m_size);
+        if (m_size > 0)
+            text = cutToCharacters(text, m_size);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case FieldType::Memo: {

@@ -81,6 +81,8 @@ private:
     LookupSpec m_lookup;
 };
 
+// The text cut to at most `characters` whole characters (code points; a surrogate pair is never split).
+QString cutToCharacters(const QString& text, int characters);
 // Regional short-date text to a date: the locale's short format, then dd-mm-yyyy, dd/mm/yyyy,
 // dd.mm.yyyy and yyyy-mm-dd; two-digit years are taken in 1930..2029. Invalid when none fits.
 QDate parseRegionalDate(const QString& text);

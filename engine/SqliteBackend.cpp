@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -21,19 +24,51 @@ namespace engine {
 
 namespace {
 
-constexpr int busyTimeoutMs = 10000;
+// Each try waits this long inside SQLite for another writer; between tries the interface is kept alive.
+constexpr int busyStepMs = 100;
 
 QString errorText(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// The failure of a step as the user reads it: a lock or a key violation in words, anything else
+// with the statement it came from.
+[[noreturn]] void throwStepError(sqlite3* db, int extended, const QString& message, const QString& sql)
+{
+    if ((extended & 0xff) == SQLITE_CORRUPT || (extended & 0xff) == SQLITE_NOTADB)
+        throw EngineError(u"O ficheiro da base de dados «%1» está danificado (%2).\n"
+                          u"Reponha a última cópia de segurança desta pasta antes de continuar a trabalhar."_s
+                              .arg(QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main"))), message));
+    if (isBusy(extended))
+        throw EngineError(u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
+                          u"Tente de novo dentro de momentos."_s);
+    if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE)
+        throw EngineError(u"Violação de chave: já existe um registo com a mesma chave."_s);
+    throw EngineError(u"%1\nInstrução: %2"_s.arg(message, sql));
+}
+
 class SqliteStatement : public BackendStatement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, QString sql) : m_db(db), m_stmt(stmt), m_sql(std::move(sql)) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, QString sql, std::shared_ptr<BusyWait> busy)
+        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_busy(std::move(busy)), m_bound(parameterCount())
+    {
+    }
     ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
     void bind(int index, const QVariant& value) override
+    {
+        if (index >= 0 && index < m_bound.size())
+            m_bound[index] = value;
+        bindOne(index, value);
+    }
+
+    void bindOne(int index, const QVariant& value)
     {
         const int i = index + 1;
         int rc = SQLITE_OK;
@@ -84,20 +119,43 @@ public:
 
     bool next() override
     {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        const bool firstStep = !m_stepping;
+        int rc = sqlite3_step(m_stmt);
+        // Another workstation holds the database: until it lets go, or the wait runs out, try again
+        // from the start (no row has been read yet), keeping the windows painted in between.
+        if (firstStep && isBusy(rc) && m_busy) {
+            QElapsedTimer waited;
+            waited.start();
+            while (isBusy(rc) && waited.elapsed() < m_busy->totalMs) {
+                sqlite3_reset(m_stmt);
+                m_busy->pause();
+                sqlite3_reset(m_stmt);
+                for (int i = 0; i < m_bound.size(); ++i)
+                    bindOne(i, m_bound[i]); // the pause may have run this statement for someone else
+                rc = sqlite3_step(m_stmt);
+            }
+        }
+        if (rc == SQLITE_ROW) {
+            m_stepping = true;
             return true;
+        }
+        m_stepping = false;
         if (rc == SQLITE_DONE) {
             m_changes = sqlite3_changes(m_db);
             sqlite3_reset(m_stmt);
             return false;
         }
+        const int extended = sqlite3_extended_errcode(m_db);
         const QString message = errorText(m_db);
         sqlite3_reset(m_stmt);
-        throw EngineError(u"%1\nInstrução: %2"_s.arg(message, m_sql));
+        throwStepError(m_db, extended, message, m_sql);
     }
 
-    void reset() override { sqlite3_reset(m_stmt); }
+    void reset() override
+    {
+        m_stepping = false;
+        sqlite3_reset(m_stmt);
+    }
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
     QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
 
@@ -138,10 +196,126 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     QString m_sql;
+    std::shared_ptr<BusyWait> m_busy;
+    QVariantList m_bound;
+    bool m_stepping = false;
     int m_changes = 0;
 };
 
+// Several statements run in order as one (a table and the index of its key), all or none.
+class SqliteScript : public BackendStatement {
+public:
+    SqliteScript(SqliteBackend& backend, QStringList statements) : m_backend(backend), m_statements(std::move(statements)) {}
+
+    void bind(int, const QVariant&) override { throw EngineError(u"Esta instrução não aceita parâmetros."_s); }
+    int parameterCount() const override { return 0; }
+    bool next() override
+    {
+        m_backend.runStatement(u"SAVEPOINT klv_script"_s);
+        try {
+            for (const QString& statement : std::as_const(m_statements))
+                m_backend.runStatement(statement);
+        } catch (...) {
+            m_backend.runStatement(u"ROLLBACK TO klv_script"_s);
+            m_backend.runStatement(u"RELEASE klv_script"_s);
+            throw;
+        }
+        m_backend.runStatement(u"RELEASE klv_script"_s);
+        return false;
+    }
+    void reset() override {}
+    int columnCount() const override { return 0; }
+    QString columnName(int) const override { return QString(); }
+    FieldType columnType(int, int* size) const override
+    {
+        if (size)
+            *size = 0;
+        return FieldType::Unknown;
+    }
+    QVariant value(int) const override { return QVariant(); }
+    int changes() const override { return 0; }
+
+private:
+    SqliteBackend& m_backend;
+    QStringList m_statements;
+};
+
+// A quick check of every page through a read-only connection of its own.
+class SqliteIntegrityCheck : public IntegrityCheck {
+public:
+    explicit SqliteIntegrityCheck(QString file) : m_file(std::move(file)) {}
+
+    QString run() override
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+            const QString message = db ? errorText(db) : u"sem memória"_s;
+            sqlite3_close(db);
+            return message;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        {
+            std::lock_guard lock(m_mutex);
+            m_db = db;
+            if (m_cancelled)
+                sqlite3_interrupt(db);
+        }
+        QString verdict;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        else if (rc != SQLITE_DONE)
+            verdict = errorText(db);
+        const bool interrupted = (rc & 0xff) == SQLITE_INTERRUPT;
+        sqlite3_finalize(stmt);
+        {
+            std::lock_guard lock(m_mutex);
+            m_db = nullptr;
+        }
+        sqlite3_close(db);
+        if (interrupted || verdict.compare(u"ok"_s, Qt::CaseInsensitive) == 0)
+            return QString();
+        return verdict;
+    }
+
+    void cancel() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
+
+private:
+    QString m_file;
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    bool m_cancelled = false;
+};
+
 } // namespace
+
+void BusyWait::pause()
+{
+    // A wait within a wait (the pause ran code that writes) does not pause again: it only sleeps.
+    if (whileWaiting && !m_pausing) {
+        m_pausing = true;
+        try {
+            whileWaiting();
+        } catch (...) {
+        }
+        m_pausing = false;
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(busyStepMs / 4));
+    }
+}
+
+SqliteBackend::SqliteBackend() : m_busy(std::make_shared<BusyWait>())
+{
+}
 
 SqliteBackend::~SqliteBackend()
 {
@@ -158,8 +332,9 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
     close();
     if (directory.isEmpty())
         throw EngineError(u"Não foi indicada a pasta da base de dados."_s);
-    if (!QDir().mkpath(directory))
-        throw EngineError(u"Não foi possível criar a pasta da base de dados «%1»."_s.arg(directory));
+    // A folder that is not there (a share not mounted, a mistyped path) is an error, never a new database.
+    if (!QFileInfo(directory).isDir())
+        throw EngineError(u"A pasta da base de dados «%1» não existe.\nVerifique se a pasta partilhada está ligada ou se o caminho está certo."_s.arg(QDir::toNativeSeparators(directory)));
     m_file = QDir(directory).absoluteFilePath(QString::fromLatin1(fileName));
     const QFileInfo fileInfo(m_file);
     if (fileInfo.exists() && !fileInfo.isFile())
@@ -170,7 +345,7 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_qtConnection);
         db.setDatabaseName(m_file);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs));
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyStepMs));
         if (!db.open()) {
             const QString message = db.lastError().text();
             db = QSqlDatabase();
@@ -180,10 +355,10 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
         m_handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
     }
     try {
-        sqlite3_busy_timeout(m_handle, busyTimeoutMs);
-        run(u"PRAGMA journal_mode=WAL"_s);
-        run(u"PRAGMA synchronous=FULL"_s);
-        run(u"SELECT count(*) FROM sqlite_master"_s);
+        sqlite3_busy_timeout(m_handle, busyStepMs);
+        runStatement(u"PRAGMA journal_mode=WAL"_s);
+        runStatement(u"PRAGMA synchronous=FULL"_s);
+        runStatement(u"SELECT count(*) FROM sqlite_master"_s);
     } catch (const EngineError& error) {
         const QString file = m_file;
         close();
@@ -259,23 +434,50 @@ std::unique_ptr<BackendStatement> SqliteBackend::prepareAsIs(const QString& nati
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = nativeSql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         throw EngineError(u"%1\nInstrução: %2"_s.arg(errorText(m_handle), nativeSql));
     }
     if (!stmt)
         throw EngineError(u"Instrução SQL vazia."_s);
-    return std::make_unique<SqliteStatement>(m_handle, stmt, nativeSql);
+    const QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
+    if (!rest.isEmpty() && rest != u";"_s) {
+        // More than one statement (a translation that needs a second one): run as one script.
+        const qsizetype firstLength = tail - utf8.constData();
+        sqlite3_finalize(stmt);
+        QStringList statements{QString::fromUtf8(utf8.constData(), firstLength)};
+        statements += rest.split(u';', Qt::SkipEmptyParts);
+        return std::make_unique<SqliteScript>(*this, statements);
+    }
+    return std::make_unique<SqliteStatement>(m_handle, stmt, nativeSql, m_busy);
 }
 
-void SqliteBackend::run(const QString& sql)
+void SqliteBackend::runStatement(const QString& sql)
 {
     auto statement = prepare(sql);
     while (statement->next()) {
     }
 }
 
+bool SqliteBackend::databaseExists(const QString& directory) const
+{
+    return QFileInfo(QDir(directory).absoluteFilePath(QString::fromLatin1(fileName))).isFile();
+}
+
+void SqliteBackend::setBusyWait(int totalMs, std::function<void()> whileWaiting)
+{
+    m_busy->totalMs = totalMs;
+    m_busy->whileWaiting = std::move(whileWaiting);
+}
+
+std::unique_ptr<IntegrityCheck> SqliteBackend::integrityCheck() const
+{
+    if (!m_handle)
+        throw EngineError(u"A base de dados não está aberta."_s);
+    return std::make_unique<SqliteIntegrityCheck>(m_file);
+}
 std::optional<TableInfo> SqliteBackend::describeTable(const QString& storedName)
 {
     auto master = prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
@@ -312,9 +514,14 @@ std::optional<TableInfo> SqliteBackend::describeTable(const QString& storedName)
         index.name = indexes->value(1).toString();
         index.unique = indexes->value(2).toInt() != 0;
         auto parts = prepare(u"PRAGMA index_info(%1)"_s.arg(quoteIdentifier(index.name)));
-        while (parts->next())
+        bool onExpressions = false;
+        while (parts->next()) {
+            onExpressions = onExpressions || parts->value(2).isNull();
             index.fields.append(parts->value(2).toString());
-        info.indexes.append(index);
+        }
+        // An index over expressions (the one that keeps empty key parts unique) gives no order.
+        if (!onExpressions)
+            info.indexes.append(index);
     }
     return info;
 }
@@ -352,18 +559,18 @@ qint64 SqliteBackend::othersChangeCount()
 
 void SqliteBackend::begin()
 {
-    run(u"BEGIN IMMEDIATE"_s);
+    runStatement(u"BEGIN IMMEDIATE"_s);
 }
 
 void SqliteBackend::commit()
 {
-    run(u"COMMIT"_s);
+    runStatement(u"COMMIT"_s);
 }
 
 void SqliteBackend::rollback()
 {
     if (m_handle && !sqlite3_get_autocommit(m_handle))
-        run(u"ROLLBACK"_s);
+        runStatement(u"ROLLBACK"_s);
 }
 
 QString SqliteBackend::canonicalDateTime(const QDateTime& value)

@@ -3,15 +3,29 @@
 
 #include "engine/Backend.h"
 
+#include <functional>
+#include <memory>
+
 struct sqlite3;
 
 namespace engine {
+
+// How long a statement waits for another writer, and what runs between its tries.
+class BusyWait {
+public:
+    int totalMs = 5000;
+    std::function<void()> whileWaiting;
+    void pause();
+
+private:
+    bool m_pausing = false;
+};
 
 class SqliteBackend : public Backend {
 public:
     static constexpr const char* fileName = "klv.sqlite";
 
-    SqliteBackend() = default;
+    SqliteBackend();
     ~SqliteBackend() override;
 
     QString name() const override;
@@ -19,6 +33,9 @@ public:
     void close() override;
     bool isOpen() const override { return m_handle != nullptr; }
     QString location() const override { return m_file; }
+    bool databaseExists(const QString& directory) const override;
+    std::unique_ptr<IntegrityCheck> integrityCheck() const override;
+    void setBusyWait(int totalMs, std::function<void()> whileWaiting) override;
 
     TranslatedSql translate(const QString& localSql) const override;
     std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
@@ -43,8 +60,10 @@ public:
     static QString canonicalTime(const QTime& value);
     static FieldType typeFromDeclaration(const QString& declaredType, int* size);
 
+    // Runs one statement of SQLite's SQL to its end.
+    void runStatement(const QString& sql);
+
 private:
-    void run(const QString& sql);
     std::unique_ptr<BackendStatement> prepareAsIs(const QString& nativeSql);
     QString countThroughNarrowIndex(const QString& nativeSql);
 
@@ -52,6 +71,7 @@ private:
     QString m_file;
     sqlite3* m_handle = nullptr;
     std::unique_ptr<BackendStatement> m_dataVersion;
+    std::shared_ptr<BusyWait> m_busy;
 };
 
 } // namespace engine

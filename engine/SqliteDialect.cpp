@@ -88,6 +88,40 @@ QString columnType(const QList<SqlToken>& tokens, qsizetype i, qsizetype* end)
     return type.text.toUpper();
 }
 
+// SQLite lets a composite key hold any number of rows with an empty part, where the local engine
+// counts an empty value as one value like any other. A unique index over the key with empty parts
+// made equal (an empty blob, which no stored key value equals) refuses the second such row.
+QString emptyKeyPartsIndex(const QList<SqlToken>& tokens, qsizetype first)
+{
+    const qsizetype table = nextSolid(tokens, nextSolid(tokens, first + 1) + 1);
+    if (!tokens[nextSolid(tokens, first + 1)].isWord("table") || table >= tokens.size())
+        return QString();
+    const QString name = storedTableName(tokens[table].value());
+    int depth = 0;
+    for (qsizetype i = table + 1; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")"))
+            --depth;
+        if (depth != 1 || !tokens[i].isWord("primary"))
+            continue;
+        const qsizetype key = nextSolid(tokens, i + 1);
+        const qsizetype open = nextSolid(tokens, key + 1);
+        if (key >= tokens.size() || !tokens[key].isWord("key") || open >= tokens.size() || !tokens[open].isSymbol("("))
+            return QString();
+        QStringList parts;
+        for (QString column : joinText(tokens, open + 1, closingParen(tokens, open)).split(u',')) {
+            column = column.trimmed();
+            if (column.startsWith(u'"'))
+                column = column.mid(1, column.size() - 2);
+            parts.append(u"ifnull("_s + quoted(column) + u", x'')"_s);
+        }
+        return u"CREATE UNIQUE INDEX "_s + quoted(name + u"$key"_s) + u" ON "_s + quoted(name) + u" ("_s
+            + parts.join(u", "_s) + u')';
+    }
+    return QString();
+}
+
 } // namespace
 
 TranslatedSql translateToSqlite(const QString& localSql)
@@ -209,6 +243,9 @@ TranslatedSql translateToSqlite(const QString& localSql)
         }
     }
     result.sql = out;
+    if (first < tokens.size() && tokens[first].isWord("create"))
+        if (const QString index = emptyKeyPartsIndex(tokens, first); !index.isEmpty())
+            result.sql += u"; "_s + index;
     return result;
 }
 

@@ -58,7 +58,7 @@ QString FileDialogOptions::qtFilter() const
 QString FileDialogOptions::defaultSuffix() const
 {
   QString suffix = defaultExtension.trimmed();
-  while (suffix.startsWith(u'.'))
+  while (suffix.startsWith(u'.') || suffix.startsWith(u'*'))
     suffix.remove(0, 1);
   return suffix;
 }

@@ -11,12 +11,12 @@ struct FileDialogOptions {
   QString fileName; // proposed file name, may include a directory
   // Either Qt style "Texto (*.txt);;Todos (*.*)" or Windows style "Texto|*.txt|Todos|*.*".
   QString filter;
-  QString defaultExtension; // appended when the user types a name without one; dot optional
+  QString defaultExtension; // appended when the user types a name without one; dot or "*." optional
   bool confirmOverwrite = false; // ask before replacing an existing file (save only)
 
   // The filter in the form QFileDialog takes.
   QString qtFilter() const;
-  // defaultExtension without a leading dot.
+  // defaultExtension without a leading dot or "*.".
   QString defaultSuffix() const;
 
   static QString toQtFilter(const QString& filter);

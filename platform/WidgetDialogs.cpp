@@ -1,5 +1,6 @@
 #include "platform/WidgetDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -24,6 +25,12 @@ QWidget* WidgetDialogs::parentWidget() const
 void WidgetDialogs::setParentWidget(QWidget* parent)
 {
   m_parent = parent;
+}
+
+QWidget* WidgetDialogs::dialogParent() const
+{
+  QWidget* active = QApplication::activeWindow();
+  return active && active->isVisible() ? active : m_parent.data();
 }
 
 template <typename D>
@@ -88,7 +95,7 @@ std::optional<QString> WidgetDialogs::chooseFile(const FileDialogOptions& option
 
 std::unique_ptr<QMessageBox> WidgetDialogs::createMessageBox(const QString& text) const
 {
-  auto box = std::make_unique<QMessageBox>(m_parent);
+  auto box = std::make_unique<QMessageBox>(dialogParent());
   box->setWindowTitle(applicationTitle());
   box->setIcon(QMessageBox::NoIcon);
   // Texts are shown as given, never interpreted as HTML.
@@ -104,7 +111,7 @@ std::unique_ptr<QMessageBox> WidgetDialogs::createMessageBox(const QString& text
 std::unique_ptr<QMessageBox> WidgetDialogs::createConfirmBox(const QString& text,
                                                              const QString& title) const
 {
-  auto box = std::make_unique<QMessageBox>(m_parent);
+  auto box = std::make_unique<QMessageBox>(dialogParent());
   box->setWindowTitle(title);
   box->setIcon(QMessageBox::Question);
   box->setTextFormat(Qt::PlainText);
@@ -121,7 +128,7 @@ std::unique_ptr<QInputDialog> WidgetDialogs::createInputDialog(const QString& ca
                                                                const QString& prompt,
                                                                const QString& defaultText) const
 {
-  auto dialog = std::make_unique<QInputDialog>(m_parent);
+  auto dialog = std::make_unique<QInputDialog>(dialogParent());
   dialog->setWindowTitle(caption);
   dialog->setInputMode(QInputDialog::TextInput);
   dialog->setLabelText(displayText(prompt));
@@ -135,7 +142,7 @@ std::unique_ptr<QFileDialog> WidgetDialogs::createFileDialog(const FileDialogOpt
                                                              FileAction action) const
 {
   const bool saving = action == FileAction::Save;
-  auto dialog = std::make_unique<QFileDialog>(m_parent);
+  auto dialog = std::make_unique<QFileDialog>(dialogParent());
   dialog->setWindowTitle(!options.title.isEmpty() ? options.title
                          : saving                 ? u"Guardar como"_s
                                                   : u"Abrir"_s);

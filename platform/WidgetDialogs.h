@@ -51,6 +51,9 @@ private:
   template <typename D>
   std::optional<int> runOwned(std::unique_ptr<D>& dialog);
   std::optional<QString> chooseFile(const FileDialogOptions& options, FileAction action);
+  // The window the user is working in, so a dialog opens above the window that asked for it;
+  // the parent widget when none of the application's windows is active.
+  QWidget* dialogParent() const;
 
   QPointer<QWidget> m_parent;
 };

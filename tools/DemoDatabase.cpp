@@ -1390,6 +1390,7 @@ QList<DemoTableCount> fillDemoPractice(engine::Connection& connection, QDate tod
         connection.startTransaction();
     try {
         data::createMissingTables(connection);
+        data::createReferenceTables(connection);
         data::createSiblingTables(connection);
         QList<DemoTableCount> counts = Generator(connection, today).fill();
         if (ownTransaction)

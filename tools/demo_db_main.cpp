@@ -23,6 +23,9 @@ int main(int argc, char* argv[])
     }
     const QString directory = QDir(arguments.at(1)).absolutePath();
     try {
+        // The demo practice is made where it is asked for, folder included.
+        if (!QDir().mkpath(directory))
+            throw engine::EngineError(u"Não foi possível criar a pasta «%1»."_s.arg(directory));
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
         connection->open(directory);
         const QList<tools::DemoTableCount> counts = tools::fillDemoPractice(*connection, QDate::currentDate());

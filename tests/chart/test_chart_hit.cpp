@@ -75,20 +75,21 @@ private slots:
         row("3: border of 18", 3, 26, 47, 18);
         // Milk teeth, views 4 and 5 alike: boxes before circles.
         for (int view : {4, 5}) {
-            auto name = [view](const char* what) { return qPrintable(QString::number(view) + QStringLiteral(": ") + QLatin1String(what)); };
-            QTest::newRow(name("box of 51 over the circle of 52")) << view << 59 << 34 << 51;
-            QTest::newRow(name("box of 83")) << view << 200 << 100 << 83;
-            QTest::newRow(name("circle of 52 beside the box")) << view << 58 << 34 << 52;
-            QTest::newRow(name("centre of 52 refused")) << view << 53 << 34 << 0;
-            QTest::newRow(name("corner of 55")) << view << 143 << 33 << 55;
-            QTest::newRow(name("left of 55")) << view << 142 << 33 << 0;
-            QTest::newRow(name("corner of 65")) << view << 333 << 78 << 65;
-            QTest::newRow(name("corner of 75")) << view << 315 << 92 << 75;
-            QTest::newRow(name("between 74 and 75")) << view << 314 << 92 << 0;
-            QTest::newRow(name("border of 85")) << view << 35 << 108 << 85;
-            QTest::newRow(name("outside 85")) << view << 35 << 109 << 0;
-            QTest::newRow(name("border of 65")) << view << 106 << 78 << 65;
-            QTest::newRow(name("midline of the side view")) << view << 240 << 50 << 0;
+            // The row name is copied by newRow; the bytes must outlive only that call.
+            auto name = [view](const char* what) { return (QString::number(view) + QStringLiteral(": ") + QLatin1String(what)).toUtf8(); };
+            QTest::newRow(name("box of 51 over the circle of 52").constData()) << view << 59 << 34 << 51;
+            QTest::newRow(name("box of 83").constData()) << view << 200 << 100 << 83;
+            QTest::newRow(name("circle of 52 beside the box").constData()) << view << 58 << 34 << 52;
+            QTest::newRow(name("centre of 52 refused").constData()) << view << 53 << 34 << 0;
+            QTest::newRow(name("corner of 55").constData()) << view << 143 << 33 << 55;
+            QTest::newRow(name("left of 55").constData()) << view << 142 << 33 << 0;
+            QTest::newRow(name("corner of 65").constData()) << view << 333 << 78 << 65;
+            QTest::newRow(name("corner of 75").constData()) << view << 315 << 92 << 75;
+            QTest::newRow(name("between 74 and 75").constData()) << view << 314 << 92 << 0;
+            QTest::newRow(name("border of 85").constData()) << view << 35 << 108 << 85;
+            QTest::newRow(name("outside 85").constData()) << view << 35 << 109 << 0;
+            QTest::newRow(name("border of 65").constData()) << view << 106 << 78 << 65;
+            QTest::newRow(name("midline of the side view").constData()) << view << 240 << 50 << 0;
         }
         row("no such view", 7, 100, 100, 0);
     }

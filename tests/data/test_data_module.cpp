@@ -1,6 +1,8 @@
 // Tests of the data module: start-up on new and old schemas, log entries, the patient deletion
 // and its refusal, and the stored window positions.
 #include "data/DataModule.h"
+#include "data/TableDefinitions.h"
+#include "engine/FieldType.h"
 #include "engine/EngineError.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
@@ -33,6 +35,33 @@ struct Fixture {
     }
 };
 
+// "NAME type(size)" of every column, sorted (columns are bound by name; an upgrade adds at the end).
+QStringList columns(engine::Connection& connection, const QString& table)
+{
+    QStringList lines;
+    const auto info = connection.describeTable(table);
+    if (!info)
+        return {u"(missing)"_s};
+    for (const engine::ColumnInfo& column : info->columns)
+        lines.append(u"%1 %2(%3)"_s.arg(column.name, engine::fieldTypeName(column.type)).arg(column.size));
+    lines.sort();
+    return lines;
+}
+
+const QString LockedMessage = u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
+                              u"Tente de novo dentro de momentos."_s;
+const QString PatientGoneMessage = u"O registo de «Klvid» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s;
+
+QString engineError(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const engine::EngineError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 class DataModuleTest : public QObject {
@@ -60,23 +89,41 @@ private slots:
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 
+    // Tables made before the later columns: the module's own upgrade adds each one as a fresh table
+    // has it (name, type, size), and a second start changes nothing and says nothing.
     void startupUpgradesAnOldSchema()
     {
         Fixture f;
         auto& c = f.db.connection();
-        for (const char* table : {"klvp", "bdtr", "\"logs.db\""})
-            c.execute(u"drop table "_s + QString::fromLatin1(table));
-        c.execute(u"create table bdtr (NFTR smallint not null, DATA timestamp, DENTE char(2), honor float, CX smallint, CY smallint, CC integer, CR smallint, CF smallint, TRATAMENTO char(254), DATAI timestamp, CODEXF char(6), UDATAPAGA timestamp)"_s);
-        c.execute(u"create table klvp (NFP smallint not null, ACCAO char(15), NCE smallint, DATAI timestamp, DESCRICAO char(254))"_s);
-        f.start();
-        for (const auto& [table, column] : QList<QPair<QString, QString>>{{u"BDTR"_s, u"notast"_s}, {u"BDTR"_s, u"medico"_s},
-                                                                          {u"KLVP"_s, u"notasp"_s}, {u"KLVP"_s, u"medico"_s}}) {
-            const auto info = c.describeTable(table);
-            QVERIFY2(info && info->columnIndex(column) >= 0, qPrintable(table + u'.' + column));
+        const QMap<QString, QStringList> later{{u"Klvid"_s, {u"movel"_s}},
+                                               {u"BDTR"_s, {u"notast"_s, u"medico"_s}},
+                                               {u"KLVP"_s, {u"notasp"_s, u"medico"_s}}};
+        QMap<QString, QStringList> fresh;
+        for (const QString& table : later.keys()) {
+            fresh.insert(table, columns(c, table));
+            data::TableDefinition older = data::tableDefinition(table);
+            older.fields.removeIf([&](const data::FieldDefinition& field) { return later[table].contains(field.name); });
+            c.execute(u"drop table "_s + older.sqlName());
+            c.execute(older.createStatement());
+            QVERIFY(columns(c, table) != fresh[table]);
         }
-        QVERIFY(c.tableExists(u"logs.db"_s));
+        c.execute(u"drop table \"logs.db\""_s);
+        const int nf = f.db.addPatient(u"ANA"_s);
+        f.start();
+        for (const QString& table : later.keys())
+            QCOMPARE(columns(c, table), fresh[table]);
         QCOMPARE(f.log().size(), 3);
+        QVERIFY(f.dialogs.calls.isEmpty());
         QVERIFY(f.module->TableBdtr.findField(u"Medico1"_s));
+        QVERIFY(f.module->Table1.locate(u"NF"_s, nf));
+        QCOMPARE(f.module->Table1.fieldByName(u"movel"_s).asString(), QString());
+
+        f.module.reset();
+        f.start();
+        for (const QString& table : later.keys())
+            QCOMPARE(columns(c, table), fresh[table]);
+        QCOMPARE(f.log().size(), 6);
+        QVERIFY(f.dialogs.calls.isEmpty());
     }
 
     void componentThatCannotOpenIsReported()
@@ -280,6 +327,306 @@ private slots:
         QVERIFY(f.db.connection().tableExists(u"posicao.DB"_s));
         QCOMPARE(f.db.count(u"posicao"_s), 0);
         QVERIFY(!m.ReadWindowPosition(1));
+    }
+
+    // Every window reads its position while it is made, outside any handler: a positions table that
+    // cannot be read is told once and the windows keep their places.
+    void unreadablePositionsAreToldOnce()
+    {
+        Fixture f;
+        f.db.connection().execute(u"drop table posicao"_s);
+        f.db.connection().execute(u"create table posicao (form integer, x integer)"_s);
+        f.start();
+        f.dialogs.calls.clear();
+        for (int id : {100, 1, 2, 30})
+            QVERIFY(!f.module->ReadWindowPosition(id));
+        QCOMPARE(f.dialogs.calls.size(), 1);
+        QVERIFY2(f.dialogs.calls[0].text.contains(u"posicao"_s), qPrintable(f.dialogs.calls[0].text));
+    }
+
+    // The alias names a folder: missing, it is an error naming it; without a database, a new practice
+    // only when the user says so; the per-user default folder is made on first use without asking.
+    void newPracticeOnlyWhereAsked()
+    {
+        platform::ScriptedDialogs dialogs;
+        platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(u"partilha/klv"_s);
+        engine::Aliases::define(u"Vizoviv2"_s, missing);
+        const QString message = engineError([&] { data::DataModule module(dialogs, clock); });
+        QVERIFY2(message.contains(QDir::toNativeSeparators(missing)), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY(dialogs.calls.isEmpty());
+
+        const QString empty = dir.filePath(u"vazia"_s);
+        QVERIFY(QDir().mkpath(empty));
+        engine::Aliases::define(u"Vizoviv2"_s, empty);
+        dialogs.answerNo();
+        QVERIFY_THROWS_EXCEPTION(engine::Abort, data::DataModule(dialogs, clock));
+        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm),
+                 QStringList{u"Não existe nenhuma base de dados na pasta «%1».\r\rDeseja criar nesta pasta um novo consultório, vazio?"_s
+                                 .arg(QDir::toNativeSeparators(empty))});
+        QCOMPARE(QDir(empty).entryList(QDir::Files), QStringList());
+
+        dialogs.calls.clear();
+        dialogs.answerYes();
+        {
+            data::DataModule module(dialogs, clock);
+            QVERIFY(module.Table1.isActive());
+            // The reference tables are kept by the sibling product: the new practice has none.
+            for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
+                QVERIFY2(!module.Database1().tableExists(table), qPrintable(table));
+            QCOMPARE(dialogs.texts(DialogCall::Kind::Message),
+                     (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
+                                  u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
+        }
+        dialogs.calls.clear();
+        { data::DataModule again(dialogs, clock); }
+        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm), QStringList());
+
+        engine::Aliases::forget(u"Vizoviv2"_s);
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath(u"home"_s).toUtf8());
+        dialogs.calls.clear();
+        {
+            data::DataModule firstUse(dialogs, clock);
+            QVERIFY(firstUse.Table1.isActive());
+        }
+        qputenv("XDG_DATA_HOME", oldData);
+        QVERIFY(QFileInfo::exists(dir.filePath(u"home/klv/Vizoviv2/klv.sqlite"_s)));
+        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm), QStringList());
+    }
+
+    // Another copy deleted the patient: a detail row is not saved for it, and stays to be dealt with.
+    void detailRowForPatientDeletedElsewhereIsRefused()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.start();
+        auto& bdtr = f.module->TableBdtr;
+        bdtr.append();
+        bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
+        auto& klvp = f.module->TableKlvp;
+        f.db.connection().execute(u"delete from Klvid where NF = :nf"_s, {nf});
+        QCOMPARE(engineError([&] { bdtr.post(); }), PatientGoneMessage);
+        QCOMPARE(bdtr.state(), engine::DatasetState::Insert);
+        QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"EXODONTIA"_s);
+        bdtr.cancel();
+        klvp.append();
+        QCOMPARE(engineError([&] { klvp.post(); }), PatientGoneMessage);
+        klvp.cancel();
+        QCOMPARE(f.db.count(u"BDTR"_s), 0);
+        QCOMPARE(f.db.count(u"KLVP"_s), 0);
+        QCOMPARE(f.log(3).size(), 0);
+    }
+
+    // A lock held by another program: each try is short and the windows are painted between tries;
+    // then the user reads that another workstation holds the database, and the row stays in edit.
+    void lockHeldElsewhereKeepsTheRowInEdit()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        f.start();
+        int pauses = 0;
+        f.module->Database1().setBusyWait(400, [&] { ++pauses; });
+        auto& t1 = f.module->Table1;
+        f.db.connection().startTransaction(); // the other program writes and does not let go
+        QCOMPARE(engineError([&] { t1.edit(); }), LockedMessage);
+        QCOMPARE(t1.state(), engine::DatasetState::Edit);
+        QVERIFY(pauses > 1);
+        t1.fieldByName(u"MORADA"_s).setAsString(u"RUA B"_s);
+        QCOMPARE(engineError([&] { t1.post(); }), LockedMessage);
+        QCOMPARE(t1.state(), engine::DatasetState::Edit);
+        f.db.connection().rollback();
+
+        t1.post();
+        QCOMPARE(f.db.connection().select(u"select MORADA from Klvid"_s).value(0).value(0).toString(), u"RUA B"_s);
+        QCOMPARE(f.log(3), (QList<QStringList>{{u"Pacientes"_s, u"gravado"_s, u"registo: 1"_s}}));
+    }
+
+    // A change and its log entry are stored together or not at all; a row whose entry cannot be
+    // written stays in edit with what was typed.
+    void changeAndLogEntryCommitTogether()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s);
+        f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
+        f.start();
+        auto& bdtr = f.module->TableBdtr;
+        auto& log = f.module->TableLog;
+        log.close(); // the log cannot be written
+
+        bdtr.append();
+        bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
+        QVERIFY(!engineError([&] { bdtr.post(); }).isEmpty());
+        QCOMPARE(bdtr.state(), engine::DatasetState::Insert);
+        QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"EXODONTIA"_s);
+        QCOMPARE(f.db.count(u"BDTR"_s), 1);
+        QCOMPARE(bdtr.recordCount(), 1);
+        QVERIFY(!f.db.connection().inTransaction() && !f.module->Database1().inTransaction());
+
+        bdtr.cancel();
+        bdtr.first();
+        QVERIFY(!engineError([&] { bdtr.remove(); }).isEmpty());
+        QCOMPARE(f.db.count(u"BDTR"_s), 1);
+        QCOMPARE(bdtr.recordCount(), 1);
+
+        // With the log back, the same row is saved once, with its entry.
+        log.open();
+        bdtr.append();
+        bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
+        bdtr.post();
+        QCOMPARE(f.db.count(u"BDTR"_s), 2);
+        QCOMPARE(f.log(3), (QList<QStringList>{{u"Tratamentos"_s, u"gravado"_s, u"registo: %1  Tratamento: EXODONTIA"_s.arg(nf)}}));
+    }
+
+    // Text is cut to its field by whole characters, and what fits is stored as typed.
+    void textCutByWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const QString letters49(49, u'A');
+        const QString emoji = u"\U0001F600"_s;
+        QTest::newRow("49 letters and an emoji") << letters49 + emoji << letters49 + emoji;
+        QTest::newRow("50 letters and an emoji") << letters49 + u'B' + emoji << letters49 + u'B';
+        QTest::newRow("48 letters and two emoji") << QString(48, u'A') + emoji + emoji << QString(48, u'A') + emoji + emoji;
+        QTest::newRow("a letter and its accent at the edge") << letters49 + u"E\u0301"_s << letters49;
+        QTest::newRow("accented letters") << QString(60, u'Ç') << QString(50, u'Ç');
+    }
+
+    void textCutByWholeCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        f.start();
+        auto& t1 = f.module->Table1;
+        t1.edit();
+        t1.fieldByName(u"NOME"_s).setAsString(typed);
+        t1.post();
+        QCOMPARE(f.db.connection().select(u"select NOME from Klvid"_s).value(0).value(0).toString(), stored);
+    }
+
+    // Two copies may each have made a prosthesis sheet for the patient: the deletion takes both.
+    void deletionTakesEveryProsthesisSheet()
+    {
+        Fixture f;
+        f.db.createSiblingTables();
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"PROTESE"_s, {{u"NFPROT"_s, nf}, {u"D11"_s, u"COROA"_s}});
+        f.db.insert(u"PROTESE"_s, {{u"NFPROT"_s, nf}, {u"D21"_s, u"PONTE"_s}});
+        f.start();
+        f.dialogs.answerYes();
+        f.module->Table1.remove();
+        QCOMPARE(f.db.count(u"Klvid"_s), 0);
+        QCOMPARE(f.db.count(u"PROTESE"_s), 0);
+    }
+
+    // The task key counts an empty doctor as one doctor: a second task at the same day and hour is a
+    // key violation, as with a doctor.
+    void taskKeyRefusesASecondTaskWithoutDoctor()
+    {
+        Fixture f;
+        f.start();
+        auto& tasks = f.module->TableT;
+        tasks.open();
+        const auto add = [&](std::optional<int> doctor, int hour) {
+            tasks.append();
+            if (doctor)
+                tasks.fieldByName(u"Medico"_s).setAsInteger(*doctor);
+            tasks.fieldByName(u"Dia"_s).setValue(QDate(2026, 12, 14));
+            tasks.fieldByName(u"Hora"_s).setValue(QTime(hour, 0));
+            tasks.fieldByName(u"Assunto"_s).setAsString(u"LIGAR"_s);
+            return engineError([&] { tasks.post(); });
+        };
+        QCOMPARE(add(std::nullopt, 9), QString());
+        QCOMPARE(add(std::nullopt, 10), QString());
+        QCOMPARE(add(1, 9), QString());
+        for (const std::optional<int> doctor : {std::optional<int>(), std::optional<int>(1)}) {
+            const QString message = add(doctor, 9);
+            QCOMPARE(message, u"Erro ao gravar em «Tarefa.DB»: Violação de chave: já existe um registo com a mesma chave."_s);
+            QCOMPARE(tasks.state(), engine::DatasetState::Insert);
+            tasks.cancel();
+        }
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), 3);
+    }
+
+    // The plan row takes the current patient's number at every save, whatever the row held.
+    void planRowTakesThePatientAtEverySave()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.addPlan(nf, u"LIMPEZA"_s);
+        f.start();
+        QVERIFY(f.module->Table1.locate(u"NF"_s, nf));
+        auto& klvp = f.module->TableKlvp;
+        klvp.edit();
+        klvp.fieldByName(u"NFP"_s).clear();
+        klvp.post();
+        klvp.append();
+        klvp.fieldByName(u"NFP"_s).setAsInteger(nf - 1);
+        klvp.post();
+        QCOMPARE(f.db.connection().select(u"select NFP from KLVP where NFP = :nf"_s, {nf}).size(), 2);
+    }
+
+    // DATAI is the moment a row was first saved: later saves leave it.
+    void entryMomentStampedOnFirstSaveOnly()
+    {
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        f.start();
+        const QDateTime first = f.clock.now();
+        for (engine::Table* table : {&f.module->TableBdtr, &f.module->TableKlvp}) {
+            table->append();
+            table->post();
+        }
+        f.clock.setNow(first.addDays(3));
+        f.module->TableBdtr.edit();
+        f.module->TableBdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
+        f.module->TableBdtr.post();
+        f.module->TableKlvp.edit();
+        f.module->TableKlvp.fieldByName(u"ACCAO"_s).setAsString(u"LIMPEZA"_s);
+        f.module->TableKlvp.post();
+        for (const char* table : {"BDTR", "KLVP"})
+            QCOMPARE(f.db.connection().select(u"select DATAI from "_s + QString::fromLatin1(table)).value(0).value(0).toDateTime(),
+                     first);
+    }
+
+    // A procedure code added by another program meanwhile is known when a treatment is edited.
+    void procedureCodesReadAgainBeforeTreatmentEdit()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s);
+        f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
+        f.start();
+        f.db.addProcedure(u"R01"_s, u"Restauração a compósito"_s);
+        auto& codes = f.module->TableExame; // the list the grid's procedure column offers
+        QCOMPARE(codes.recordCount(), 0);
+        auto& bdtr = f.module->TableBdtr;
+        bdtr.edit();
+        QCOMPARE(codes.recordCount(), 1);
+        QCOMPARE(codes.fieldByName(u"DESCRICAO"_s).asString(), u"Restauração a compósito"_s);
+        bdtr.fieldByName(u"CODEXF"_s).setAsString(u"R01"_s);
+        QCOMPARE(bdtr.fieldByName(u"RECEBIDO"_s).asString(), u"Restauração a compósito"_s);
+    }
+
+    // A save that reaches no row, because another copy deleted it meanwhile, is an error, not a success.
+    void saveOfRowDeletedElsewhereIsAnError()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s);
+        f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
+        f.start();
+        auto& bdtr = f.module->TableBdtr;
+        bdtr.edit();
+        bdtr.fieldByName(u"honor"_s).setAsFloat(40);
+        f.db.connection().execute(u"delete from BDTR"_s);
+        const QString message = engineError([&] { bdtr.post(); });
+        QVERIFY2(message.contains(u"apagado por outro utilizador"_s), qPrintable(message));
+        QCOMPARE(bdtr.state(), engine::DatasetState::Edit);
+        QCOMPARE(f.log(3).size(), 1); // "editar" only: no "gravado" for what was not saved
     }
 };
 

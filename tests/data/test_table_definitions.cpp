@@ -53,6 +53,68 @@ QStringList lower(QStringList names)
 
 const QStringList SiblingTables = {u"agenda"_s, u"factura"_s, u"linhas"_s, u"LinhasC"_s, u"PagParc"_s};
 
+// The columns the system's tables are specified with, written out here rather than taken from the
+// declarations: "name type" in order, text(n) for text of n characters.
+const QList<QPair<QString, QString>> SpecifiedTables = {
+    {u"Klvid"_s,
+     u"NF autoinc, NOME text(50), MORADA text(50), DNASC datetime, NATUR text(20), D1CONS datetime, TELEF text(12), "
+     u"PROF text(20), ESTADO text(12), RECOMEND text(50), BENIFIC text(15), MEDIC text(50), NOMEMU text(50), "
+     u"OPERADOQ text(50), PA text(10), ULTVD text(15), ULTVDM text(50), RXPN text(50), MN text(50), PROTESE text(24), "
+     u"R1 text(5), R2 text(5), R3 text(5), R4 text(5), R5 text(5), R6 text(5), R7 text(5), R8 text(5), R9 text(5), "
+     u"R10 text(5), R11 text(5), R12 text(5), R13 text(5), R14 text(5), R15 text(5), R16 text(5), TRMED text(5), "
+     u"OPERADO text(5), COSPE text(5), MEDO text(5), IDADE int16, BENIF text(10), APARELHOS text(10), CPOSTAL text(7), "
+     u"CIDADE text(20), SEXO text(1), NCONTRIB text(9), NCONS int16, PERUTENTE int16, CENTROS text(50), "
+     u"NCENTROS text(11), MEDICO int16, OUTROS memo, R17 text(5), R18 text(5), movel text(19)"_s},
+    {u"BDTR"_s,
+     u"NFTR int16, DATA datetime, DENTE text(2), honor float, CX int16, CY int16, CC int32, CR int16, CF int16, "
+     u"TRATAMENTO text(254), DATAI datetime, CODEXF text(6), UDATAPAGA datetime, medico int16, notast text(254)"_s},
+    {u"KLVP"_s, u"NFP int16, ACCAO text(15), NCE int16, DATAI datetime, DESCRICAO text(254), medico int16, notasp text(254)"_s},
+    {u"PROTESE"_s,
+     u"NFPROT int16, D11 text(50), D12 text(50), D13 text(50), D14 text(50), D15 text(50), D16 text(50), D17 text(50), "
+     u"D18 text(50), D21 text(50), D22 text(50), D23 text(50), D24 text(50), D25 text(50), D26 text(50), D27 text(50), "
+     u"D28 text(50), D31 text(50), D32 text(50), D33 text(50), D34 text(50), D35 text(50), D36 text(50), D37 text(50), "
+     u"D38 text(50), D41 text(50), D42 text(50), D43 text(50), D44 text(50), D45 text(50), D46 text(50), D47 text(50), "
+     u"D48 text(50)"_s},
+    {u"RAIOX.DB"_s, u"NFRX int16, NUMIMG int16, IMAGEM graphic, NOTAS memo"_s},
+    {u"MEDICO"_s,
+     u"CODIGO autoinc, NOME text(50), MORADA text(50), CPOSTAL text(7), CIDADE text(25), SIGLA text(6), DNASC datetime, "
+     u"CONTRIB text(9), TELEFONE1 text(15), TELEFONE2 text(15), TELEFONE3 text(15), NOTAS memo, DURACAO int16, "
+     u"ESPECIALIDADE text(50), PASSWRD text(6), ACTIVO boolean"_s},
+    {u"EXAME"_s, u"CODIGO text(6), DESCRICAO text(100)"_s},
+    {u"MATERAIS"_s,
+     u"REF text(20), NOME text(50), DESCRICAO text(254), CUSTO int16, CUSTO_UNID text(20), QME int16, QME_UNID text(20), "
+     u"CONS int16, CONS_UNID text(20), EXAMES text(100), NUMMAT int16"_s},
+    {u"EMPRESA"_s,
+     u"MAXPAC int16, NOMEE text(60), DESCR1E text(60), DESCR2E text(60), TELEFAXE text(50), CPE text(7), LOCALE text(20), "
+     u"CSE text(15), DESCR3E text(60), CONTRIBE text(9), LOGOTE text(254), MAXFACTURA int32, MAXVD int32, "
+     u"MAXRECIBO int32, MAXDINT int32, MORADAE text(50), SERIE text(1), NVIAS int16, LARGP int16, ALTP int16"_s},
+    {u"Tarefa.DB"_s,
+     u"Medico int32, Dia date, Hora time, Assunto text(254), Texto memo, Estado text(100), Aviso boolean, "
+     u"Temp1 text(100), Temp2 text(100), Temp3 int32, Temp4 int32, Temp5 date, Temp6 boolean"_s},
+    {u"posicao.DB"_s, u"form int32, t int32, l int32, h int32, w int32"_s},
+    {u"logs.db"_s, u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254)"_s},
+};
+
+// A column as the specification writes it.
+QString specifiedText(const engine::ColumnInfo& column)
+{
+    using engine::FieldType;
+    switch (column.type) {
+    case FieldType::String: return u"text(%1)"_s.arg(column.size);
+    case FieldType::SmallInt: return u"int16"_s;
+    case FieldType::Integer: return u"int32"_s;
+    case FieldType::AutoInc: return u"autoinc"_s;
+    case FieldType::DateTime: return u"datetime"_s;
+    case FieldType::Date: return u"date"_s;
+    case FieldType::Time: return u"time"_s;
+    case FieldType::Float: return u"float"_s;
+    case FieldType::Memo: return u"memo"_s;
+    case FieldType::Graphic: return u"graphic"_s;
+    case FieldType::Boolean: return u"boolean"_s;
+    default: return engine::fieldTypeName(column.type);
+    }
+}
+
 } // namespace
 
 class TestTableDefinitions : public QObject {
@@ -139,6 +201,23 @@ private slots:
                               u"notast"_s}));
     }
 
+    // The tables of a new database have the columns, types and sizes the system specifies.
+    void tablesAreAsSpecified()
+    {
+        TestDatabase db;
+        for (const auto& [table, specified] : SpecifiedTables) {
+            const auto info = db.connection().describeTable(table);
+            QVERIFY2(info, qPrintable(table));
+            QStringList made;
+            for (const engine::ColumnInfo& column : info->columns)
+                made.append(column.name + u' ' + specifiedText(column));
+            QCOMPARE(made, specified.split(u", "_s));
+        }
+        // Of the health systems, the system names two columns only.
+        const auto healthSystems = db.connection().describeTable(u"CONVENCAO"_s);
+        QVERIFY(healthSystems && healthSystems->columnIndex(u"CODIGO"_s) >= 0 && healthSystems->columnIndex(u"SIGLA"_s) >= 0);
+    }
+
     // Every table of a fresh database reads back as declared: names in order, types, sizes, keys, indexes.
     void freshDatabaseHasDeclaredTables()
     {
@@ -195,46 +274,6 @@ private slots:
         QCOMPARE(describe(db.connection(), table), declared);
     }
 
-    // An older table brought up to date by the upgrade statements ends with the columns a fresh one has.
-    void upgradedColumnsMatchDeclared_data()
-    {
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("statement");
-
-        QTest::newRow("plan notes") << u"KLVP"_s << u"notasp"_s << u"alter table klvp add notasp char(254)"_s;
-        QTest::newRow("treatment notes") << u"BDTR"_s << u"notast"_s << u"alter table bdtr add notast char(254)"_s;
-        QTest::newRow("mobile") << u"Klvid"_s << u"movel"_s << u"alter table klvid add movel char(19)"_s;
-        QTest::newRow("treatment doctor") << u"BDTR"_s << u"medico"_s << u"alter table bdtr add medico smallint"_s;
-        QTest::newRow("plan doctor") << u"KLVP"_s << u"medico"_s << u"alter table klvp add medico smallint"_s;
-    }
-
-    void upgradedColumnsMatchDeclared()
-    {
-        QFETCH(QString, table);
-        QFETCH(QString, column);
-        QFETCH(QString, statement);
-
-        TestDatabase db;
-        // On a current table the upgrade fails: the column is there already.
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, db.connection().execute(statement));
-
-        data::TableDefinition older = data::tableDefinition(table);
-        older.fields.removeIf([&](const data::FieldDefinition& f) { return f.name == column; });
-        db.connection().execute(u"drop table "_s + older.sqlName());
-        db.connection().execute(older.createStatement());
-        db.connection().execute(statement);
-
-        const auto info = db.connection().describeTable(table);
-        QVERIFY(info);
-        const int added = info->columnIndex(column);
-        QVERIFY(added >= 0);
-        const data::FieldDefinition* declared = data::tableDefinition(table).field(column);
-        QCOMPARE(info->columns[added].name, declared->name);
-        QCOMPARE(typeText(info->columns[added].type, info->columns[added].size),
-                 typeText(declared->type(), declared->size()));
-    }
-
     // A second run, and a run on a database with older tables, leave existing tables and rows alone.
     void creationLeavesExistingTablesAlone()
     {
@@ -284,8 +323,18 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(engine::EngineError, db.connection().execute(statement));
     }
 
-    void siblingTablesAreNotCreated()
+    // The application makes neither the sibling product's tables nor the reference tables it reads.
+    void siblingAndReferenceTablesAreNotCreated()
     {
+        {
+            QTemporaryDir dir;
+            auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+            connection->open(dir.path());
+            data::createMissingTables(*connection);
+            for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
+                QVERIFY2(!connection->tableExists(table), qPrintable(table));
+            QVERIFY(connection->tableExists(u"Klvid"_s));
+        }
         TestDatabase db;
         for (const QString& table : SiblingTables)
             QVERIFY2(!db.connection().tableExists(table), qPrintable(table));

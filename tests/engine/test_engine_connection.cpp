@@ -192,6 +192,35 @@ private slots:
         QCOMPARE(other->select(u"select count(*) from BDTR"_s).value(0).value(0).toInt(), 0);
     }
 
+    // A damaged page: the check of the file finds it, and a statement that meets it names the file.
+    void damagedPageIsFoundAndTold()
+    {
+        QTemporaryDir dir;
+        {
+            auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+            connection->open(dir.path());
+            connection->execute(u"create table klvid (NF autoinc, NOME char(50))"_s);
+            connection->execute(u"create index KLVIDEX_NO on klvid (NOME)"_s);
+            for (int i = 0; i < 300; ++i)
+                connection->execute(u"insert into klvid (NOME) values (:n)"_s, {u"PACIENTE %1 DE NOME LONGO"_s.arg(i)});
+            QCOMPARE(connection->checkIntegrity(), QString());
+            connection->execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+            const int page = connection->select(u"PRAGMA page_size"_s).value(0).value(0).toInt();
+            const int root = connection->select(u"select rootpage from sqlite_master where name = 'KLVIDEX_NO'"_s).value(0).value(0).toInt();
+            connection->close();
+            QFile file(dir.filePath(u"klv.sqlite"_s));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(qint64(root - 1) * page));
+            file.write(QByteArray(page, char(0x5a)));
+        }
+        auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+        connection->open(dir.path());
+        QVERIFY(!connection->checkIntegrity().isEmpty());
+        const QString message = engineErrorOf([&] { connection->select(u"select NOME from klvid order by NOME"_s); });
+        QVERIFY2(message.contains(QDir::toNativeSeparators(dir.filePath(u"klv.sqlite"_s))) && message.contains(u"danificado"_s),
+                 qPrintable(message));
+    }
+
     void fileThatIsNotADatabase()
     {
         QTemporaryDir dir;

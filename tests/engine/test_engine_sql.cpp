@@ -50,20 +50,9 @@ QString typeOf(engine::Connection& connection, const QString& table, const QStri
     return engine::fieldTypeName(info->columns[index].type);
 }
 
-const QStringList upgradeStatements{
-    u"alter table klvp add notasp char(254)"_s,
-    u"alter table bdtr add notast char(254)"_s,
-    u"alter table klvid add movel char(19)"_s,
-    u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s,
-    u"alter table bdtr add medico smallint"_s,
-    u"alter table klvp add medico smallint"_s,
-};
-
 const QString taskTableStatement = u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
                                    u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), Temp2 Char(100), "
                                    u"Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, PRIMARY KEY (Medico, Dia, Hora))"_s;
-
-const QString positionsTableStatement = u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s;
 
 } // namespace
 
@@ -71,62 +60,6 @@ class EngineSqlTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
-
-    void upgradeOfAnOlderSchema()
-    {
-        QTemporaryDir dir;
-        auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-        connection->open(dir.path());
-        connection->execute(u"create table klvid (NF autoinc, NOME char(50))"_s);
-        connection->execute(u"create table bdtr (NFTR smallint, DATA timestamp)"_s);
-        connection->execute(u"create table klvp (NFP smallint)"_s);
-        connection->execute(u"insert into klvid (NOME) values ('ANA')"_s);
-
-        for (const QString& statement : upgradeStatements)
-            connection->execute(statement);
-        int size = 0;
-        QCOMPARE(typeOf(*connection, u"klvp"_s, u"notasp"_s, &size), engine::fieldTypeName(FieldType::String));
-        QCOMPARE(size, 254);
-        QCOMPARE(typeOf(*connection, u"BDTR"_s, u"notast"_s, &size), engine::fieldTypeName(FieldType::String));
-        QCOMPARE(typeOf(*connection, u"Klvid"_s, u"movel"_s, &size), engine::fieldTypeName(FieldType::String));
-        QCOMPARE(size, 19);
-        QCOMPARE(typeOf(*connection, u"bdtr"_s, u"medico"_s), engine::fieldTypeName(FieldType::SmallInt));
-        QCOMPARE(typeOf(*connection, u"klvp"_s, u"medico"_s), engine::fieldTypeName(FieldType::SmallInt));
-        QCOMPARE(typeOf(*connection, u"logs.db"_s, u"id"_s), engine::fieldTypeName(FieldType::AutoInc));
-        QCOMPARE(typeOf(*connection, u"logs"_s, u"data"_s), engine::fieldTypeName(FieldType::DateTime));
-        QCOMPARE(typeOf(*connection, u"logs.db"_s, u"descr"_s, &size), engine::fieldTypeName(FieldType::String));
-        QCOMPARE(size, 254);
-
-        // The rows already there read the new column as empty; the log numbers its rows.
-        Table patients(*connection, u"Table1"_s, u"Klvid"_s);
-        patients.open();
-        QCOMPARE(patients.fieldByName(u"movel"_s).asString(), QString());
-        Table log(*connection, u"TableLog"_s, u"logs.db"_s);
-        log.open();
-        for (const QString& action : {u"STATS"_s, u"apagar"_s}) {
-            log.append();
-            log.fieldByName(u"data"_s).setAsDateTime(at(2024, 3, 5, 10, 30));
-            log.fieldByName(u"app"_s).setAsString(u"KLV"_s);
-            log.fieldByName(u"accao"_s).setAsString(action);
-            log.post();
-        }
-        QCOMPARE(columnTexts(log, u"id"_s), (QStringList{u"1"_s, u"2"_s}));
-        log.close();
-        patients.close();
-
-        // Run again, every statement fails with the engine's error and changes nothing.
-        for (const QString& statement : upgradeStatements)
-            QVERIFY2(!engineErrorOf([&] { connection->execute(statement); }).isEmpty(), qPrintable(statement));
-        QCOMPARE(connection->select(u"select count(*) from \"logs.db\""_s).value(0).value(0).toInt(), 2);
-    }
-
-    void upgradeStatementsFailOnCurrentSchema()
-    {
-        TestDatabase db;
-        Query query(db.connection(), u"Query"_s);
-        for (const QString& statement : upgradeStatements)
-            QVERIFY2(!engineErrorOf([&] { runSql(query, statement, {}, false); }).isEmpty(), qPrintable(statement));
-    }
 
     void taskTableCreation()
     {
@@ -180,55 +113,6 @@ private slots:
 
         // Created again over an existing table: the engine's error.
         QVERIFY(!engineErrorOf([&] { runSql(query, taskTableStatement, {}, false); }).isEmpty());
-    }
-
-    void windowPositions()
-    {
-        TestDatabase db;
-        Query query(db.connection(), u"Query"_s);
-        runSql(query, u"drop table posicao"_s, {}, false);
-        QVERIFY(!db.connection().tableExists(u"posicao.DB"_s));
-        runSql(query, positionsTableStatement, {}, false);
-        QVERIFY(!engineErrorOf([&] { runSql(query, positionsTableStatement, {}, false); }).isEmpty());
-
-        // Saving: an update when a row is there, an insert otherwise; numbers written into the text.
-        const auto save = [&](int id, int top, int left, int height, int width) {
-            if (runSql(query, u"select form from posicao where form = :f"_s, id, true))
-                runSql(query, u"update posicao set t = %1, l = %2, h = %3, w = %4 where form = :f"_s.arg(top).arg(left).arg(height).arg(width), id, false);
-            else
-                runSql(query, u"insert into posicao (form, t, l, h, w) values (:f, %1, %2, %3, %4)"_s.arg(top).arg(left).arg(height).arg(width), id, false);
-        };
-        const auto read = [&](int id) {
-            if (!runSql(query, u"select form, t, l, h, w from posicao where form = :f"_s, id, true))
-                return QString();
-            QStringList values;
-            for (const char* field : {"t", "l", "h", "w"})
-                values << QString::number(query.fieldByName(QString::fromLatin1(field)).asInteger());
-            return values.join(u',');
-        };
-        save(100, 10, -8, 600, 800);
-        save(14, -20, -1, 411, 277);
-        QCOMPARE(read(100), u"10,-8,600,800"_s);
-        save(100, 0, 5, 700, 900);
-        QCOMPARE(read(100), u"0,5,700,900"_s);
-        QCOMPARE(read(14), u"-20,-1,411,277"_s);
-        QCOMPARE(read(30), QString());
-        QCOMPARE(db.count(u"posicao.DB"_s), 2);
-
-        // Forgetting: the table dropped and made again, empty.
-        query.close();
-        runSql(query, u"drop table posicao"_s, {}, false);
-        QVERIFY(!engineErrorOf([&] { runSql(query, u"drop table posicao"_s, {}, false); }).isEmpty());
-        Table positions(db.connection(), u"TablePos"_s, u"posicao.DB"_s);
-        positions.events.beforeOpen = [&](engine::Dataset&) {
-            try {
-                runSql(query, positionsTableStatement, {}, false);
-            } catch (const engine::EngineError&) {
-            }
-        };
-        positions.open();
-        QCOMPARE(positions.recordCount(), 0);
-        QCOMPARE(read(100), QString());
     }
 
     // The four look-ups in the sibling product's accounting tables.

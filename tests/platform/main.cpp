@@ -12,6 +12,7 @@ int main(int argc, char** argv)
   int failures = 0;
   failures += runFakeClockTests(argc, argv);
   failures += runFileDialogOptionsTests(argc, argv);
+  failures += runIniFileTests(argc, argv);
   failures += runScriptedDialogsTests(argc, argv);
   failures += runWidgetDialogsTests(argc, argv);
   return failures == 0 ? 0 : 1;

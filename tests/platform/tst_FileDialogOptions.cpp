@@ -51,6 +51,7 @@ private slots:
     QTest::newRow("plain") << u"txt"_s << u"txt"_s;
     QTest::newRow("dotted") << u".txt"_s << u"txt"_s;
     QTest::newRow("padded") << u" .pdf "_s << u"pdf"_s;
+    QTest::newRow("as a pattern") << u"*.bmp"_s << u"bmp"_s;
     QTest::newRow("none") << QString() << QString();
   }
 

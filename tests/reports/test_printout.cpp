@@ -10,6 +10,7 @@
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "report/ReportOutput.h"
@@ -518,7 +519,8 @@ private slots:
         platform::RecordingLinks links;
         platform::RecordingHelpViewer help;
         platform::RecordingSound sound;
-        app::KlvApplication klv({dialogs, clock, links, help, sound});
+        platform::RecordingImagingTransport imaging;
+        app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
         QVERIFY(klv.startUp(false));
         app::MainWindow& main = klv.mainWindow();
         PrintoutWindow& printout = klv.printout();

@@ -26,6 +26,7 @@ TestDatabase::TestDatabase(const QString& connectionName)
     m_connection = engine::Connection::createDefault(connectionName);
     m_connection->open(m_dir.path());
     data::createMissingTables(*m_connection);
+    data::createReferenceTables(*m_connection);
     engine::Aliases::define(DatabaseAlias, m_dir.path());
 }
 

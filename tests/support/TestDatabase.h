@@ -10,7 +10,8 @@
 
 class TestDatabase {
 public:
-    // Opens a fresh database under connectionName and creates the system tables.
+    // Opens a fresh database under connectionName and creates the system tables and the reference
+    // tables (doctors, procedures, health systems) that the application reads but never makes.
     // The alias "Vizoviv2" names its directory for as long as it lives.
     // Throws engine::EngineError when the database cannot be made.
     explicit TestDatabase(const QString& connectionName = QStringLiteral("Zuvazezo"));

@@ -1,0 +1,134 @@
+// Outside programs started as processes; window texts and DDE pokes written to local sockets in frames.
+#include "platform/SocketImagingTransport.h"
+
+#include "platform/ImagingFrames.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+namespace frames = platform::imaging_frames;
+
+namespace platform {
+
+namespace {
+
+constexpr int connectTimeoutMs = 2000;
+constexpr int writeTimeoutMs = 5000;
+constexpr int answerTimeoutMs = 5000; // for a window to acknowledge its text
+
+bool writeAll(QLocalSocket& socket, const QByteArray& bytes)
+{
+    if (socket.write(bytes) != bytes.size())
+        return false;
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(writeTimeoutMs))
+            return false;
+    return true;
+}
+
+class SocketConversation final : public DdeConversation {
+public:
+    explicit SocketConversation(std::unique_ptr<QLocalSocket> socket) : m_socket(std::move(socket)) {}
+    ~SocketConversation() override { disconnect(); }
+
+    void pokeAsync(const QString& item, quint32 clipboardFormat, const QByteArray& data) override
+    {
+        // Handed to the socket; the server's handling is not waited for.
+        if (m_socket && m_socket->state() == QLocalSocket::ConnectedState
+            && !writeAll(*m_socket, frames::encodePoke(item, clipboardFormat, data)))
+            qWarning("DDE poke of %s not delivered: %s", qPrintable(item), qPrintable(m_socket->errorString()));
+    }
+
+    void disconnect() override
+    {
+        if (!m_socket)
+            return;
+        m_socket->disconnectFromServer();
+        if (m_socket->state() != QLocalSocket::UnconnectedState)
+            m_socket->waitForDisconnected(writeTimeoutMs);
+        m_socket.reset();
+    }
+
+private:
+    std::unique_ptr<QLocalSocket> m_socket;
+};
+
+std::unique_ptr<QLocalSocket> connectTo(const QString& name)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(name);
+    if (!socket->waitForConnected(connectTimeoutMs))
+        return nullptr;
+    return socket;
+}
+
+} // namespace
+
+DdeConversation::~DdeConversation() = default;
+ImagingTransport::~ImagingTransport() = default;
+
+SocketImagingTransport::SocketImagingTransport(QString socketDirectory) : m_socketDirectory(std::move(socketDirectory)) {}
+
+QString SocketImagingTransport::socketName(const QString& name) const
+{
+    return m_socketDirectory.isEmpty() ? name : QDir(m_socketDirectory).filePath(name);
+}
+
+bool SocketImagingTransport::shellOpen(const QString& program, const QString& parameters)
+{
+    // A program runs with the parameters; any other file goes to the program the desktop opens it with.
+    if (QFileInfo(program).isExecutable())
+        return QProcess::startDetached(program, QProcess::splitCommand(parameters));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(program));
+}
+
+bool SocketImagingTransport::sendWindowText(const QString& windowClass, const QByteArray& text)
+{
+    const auto socket = connectTo(socketName(frames::windowSocketName(windowClass)));
+    if (!socket)
+        return false;
+    if (!writeAll(*socket, frames::encodeText(text))) {
+        qWarning("Text for window %s not delivered: %s", qPrintable(windowClass), qPrintable(socket->errorString()));
+        return true;
+    }
+    // The window has handled the text when it answers.
+    QElapsedTimer waited;
+    waited.start();
+    while (socket->bytesAvailable() < 1 && waited.elapsed() < answerTimeoutMs)
+        if (!socket->waitForReadyRead(int(answerTimeoutMs - waited.elapsed())))
+            break;
+    socket->disconnectFromServer();
+    return true;
+}
+
+bool SocketImagingTransport::startMinimized(const QString& commandLine)
+{
+    const QStringList words = QProcess::splitCommand(commandLine);
+    if (words.isEmpty())
+        return false;
+    return QProcess::startDetached(words.first(), words.mid(1));
+}
+
+std::unique_ptr<DdeConversation> SocketImagingTransport::ddeConnect(const QString& service, const QString& topic,
+                                                                    std::chrono::milliseconds patience)
+{
+    const QString name = socketName(frames::ddeSocketName(service, topic));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (auto socket = connectTo(name))
+            return std::make_unique<SocketConversation>(std::move(socket));
+        if (waited.elapsed() >= patience.count())
+            return nullptr;
+        QThread::msleep(100);
+    }
+}
+
+} // namespace platform

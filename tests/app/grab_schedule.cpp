@@ -1,0 +1,93 @@
+// grab_schedule DATABASE_DIR OUT_DIR: saves pictures of page 7, the agenda and the task manager on a demo practice.
+#include "app/KlvApplication.h"
+#include "app/MainWindow.h"
+#include "app/TabbedNotebook.h"
+#include "app/pages/AccountPage.h"
+#include "controls/DBLookupComboBox.h"
+#include "data/DataModule.h"
+#include "engine/Connection.h"
+#include "platform/RecordingImagingTransport.h"
+#include "platform/HelpViewer.h"
+#include "platform/Links.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Sound.h"
+#include "platform/SystemClock.h"
+#include "schedule/Agenda.h"
+#include "schedule/TaskManager.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void save(QWidget* widget, const QString& path)
+{
+    QCoreApplication::processEvents();
+    const bool saved = widget->grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    if (argc < 3) {
+        std::fprintf(stderr, "grab_schedule DATABASE_DIR OUT_DIR\n");
+        return 2;
+    }
+    engine::Aliases::define(u"Vizoviv2"_s, QString::fromLocal8Bit(argv[1]));
+    const QString out = QString::fromLocal8Bit(argv[2]);
+
+    platform::ScriptedDialogs dialogs;
+    platform::SystemClock clock;
+    platform::RecordingLinks links;
+    platform::RecordingHelpViewer help;
+    platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
+    app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
+    if (!klv.startUp(false))
+        return 1;
+    app::MainWindow& main = klv.mainWindow();
+    main.show();
+    main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageFact);
+    for (int i = 0; i < 40 && main.PageAccount->totals().lines < 3; ++i)
+        main.navigate(controls::DBNavigator::Button::Next);
+    save(&main, out + u"/account.png"_s);
+
+    schedule::Agenda& agenda = klv.agenda();
+    agenda.show();
+    QTest::keyClicks(agenda.Edit1, u"1234"_s);
+    QTest::keyClick(agenda.Edit1, Qt::Key_Return);
+    if (agenda.CheckListBox1->count() > 0)
+        agenda.CheckListBox1->setCurrentRow(1);
+    save(&agenda, out + u"/agenda.png"_s);
+
+    schedule::TaskManager* tasks = klv.taskManager();
+    data::DataModule& dm = klv.dataModule();
+    const QDate today = clock.today();
+    const QList<std::tuple<int, QTime, QString, QString>> rows{
+        {0, QTime(9, 30), u"Ligar ao laboratório"_s, u"Activo"_s},
+        {0, QTime(13, 0), u"Rever orçamento da Sra. Costa"_s, u"Em Espera..."_s},
+        {1, QTime(10, 0), u"Encomendar alginato"_s, u"A Decorrer..."_s},
+        {-2, QTime(18, 0), u"Reunião de equipa"_s, u"Completo"_s}};
+    for (const auto& [offset, hour, subject, state] : rows)
+        dm.Database1().execute(u"insert into \"Tarefa.DB\" (Medico, Dia, Hora, Assunto, Estado, Aviso) values (1, :d, :h, :a, :e, :w)"_s,
+                               {today.addDays(offset), hour, subject, state, true});
+    tasks->show();
+    dialogs.answerInput(u"1234"_s);
+    tasks->DBLookupComboBox1->showPopup();
+    QAbstractItemView* view = tasks->DBLookupComboBox1->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QCoreApplication::processEvents();
+    save(tasks, out + u"/tasks.png"_s);
+    return 0;
+}

@@ -1,0 +1,487 @@
+// Tests of the "Raios X" page and the zoom windows, driven through the main window: loading, emptying,
+// numbering and pasting pictures, their stored form, saving them, and the zoom windows' behaviour.
+#include "AppFixture.h"
+
+#include "controls/DBMemo.h"
+#include "controls/DBNavigator.h"
+#include "controls/DataSource.h"
+#include "imaging/RadiographImage.h"
+#include "imaging/RadiographPage.h"
+#include "imaging/RadiographZoom.h"
+#include "imaging/StoredPicture.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using platform::DialogCall;
+using Button = controls::DBNavigator::Button;
+using imaging::RadiographPage;
+using imaging::RadiographZoom;
+
+namespace {
+
+QImage sample(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x + y) % 256));
+    return picture;
+}
+
+QByteArray encoded(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// The classic one-pixel GIF: Qt reads GIF but cannot write it.
+QByteArray onePixelGif()
+{
+    return QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+struct RadiographRow {
+    QVariant numimg;
+    QByteArray imagem;
+    QString notas;
+};
+
+QList<RadiographRow> rowsOf(TestDatabase& db, int nf)
+{
+    QList<RadiographRow> rows;
+    for (const QVariantList& row :
+         db.connection().select(u"select NUMIMG, IMAGEM, NOTAS from \"RAIOX.DB\" where NFRX = :n order by NUMIMG"_s, {nf}))
+        rows.append({row[0], row[1].toByteArray(), row[2].toString()});
+    return rows;
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+struct RadiographFixture : AppFixture {
+    RadiographPage& radiographPage() { return *main().PageRadiographs; }
+    void openPage()
+    {
+        main().show();
+        AppFixture::page(app::MainWindow::PageRaiosX);
+    }
+    QList<RadiographZoom*> zooms() { return radiographPage().findChildren<RadiographZoom*>(); }
+};
+
+} // namespace
+
+class RadiographTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    // The reader skips the graphic header only when it describes exactly the rest of the value.
+    void storedFormReadsTheHeaderStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("header");
+        const QByteArray bmp = imaging::bitmapData(sample(4, 3));
+        QByteArray wrongSize = imaging::withGraphicHeader(bmp);
+        wrongSize[4] = char(wrongSize[4] + 1);
+        QByteArray wrongCount = imaging::withGraphicHeader(bmp);
+        wrongCount[0] = 2;
+        QByteArray wrongType = imaging::withGraphicHeader(bmp);
+        wrongType[3] = 0x02;
+        QTest::newRow("file as loaded") << bmp << false;
+        QTest::newRow("placed through the box") << imaging::withGraphicHeader(bmp) << true;
+        QTest::newRow("size not the rest") << wrongSize << false;
+        QTest::newRow("count not 1") << wrongCount << false;
+        QTest::newRow("type not 0x0100") << wrongType << false;
+        QTest::newRow("empty header alone") << imaging::withGraphicHeader({}) << true;
+        QTest::newRow("shorter than a header") << QByteArray("\x01\x00\x00\x01", 4) << false;
+    }
+    void storedFormReadsTheHeaderStrictly()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, header);
+        QCOMPARE(imaging::hasGraphicHeader(stored), header);
+        QCOMPARE(imaging::pictureData(stored), header ? stored.mid(8) : stored);
+    }
+
+    void pageShowsItsControlsAndBindsTheNavigator()
+    {
+        RadiographFixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        f.openPage();
+        RadiographPage& p = f.radiographPage();
+        QCOMPARE(f.main().TabbedNotebook1->caption(4), u"Raios X"_s);
+        QCOMPARE(f.main().DBNavigator1->dataSource(), f.main().DataSourceRaioX);
+        QVERIFY(!f.main().DBNavigator1->isButtonVisible(Button::Delete));
+        QCOMPARE(p.DBImage1->size(), QSize(185, 193));
+        QVERIFY(p.DBImage1->stretch());
+        QCOMPARE(p.DBImage1->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(p.DBImage1->toolTip(), u"botão da direita p/ menu..."_s);
+        QCOMPARE(p.DBImage1->picture().isNull(), true);
+        QCOMPARE(p.DBMemo1->toPlainText(), QString());
+        const QStringList captions{p.BitBtn1->text(), p.BitBtn2->text(), p.BitBtn3->text(), p.BitBtn4->text()};
+        QCOMPARE(captions, (QStringList{u"Anterior"_s, u"Próxima"_s, u"Nova"_s, u"Remover"_s}));
+        QStringList items;
+        for (const QAction* action : p.PopupMenu2->actions())
+            items.append(action->isSeparator() ? u"-"_s : action->text() + u'|' + action->statusTip());
+        QCOMPARE(items, (QStringList{u"Ecran|Zoom para tamanho do ecran"_s, u"-"_s, u"Gravar Imagem|Grava a Imagem após tratamento"_s,
+                                     u"-"_s, u"Tamanho Real|"_s, u"-"_s, u"Cortar|"_s, u"Copiar|"_s, u"Colar|"_s}));
+    }
+
+    // "Nova" on a patient without radiographs makes the first row, without a number, holding the
+    // file's bytes exactly; a cancelled dialog changes nothing.
+    void novaStoresTheFileByteForByte()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        f.openPage();
+        RadiographPage& p = f.radiographPage();
+
+        f.dialogs.answerCancel();
+        QTest::mouseClick(p.BitBtn3, Qt::LeftButton);
+        QCOMPARE(f.db.count(u"RAIOX.DB"_s), 0);
+        const DialogCall asked = f.dialogs.calls.last();
+        QCOMPARE(asked.kind, DialogCall::Kind::OpenFile);
+        QCOMPARE(asked.options.title, u"Abrir imagens de Raios X"_s);
+        QCOMPARE(asked.options.filter, u"Imagens de BitMap|*.bmp|Ficheiros Gif|*.gif"_s);
+        QCOMPARE(asked.options.defaultSuffix(), u"bmp"_s);
+
+        const QByteArray bmp = imaging::bitmapData(sample(40, 30));
+        f.dialogs.answerFile(writeFile(f.inWork(u"chapa.bmp"_s), bmp));
+        QTest::mouseClick(p.BitBtn3, Qt::LeftButton);
+        const QList<RadiographRow> rows = rowsOf(f.db, nf);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0].numimg.isNull());
+        QCOMPARE(rows[0].imagem, bmp);
+        QVERIFY(!f.dm().TableRaioX.isEditing());
+        QCOMPARE(p.DBImage1->picture().size(), QSize(40, 30));
+        QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).isEmpty());
+    }
+
+    // Pictures in other formats are stored as chosen and shown.
+    void novaShowsOtherFormats_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("gif") << onePixelGif() << QSize(1, 1);
+        QTest::newRow("jpeg") << encoded(sample(16, 8), "JPEG") << QSize(16, 8);
+        QTest::newRow("png") << encoded(sample(9, 7), "PNG") << QSize(9, 7);
+    }
+    void novaShowsOtherFormats()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        f.openPage();
+        f.dialogs.answerFile(writeFile(f.inWork(u"foto"_s), bytes));
+        QTest::mouseClick(f.radiographPage().BitBtn3, Qt::LeftButton);
+        QCOMPARE(rowsOf(f.db, nf).value(0).imagem, bytes);
+        QCOMPARE(f.radiographPage().DBImage1->picture().size(), size);
+    }
+
+    // Bytes no loader reads: an empty box and the loader's message each time the row is shown;
+    // the row keeps them.
+    void unreadablePictureIsToldAndKept()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const QByteArray junk("not a picture at all");
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, junk}});
+        QVERIFY(f.start());
+        f.openPage();
+        QCoreApplication::processEvents();
+        QVERIFY(f.radiographPage().DBImage1->picture().isNull());
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{imaging::invalidPictureMessage()});
+
+        QTest::keyClicks(f.radiographPage().DBMemo1, u"ver"_s); // editing the notes shows the same row
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        f.page(app::MainWindow::PageFicha);
+        f.page(app::MainWindow::PageRaiosX);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);
+        QCOMPARE(rowsOf(f.db, nf).value(0).imagem, junk);
+        QCOMPARE(rowsOf(f.db, nf).value(0).notas, u"ver"_s);
+    }
+
+    // The navigator's insert on this page numbers the image after the patient's own rows.
+    void navigatorInsertNumbersAfterThePatientsRows()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const int other = f.db.addPatient(u"ANA"_s);
+        for (int i = 1; i <= 3; ++i)
+            f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, i}});
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, other}, {u"NUMIMG"_s, 1}});
+        QVERIFY(f.start());
+        f.openPage();
+        QTest::mouseClick(f.main().DBNavigator1->button(Button::Insert), Qt::LeftButton);
+        QTest::keyClicks(f.radiographPage().DBMemo1, u"panoramica"_s);
+        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        const QList<RadiographRow> rows = rowsOf(f.db, nf);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.last().numimg.toInt(), 4);
+        QCOMPARE(rows.last().notas, u"panoramica"_s);
+
+        QTest::mouseClick(f.radiographPage().BitBtn1, Qt::LeftButton); // "Anterior"
+        QCOMPARE(f.dm().TableRaioX.fieldByName(u"NUMIMG"_s).asInteger(), 3);
+        QTest::mouseClick(f.radiographPage().BitBtn2, Qt::LeftButton); // "Próxima"
+        QCOMPARE(f.dm().TableRaioX.fieldByName(u"NUMIMG"_s).asInteger(), 4);
+    }
+
+    void removerEmptiesOnlyThePicture()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 2}, {u"IMAGEM"_s, imaging::bitmapData(sample(5, 5))},
+                                    {u"NOTAS"_s, u"cárie no 36"_s}});
+        QVERIFY(f.start());
+        f.openPage();
+        QVERIFY(!f.radiographPage().DBImage1->picture().isNull());
+        QTest::mouseClick(f.radiographPage().BitBtn4, Qt::LeftButton);
+        const QList<RadiographRow> rows = rowsOf(f.db, nf);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0].imagem.isEmpty());
+        QCOMPARE(rows[0].numimg.toInt(), 2);
+        QCOMPARE(rows[0].notas, u"cárie no 36"_s);
+        QVERIFY(f.radiographPage().DBImage1->picture().isNull());
+        QCOMPARE(f.radiographPage().DBMemo1->toPlainText(), u"cárie no 36"_s);
+    }
+
+    // "Colar" leaves the row in edit mode; once posted the picture is stored with the header and reads
+    // back the same. "Cortar" empties it; "Copiar" changes nothing; text on the clipboard is not pasted.
+    void clipboardCommands()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}});
+        QVERIFY(f.start());
+        f.openPage();
+        RadiographPage& p = f.radiographPage();
+        engine::Table& rows = f.dm().TableRaioX;
+
+        QGuiApplication::clipboard()->setText(u"texto"_s);
+        p.Colar1->trigger();
+        QVERIFY(!rows.isEditing());
+
+        const QImage pasted = sample(20, 10);
+        QGuiApplication::clipboard()->setImage(pasted);
+        p.Colar1->trigger();
+        QVERIFY(rows.isEditing());
+        QVERIFY(rowsOf(f.db, nf).value(0).imagem.isEmpty());
+        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        const QByteArray stored = rowsOf(f.db, nf).value(0).imagem;
+        QVERIFY(imaging::hasGraphicHeader(stored));
+        QVERIFY(stored.mid(8).startsWith("BM"));
+        QVERIFY(samePixels(imaging::readPicture(stored), pasted));
+        QVERIFY(samePixels(p.DBImage1->picture(), pasted));
+
+        QGuiApplication::clipboard()->clear();
+        p.Copiar1->trigger();
+        QVERIFY(!rows.isEditing());
+        QVERIFY(samePixels(QGuiApplication::clipboard()->image(), pasted));
+
+        QGuiApplication::clipboard()->clear();
+        p.Cortar1->trigger();
+        QVERIFY(rows.isEditing());
+        QVERIFY(samePixels(QGuiApplication::clipboard()->image(), pasted));
+        QVERIFY(p.DBImage1->picture().isNull());
+        QTest::mouseClick(p.BitBtn2, Qt::LeftButton); // moving on posts the row
+        QVERIFY(!rows.isEditing());
+        QVERIFY(rowsOf(f.db, nf).value(0).imagem.isEmpty());
+    }
+
+    // Whatever type is chosen, the picture is written as bitmap data; without a picture nothing is.
+    void gravarImagemWritesBitmapData()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const QImage shown = sample(12, 9);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, encoded(shown, "PNG")}});
+        QVERIFY(f.start());
+        f.openPage();
+        RadiographPage& p = f.radiographPage();
+
+        const QString icon = f.inWork(u"chapa.ico"_s);
+        f.dialogs.answerFile(icon);
+        p.GravaImagem1->trigger();
+        QCOMPARE(f.dialogs.calls.last().options.filter,
+                 u"All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+                 u"Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"_s);
+        QFile written(icon);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.startsWith("BM"));
+        QVERIFY(samePixels(QImage::fromData(bytes, "BMP"), shown));
+
+        // A file that cannot be written is told; nothing is left half-written.
+        f.dialogs.answerFile(f.inWork(u"nao-existe/chapa.bmp"_s));
+        p.GravaImagem1->trigger();
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+
+        QTest::mouseClick(p.BitBtn4, Qt::LeftButton);
+        const QString none = f.inWork(u"vazia.bmp"_s);
+        f.dialogs.answerFile(none);
+        p.GravaImagem1->trigger();
+        QVERIFY(!QFile::exists(none));
+    }
+
+    // Two zoom windows are independent: each has its own copy, maximising, resizing or closing one
+    // leaves the other as it was.
+    void zoomWindowsAreIndependent()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const QImage shown = sample(50, 40);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(shown)}});
+        QVERIFY(f.start());
+        f.openPage();
+        f.radiographPage().Ecran1->trigger();
+        f.radiographPage().Ecran1->trigger();
+        const QList<RadiographZoom*> zooms = f.zooms();
+        QCOMPARE(zooms.size(), 2);
+        QPointer<RadiographZoom> first = zooms[0];
+        QPointer<RadiographZoom> second = zooms[1];
+        QCOMPARE(f.radiographPage().latestZoom(), second.data());
+        for (RadiographZoom* zoom : zooms) {
+            QVERIFY(zoom->isVisible());
+            QCOMPARE(zoom->windowTitle(), u"Ampliação de Imagem..."_s);
+            QVERIFY(zoom->windowFlags() & Qt::WindowStaysOnTopHint);
+            QCOMPARE(zoom->size(), QSize(394, 354));
+            QCOMPARE(zoom->Panel1->height(), 41);
+            QVERIFY(!zoom->isNaturalSize());
+            QVERIFY(zoom->Image1->hasScaledContents());
+            QVERIFY(samePixels(zoom->picture(), shown));
+        }
+        const QRect secondPlace = second->geometry();
+        QTest::mouseClick(first->BitBtn1, Qt::LeftButton);
+        QVERIFY(first->isMaximized());
+        QVERIFY(!second->isMaximized());
+        QTest::mouseClick(first->BitBtn2, Qt::LeftButton);
+        QVERIFY(!first->isMaximized());
+        QTest::mousePress(first->BitBtn3, Qt::LeftButton);
+        QTest::mouseRelease(first->BitBtn3, Qt::LeftButton);
+        QCOMPARE(second->geometry(), secondPlace);
+
+        QTest::mouseClick(f.radiographPage().BitBtn4, Qt::LeftButton); // the row's picture goes; the copies stay
+        QVERIFY(samePixels(first->picture(), shown));
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+        QVERIFY(second && second->isVisible());
+        QVERIFY(samePixels(second->picture(), shown));
+    }
+
+    // Each press of a resizing button moves one edge by one pixel and keeps the opposite one.
+    void resizingButtonsActOnEachPress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Qt::MouseButton>("mouse");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("wider") << u"BitBtn3"_s << Qt::LeftButton << QRect(99, 80, 301, 200);
+        QTest::newRow("wider, right button") << u"BitBtn3"_s << Qt::RightButton << QRect(99, 80, 301, 200);
+        QTest::newRow("narrower") << u"BitBtn5"_s << Qt::LeftButton << QRect(101, 80, 299, 200);
+        QTest::newRow("taller") << u"BitBtn4"_s << Qt::LeftButton << QRect(100, 79, 300, 201);
+        QTest::newRow("shorter") << u"BitBtn6"_s << Qt::LeftButton << QRect(100, 81, 300, 199);
+    }
+    void resizingButtonsActOnEachPress()
+    {
+        QFETCH(QString, button);
+        QFETCH(Qt::MouseButton, mouse);
+        QFETCH(QRect, expected);
+        RadiographFixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        f.openPage();
+        f.radiographPage().Ecran1->trigger();
+        RadiographZoom* zoom = f.zooms().value(0);
+        QVERIFY(zoom);
+        zoom->move(100, 80);
+        zoom->resize(300, 200);
+        auto* pressed = zoom->findChild<QPushButton*>(button);
+        QTest::mousePress(pressed, mouse);
+        QCOMPARE(QRect(zoom->x(), zoom->y(), zoom->width(), zoom->height()), expected);
+        QTest::mouseRelease(pressed, mouse); // the release does nothing more
+        QCOMPARE(QRect(zoom->x(), zoom->y(), zoom->width(), zoom->height()), expected);
+    }
+
+    // "Tamanho Real" shows a small picture unscaled at the top left.
+    void naturalSizeIsUnscaled()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(sample(30, 20))}});
+        QVERIFY(f.start());
+        f.openPage();
+        f.radiographPage().Real1->trigger();
+        RadiographZoom* zoom = f.zooms().value(0);
+        QVERIFY(zoom);
+        QVERIFY(zoom->isNaturalSize());
+        QVERIFY(!zoom->Image1->hasScaledContents());
+        QCOMPARE(zoom->Image1->size(), QSize(30, 20));
+        QCOMPARE(zoom->Image1->pos(), QPoint(0, 0));
+    }
+
+    // A zoom window takes back the stored size and is centred; the positions command stores the one
+    // opened last while it is open, and nothing for it otherwise.
+    void zoomGeometryIsStoredAndTakenBack()
+    {
+        RadiographFixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        f.dm().SaveWindowPosition(RadiographZoom::WindowId, 5, 7, 250, 333);
+        f.openPage();
+        f.radiographPage().Ecran1->trigger();
+        RadiographZoom* zoom = f.radiographPage().latestZoom();
+        QVERIFY(zoom);
+        QCOMPARE(zoom->size(), QSize(333, 250));
+        QCOMPARE(zoom->frameGeometry().center(), zoom->screen()->availableGeometry().center());
+
+        auto stored = [&f] { return f.dm().ReadWindowPosition(RadiographZoom::WindowId); };
+        f.dm().ForgetWindowPositions();
+        zoom->move(40, 30);
+        f.main().SpeedButton6Click();
+        QVERIFY(stored());
+        QCOMPARE(stored()->left, 40);
+        QCOMPARE(stored()->width, 333);
+
+        // The last one opened is closed while an older one is open: nothing for the zoom window.
+        f.radiographPage().Ecran1->trigger();
+        f.radiographPage().latestZoom()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(zoom->isVisible());
+        f.dm().ForgetWindowPositions();
+        f.main().SpeedButton6Click();
+        QVERIFY(!stored());
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);
+    }
+};
+
+QTEST_MAIN(RadiographTest)
+#include "test_radiographs.moc"

@@ -1,0 +1,290 @@
+// Tests of the task manager: the reminder at a task's minute, the doctor's password, the "Dt"
+// filter, the date box, a second task at the same hour, the table made when missing, closing.
+#include "schedule/TaskManager.h"
+
+#include "controls/DBCheckBox.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBLookupComboBox.h"
+#include "engine/Connection.h"
+#include "platform/Sound.h"
+#include "tests/schedule/ScheduleFixture.h"
+
+#include <QDateEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using platform::DialogCall;
+using schedule::TaskManager;
+
+namespace {
+
+struct Fixture : ScheduleFixture {
+    platform::RecordingSound sound;
+    std::unique_ptr<TaskManager> tasks;
+    int ana = 0;
+    int rui = 0;
+
+    Fixture()
+    {
+        ana = db.addDoctor(u"Dra. Ana"_s, u"abc"_s);
+        rui = db.addDoctor(u"Dr. Rui"_s, QString());
+        clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+    }
+    void start()
+    {
+        startDataModule();
+        tasks = std::make_unique<TaskManager>(*dm, sound);
+    }
+    void addTask(int doctor, int dayOffset, QTime hour, const QString& subject, bool warn = true)
+    {
+        db.insert(u"Tarefa.DB"_s, {{u"Medico"_s, doctor}, {u"Dia"_s, today().addDays(dayOffset)}, {u"Hora"_s, hour},
+                                   {u"Assunto"_s, subject}, {u"Aviso"_s, warn}});
+    }
+    // Chooses the doctor in the box with the mouse and answers the password box.
+    void choose(int index, const std::optional<QString>& password)
+    {
+        if (password)
+            dialogs.answerInput(*password);
+        else
+            dialogs.answerCancel();
+        pickWithMouse(tasks->DBLookupComboBox1, index);
+        QVERIFY(dialogs.allAnswersUsed());
+    }
+    void tickAt(QTime time)
+    {
+        clock.setNow(QDateTime(today(), time));
+        tasks->Timer1Timer();
+    }
+    QStringList subjects()
+    {
+        QStringList list;
+        engine::Table& t = dm->TableT;
+        for (int row = 0; row < t.recordCount(); ++row)
+            list << t.valueAt(row, t.fieldByName(u"Assunto"_s)).toString();
+        return list;
+    }
+    QString current() { return dm->TableT.fieldByName(u"Assunto"_s).asString(); }
+};
+
+} // namespace
+
+class TaskManagerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    void startsWithoutDoctor()
+    {
+        Fixture f;
+        f.start();
+        QCOMPARE(f.tasks->windowTitle(), u"Gestor de Tarefas"_s);
+        QVERIFY(!f.tasks->isVisible());
+        QVERIFY(f.tasks->Timer1->isActive()); // from creation, shown or not
+        QCOMPARE(f.tasks->Timer1->interval(), 60000);
+        QVERIFY(!f.dm->TableT.isActive());
+        QVERIFY(f.tasks->DBGrid1->isReadOnly());
+        QVERIFY(f.tasks->SpeedButton1->isChecked());
+        QCOMPARE(f.tasks->acceptedDoctor(), 0);
+        QCOMPARE(f.tasks->DateTimePicker1->date(), f.today());
+    }
+
+    void reminderAtItsMinute_data()
+    {
+        QTest::addColumn<QTime>("tick");
+        QTest::addColumn<QString>("announced"); // empty: nothing
+        QTest::addColumn<int>("sounds");
+        QTest::newRow("a second early") << QTime(10, 29, 59) << QString() << 0;
+        QTest::newRow("at the minute") << QTime(10, 30, 0) << u"dentista"_s << 1;
+        QTest::newRow("end of the minute") << QTime(10, 30, 59, 999) << u"dentista"_s << 1;
+        QTest::newRow("a minute late") << QTime(10, 31, 0) << QString() << 0;
+        QTest::newRow("hour with seconds never") << QTime(10, 45, 15) << QString() << 0;
+        QTest::newRow("another doctor's never") << QTime(9, 0) << QString() << 0;
+        QTest::newRow("no warning, no sound") << QTime(11, 0, 30) << u"calado"_s << 0;
+    }
+    void reminderAtItsMinute()
+    {
+        QFETCH(QTime, tick);
+        QFETCH(QString, announced);
+        QFETCH(int, sounds);
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(8, 0), u"primeira"_s);
+        f.addTask(f.ana, 0, QTime(10, 30), u"dentista"_s);
+        f.addTask(f.ana, 0, QTime(10, 45, 15), u"com segundos"_s);
+        f.addTask(f.ana, 0, QTime(11, 0), u"calado"_s, false);
+        f.addTask(f.ana, 1, QTime(10, 31), u"amanhã"_s);
+        f.addTask(f.rui, 0, QTime(9, 0), u"do Rui"_s);
+        f.start();
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.tasks->acceptedDoctor(), f.ana);
+        QCOMPARE(f.current(), u"primeira"_s);
+        f.tickAt(tick);
+        QCOMPARE(f.tasks->isVisible(), !announced.isEmpty());
+        QCOMPARE(f.current(), announced.isEmpty() ? u"primeira"_s : announced);
+        QCOMPARE(f.sound.exclamations, sounds);
+    }
+
+    // A tick while a task is being typed is skipped; closing the window saves the row and the
+    // reminders go on with the window hidden.
+    void editingSkipsTheTickAndClosingKeepsReminding()
+    {
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(10, 30), u"dentista"_s);
+        f.addTask(f.ana, 0, QTime(10, 40), u"telefonar"_s);
+        f.start();
+        f.tasks->show();
+        f.tasks->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.tasks.get()));
+        f.choose(0, u"abc"_s);
+        f.tasks->DBEdit1->setFocus();
+        QTest::keyClick(f.tasks->DBEdit1, Qt::Key_End);
+        QTest::keyClicks(f.tasks->DBEdit1, u" ao Rui"_s);
+        QVERIFY(f.dm->TableT.isEditing());
+        f.tickAt(QTime(10, 30, 5));
+        QVERIFY(f.dm->TableT.isEditing());
+        QCOMPARE(f.current(), u"dentista"_s);
+        QCOMPARE(f.sound.exclamations, 0);
+
+        QVERIFY(f.tasks->close());
+        QVERIFY(!f.dm->TableT.isEditing());
+        QCOMPARE(f.subjects(), (QStringList{u"dentista ao Rui"_s, u"telefonar"_s}));
+        f.tickAt(QTime(10, 40, 1));
+        QVERIFY(f.tasks->isVisible());
+        QCOMPARE(f.current(), u"telefonar"_s);
+    }
+
+    void passwordBox_data()
+    {
+        QTest::addColumn<int>("doctorIndex");
+        QTest::addColumn<std::optional<QString>>("answer"); // nullopt: cancelled
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right") << 0 << std::optional<QString>(u"abc"_s) << true;
+        QTest::newRow("wrong case") << 0 << std::optional<QString>(u"ABC"_s) << false;
+        QTest::newRow("cancelled, password set") << 0 << std::optional<QString>() << false;
+        QTest::newRow("cancelled, empty password") << 1 << std::optional<QString>() << true;
+        QTest::newRow("typed, empty password") << 1 << std::optional<QString>(u"x"_s) << false;
+    }
+    void passwordBox()
+    {
+        QFETCH(int, doctorIndex);
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(bool, accepted);
+        Fixture f;
+        f.start();
+        f.choose(doctorIndex, answer);
+        const QList<DialogCall> calls = f.dialogs.calls;
+        QCOMPARE(calls.size(), 1); // the input box, and no message after it
+        QCOMPARE(calls[0].kind, DialogCall::Kind::Input);
+        QCOMPARE(calls[0].title, u"Enter password"_s);
+        QCOMPARE(calls[0].text, u"Password:"_s);
+        QCOMPARE(calls[0].defaultText, QString());
+        QCOMPARE(f.tasks->acceptedDoctor(), accepted ? (doctorIndex == 0 ? f.ana : f.rui) : 0);
+        QCOMPARE(f.dm->TableT.isActive(), accepted);
+        QCOMPARE(f.tasks->DBGrid1->isReadOnly(), !accepted);
+
+        // Opening the list again closes the tasks until a password is given.
+        f.tasks->DBLookupComboBox1->showPopup();
+        QVERIFY(!f.dm->TableT.isActive());
+    }
+
+    void keysNeverMoveTheDoctorBox()
+    {
+        Fixture f;
+        f.start();
+        QTest::keyClick(f.tasks->DBLookupComboBox1, Qt::Key_Down);
+        QTest::keyClick(f.tasks->DBLookupComboBox1, Qt::Key_F4);
+        QVERIFY(!f.tasks->DBLookupComboBox1->view()->isVisible());
+        QVERIFY(f.dialogs.calls.isEmpty());
+        QCOMPARE(f.tasks->DBLookupComboBox1->currentIndex(), -1);
+    }
+
+    void dtHidesPastDays()
+    {
+        Fixture f;
+        f.addTask(f.ana, -1, QTime(9, 0), u"ontem"_s);
+        f.addTask(f.ana, 0, QTime(9, 0), u"hoje"_s);
+        f.addTask(f.ana, 3, QTime(9, 0), u"depois"_s);
+        f.addTask(f.rui, 0, QTime(9, 0), u"do Rui"_s);
+        f.start();
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.subjects(), (QStringList{u"hoje"_s, u"depois"_s}));
+        QTest::mouseClick(f.tasks->SpeedButton1, Qt::LeftButton);
+        QVERIFY(!f.tasks->SpeedButton1->isChecked());
+        QCOMPARE(f.subjects(), (QStringList{u"ontem"_s, u"hoje"_s, u"depois"_s}));
+        QCOMPARE(f.tasks->DBGrid1->model()->rowCount(), 3);
+        QTest::mouseClick(f.tasks->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f.subjects(), (QStringList{u"hoje"_s, u"depois"_s}));
+    }
+
+    // A new row: warning on, the zero date shown; the date box writes the day; the same day and
+    // hour twice is refused with the engine's message and the row stays in edit.
+    void newTaskDateBoxAndKeyViolation()
+    {
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(10, 30), u"existente"_s);
+        f.start();
+        f.tasks->show();
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.tasks->DateTimePicker1->date(), f.today());
+        f.tasks->DBGrid1->setFocus();
+        QTest::keyClick(f.tasks->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(f.dm->TableT.state(), engine::DatasetState::Insert);
+        QCOMPARE(f.tasks->DateTimePicker1->date(), QDate(1899, 12, 30));
+        QVERIFY(f.tasks->DBCheckBox1->isChecked());
+
+        f.tasks->DateTimePicker1->setDate(f.today());
+        QCOMPARE(f.dm->TableT.fieldByName(u"Dia"_s).asDate(), f.today());
+        f.dm->TableT.fieldByName(u"Hora"_s).setValue(QTime(10, 30));
+        f.tasks->DBEdit1->setFocus();
+        QTest::keyClicks(f.tasks->DBEdit1, u"repetida"_s);
+        QVERIFY(!f.tasks->close());
+        const QStringList refused = f.dialogs.texts(DialogCall::Kind::Message);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].contains(u"Tarefa.DB"_s), qPrintable(refused[0])); // the engine's message names the table
+        QCOMPARE(f.dm->TableT.state(), engine::DatasetState::Insert);
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), 1);
+
+        f.dm->TableT.fieldByName(u"Hora"_s).setValue(QTime(11, 0));
+        QVERIFY(f.tasks->close());
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), 2);
+        QCOMPARE(f.current(), u"repetida"_s);
+        QCOMPARE(f.dm->TableT.fieldByName(u"Medico"_s).asInteger(), f.ana);
+    }
+
+    void dateBoxOnAClosedListStoresNothing()
+    {
+        Fixture f;
+        f.start();
+        f.tasks->DateTimePicker1->setDate(f.today().addDays(2));
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), 0);
+    }
+
+    void tableMadeWhenMissing()
+    {
+        Fixture f;
+        f.startDataModule();
+        f.dm->TableT.close();
+        f.db.connection().execute(u"drop table \"Tarefa.DB\""_s);
+        f.tasks = std::make_unique<TaskManager>(*f.dm, f.sound);
+        QVERIFY(f.db.connection().tableExists(u"Tarefa.DB"_s));
+        f.addTask(f.ana, 0, QTime(10, 30), u"nova"_s);
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.subjects(), QStringList{u"nova"_s});
+    }
+
+    void helpMessage()
+    {
+        Fixture f;
+        f.start();
+        QTest::mouseClick(f.tasks->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
+                 QStringList{u"1. Selecione o Médico.\r2. Insira novas tarefas na grelha, abaixo, em novas linhas (tecla Insert).\r"
+                             u"3. Insira a Data e a Hora da tarefa. Será avisado nessa altura.\r4. As tarefas são sempre ordenanas por Dia/Hora.\r"
+                             u"5. Pode filtrar as tarefas, escondendo as passadas."_s});
+    }
+};
+
+QTEST_MAIN(TaskManagerTest)
+#include "test_task_manager.moc"
