@@ -410,8 +410,15 @@ int Table::countRows() const
     for (int i = 0; i < where.binds.size(); ++i)
         statement.bind(i, where.binds[i]);
     int count = 0;
-    while (statement.next())
-        count = int(statement.integerValue(0));
+    try {
+        while (statement.next())
+            count = int(statement.integerValue(0));
+    } catch (const EngineError&) {
+        // SQLite counts through any index; a damaged one that the order does not use must not stop
+        // the table: count the rows in the order's own way.
+        loadKeys();
+        return int(m_keys.size());
+    }
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
@@ -63,11 +64,12 @@ struct Fixture {
     platform::RecordingLinks links;
     platform::RecordingHelpViewer help;
     platform::RecordingSound sound;
+    platform::RecordingImagingTransport imaging;
     std::unique_ptr<app::KlvApplication> klv;
 
     bool start(bool splash = false)
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound});
+        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         return klv->startUp(splash);
     }
     QStringList texts(DialogCall::Kind kind) const { return dialogs.scripted.texts(kind); }
