@@ -31,7 +31,9 @@
 #include "platform/HelpViewer.h"
 #include "platform/IniFile.h"
 #include "platform/Links.h"
+#include "reports/MailingExport.h"
 #include "reports/PrintoutWindow.h"
+#include "reports/ProductionStatistics.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
@@ -188,8 +190,10 @@ void MainWindow::buildMenus()
     Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
     Agenda1->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
     connect(Agenda1, &QAction::triggered, this, [this] { Agenda1Click(); });
-    Maillings1 = pending(item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
-                 QKeySequence(Qt::Key_F9)));
+    Maillings1 = item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
+                      QKeySequence(Qt::Key_F9));
+    Maillings1->setShortcutContext(Qt::ApplicationShortcut); // F9 from every window
+    connect(Maillings1, &QAction::triggered, this, [this] { Maillings1Click(); });
     QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
     for (const auto& [caption, hint, page] : {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
                                               std::tuple{u"&Tratamentos"_s, u"Página dos Tratamentos"_s, PageTratamentos},
@@ -428,6 +432,10 @@ void MainWindow::dataModuleReady()
     TabbedNotebook1->replacePage(PageHistoria, PageHistory);
     TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
     TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
+    Statistics = new reports::ProductionStatistics(data, this);
+    PageAdditional->hostStatistics(Statistics->chooser(), Statistics->panel());
+    connect(Statistics, &reports::ProductionStatistics::panelShownChanged, PageAdditional,
+            [this](bool shown) { PageAdditional->showStatisticsPanel(shown); });
     PageTreatments = new pages::TreatmentsPage(data, DataSource1, DataSourceBdtr);
     PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
     TabbedNotebook1->replacePage(PageTratamentos, PageTreatments);
@@ -756,6 +764,15 @@ void MainWindow::Empresa1Click()
     auto* window = new settings::ClinicSettings(dm(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+void MainWindow::Maillings1Click()
+{
+    if (!Mailing)
+        Mailing = new reports::MailingExport(dm(), this);
+    Mailing->show();
+    Mailing->raise();
+    Mailing->activateWindow();
 }
 
 void MainWindow::SpeedButton6Click()

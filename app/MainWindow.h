@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,11 @@ namespace imaging {
 class RadiographPage;
 class VoiceNotePlayer;
 } // namespace imaging
+
+namespace reports {
+class MailingExport;
+class ProductionStatistics;
+} // namespace reports
 
 namespace app {
 
@@ -98,6 +104,7 @@ public:
     void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
     void ProcuraAvancada1Click();
     void Empresa1Click();
+    void Maillings1Click(); // one mailing export window at a time
     void SpeedButton4Click();        // "Raio X"
     void ConfiguracaoRaioX1Click();
     void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
@@ -120,6 +127,8 @@ public:
     pages::PlansPage* PagePlans = nullptr;
     imaging::RadiographPage* PageRadiographs = nullptr;
     imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
+    reports::ProductionStatistics* Statistics = nullptr; // on page 3
+    QPointer<reports::MailingExport> Mailing;
     pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."

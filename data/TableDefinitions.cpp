@@ -161,7 +161,9 @@ TableDefinition treatments()
     t.indexes = {
         indexOn(u"BDTR_NFTR"_s, {u"NFTR"_s}),
         indexOn(u"BDTR_NFTR_DENTE_DATA"_s, {u"NFTR"_s, u"DENTE"_s, u"DATA"_s}),
-        indexOn(u"BDTR_DATA"_s, {u"DATA"_s}), // statistics by date range
+        // The production statistics read a date range by colour and canal count: covering, so that
+        // their counts and sums never touch the rows themselves.
+        indexOn(u"BDTR_DATA"_s, {u"DATA"_s, u"CC"_s, u"CR"_s, u"NFTR"_s, u"honor"_s}),
     };
     t.lookups = {procedure, doctorName(u"Medico1"_s, u"medico"_s, u"medico"_s)};
     return t;

@@ -180,4 +180,17 @@ void AdditionalPage::materialInserted()
     DBEditMatNome->setFocus();
 }
 
+void AdditionalPage::hostStatistics(QWidget* chooser, QWidget* panel)
+{
+    StatisticsPlace->layout()->setContentsMargins(0, 0, 0, 0);
+    StatisticsPlace->layout()->addWidget(chooser);
+    ActionsStack->addWidget(panel);
+    m_statisticsPanel = panel;
+}
+
+void AdditionalPage::showStatisticsPanel(bool shown)
+{
+    ActionsStack->setCurrentWidget(shown && m_statisticsPanel ? m_statisticsPanel : MaterialsPanel);
+}
+
 } // namespace app::pages

@@ -32,6 +32,11 @@ public:
     // focus goes to the material's name box.
     void materialInserted();
 
+    // Takes the production statistics: the item tree with its dates under the left strip, and the
+    // statistics panel, shown over the materials editor while a statistics item is chosen.
+    void hostStatistics(QWidget* chooser, QWidget* panel);
+    void showStatisticsPanel(bool shown);
+
     // The materials editor's name box.
     PageEdit* DBEditMatNome = nullptr;
     // The boxes of the upper panel.
@@ -48,6 +53,7 @@ public:
 private:
     data::DataModule& m_data;
     controls::DataSource* m_materials;
+    QWidget* m_statisticsPanel = nullptr;
 };
 
 } // namespace app::pages

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"

@@ -143,6 +143,10 @@ class WritersTest : public QObject {
             const QStringList stored = inspect.column(
                 u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(it.key()));
             QVERIFY2(stored.size() == 1, qPrintable(u"run %1: mark %2 stored %3 times"_s.arg(run).arg(it.key()).arg(stored.size())));
+            // The save and its audit entry were committed together.
+            const QStringList logged = inspect.column(
+                u"select id from logs where tabela = 'Tratamentos' and accao = 'gravado' and descr like '%%Tratamento: %1'"_s.arg(it.key()));
+            QVERIFY2(!logged.isEmpty(), qPrintable(u"run %1: mark %2 has no log entry"_s.arg(run).arg(it.key())));
             // A later edit may have reached the file before the kill; an earlier value may not.
             QVERIFY2(stored[0].toDouble() >= it.value(), qPrintable(u"run %1: %2 has fee %3, acknowledged %4"_s
                                                     .arg(run).arg(it.key(), stored[0]).arg(it.value())));

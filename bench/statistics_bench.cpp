@@ -1,0 +1,264 @@
+// klv-statistics-bench: times each production statistics node over a year against raw SQLite, and the
+// mailing export of every field of every patient.
+#include "bench/Generator.h"
+
+#include "data/DataModule.h"
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "engine/Query.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
+#include "reports/MailingExport.h"
+#include "reports/StatisticsFigures.h"
+#include "reports/StatisticsNodes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Options {
+    int patients = 100000;
+    int treatments = 1000000;
+    int runs = 5;
+    int year = 2020;
+    QString keep; // a folder that keeps the generated database between runs
+    QString only; // "statistics" or "mailing": that part alone
+    bool cpu = false; // the thread's CPU time instead of wall-clock time: steadier on a busy machine
+};
+
+bool cpuTime = false;
+
+Options parse(const QStringList& arguments)
+{
+    Options options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        int* number = argument == u"--patients" ? &options.patients
+            : argument == u"--treatments"       ? &options.treatments
+            : argument == u"--runs"             ? &options.runs
+            : argument == u"--year"             ? &options.year
+                                                : nullptr;
+        if (number) {
+            *number = value.toInt();
+            ++i;
+        } else if (argument == u"--keep") {
+            options.keep = value;
+            ++i;
+        } else if (argument == u"--cpu") {
+            options.cpu = true;
+        } else if (argument == u"--only" && (value == u"statistics" || value == u"mailing")) {
+            options.only = value;
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing] [--cpu]\n");
+            std::exit(2);
+        }
+    }
+    options.runs = std::max(1, options.runs);
+    return options;
+}
+
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Median milliseconds of runs of work, after one run that warms the caches.
+double timed(int runs, const std::function<void()>& work)
+{
+    work();
+    QList<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        work();
+        times.append(cpuTime ? threadCpuMs() - cpuStart : double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The floor: the same two statements prepared once with the SQLite C API, every row stepped and its
+// columns read.
+class RawStatistics {
+public:
+    explicit RawStatistics(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw engine::EngineError(u"cannot open "_s + file);
+        // The best index for both statements: a range on DATA with every other column they read.
+        const char* cover = "CREATE INDEX IF NOT EXISTS BDTR_DATA ON BDTR (DATA, CC, CR, NFTR, honor)";
+        sqlite3_exec(m_db, cover, nullptr, nullptr, nullptr);
+        sqlite3_stmt* info = prepare("SELECT group_concat(name, ',') FROM pragma_index_info('BDTR_DATA')");
+        sqlite3_step(info);
+        m_index = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+        sqlite3_finalize(info);
+    }
+    ~RawStatistics()
+    {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    const QString& indexColumns() const { return m_index; }
+
+    // Runs the count and sum statements; returns the count and leaves the sum in sum.
+    int run(const QString& countSql, const QString& sumSql, const QByteArray& from, const QByteArray& to, double* sum)
+    {
+        sqlite3_stmt* count = cached(countSql);
+        sqlite3_stmt* total = cached(sumSql);
+        int rows = 0;
+        for (sqlite3_stmt* statement : {count, total}) {
+            sqlite3_bind_text(statement, 1, from.constData(), int(from.size()), SQLITE_STATIC);
+            sqlite3_bind_text(statement, 2, to.constData(), int(to.size()), SQLITE_STATIC);
+        }
+        qint64 checksum = 0;
+        while (sqlite3_step(count) == SQLITE_ROW) {
+            checksum += sqlite3_column_int(count, 0);
+            checksum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(count, 1))).size();
+            ++rows;
+        }
+        sqlite3_reset(count);
+        sqlite3_step(total);
+        *sum = sqlite3_column_double(total, 0);
+        sqlite3_reset(total);
+        m_checksum += checksum; // the values read are used
+        return rows;
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw engine::EngineError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return statement;
+    }
+    sqlite3_stmt* cached(const QString& localSql)
+    {
+        QString native = localSql;
+        native.replace(u":D1"_s, u"?1"_s).replace(u":D2"_s, u"?2"_s);
+        auto it = m_statements.find(native);
+        if (it == m_statements.end())
+            it = m_statements.insert(native, prepare(native.toUtf8().constData()));
+        return it.value();
+    }
+
+    sqlite3* m_db = nullptr;
+    QString m_index;
+    qint64 m_checksum = 0;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
+void benchStatistics(const QString& directory, const Options& options)
+{
+    RawStatistics raw(QDir(directory).filePath(u"klv.sqlite"_s));
+    auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
+    connection->open(directory);
+    engine::Query countQuery(*connection, u"QueryBordo"_s);
+    engine::Query sumQuery(*connection, u"QueryBordo1"_s);
+    const QDate first(options.year, 1, 1);
+    const QDate last(options.year, 12, 31);
+    const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+    const QByteArray to = reports::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+
+    std::printf("production statistics, %s to %s, median of %d runs (index BDTR_DATA on %s)\n", qPrintable(first.toString(Qt::ISODate)),
+                qPrintable(last.toString(Qt::ISODate)), options.runs, qPrintable(raw.indexColumns()));
+    std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "raw ms", "ratio", "chart ms");
+    double worst = 0;
+    for (int node = 0; node < reports::statisticsNodeCount; ++node) {
+        if (node == reports::materialsNode || reports::isGroupNode(node))
+            continue;
+        reports::StatisticsTotals totals;
+        const double engineMs = timed(options.runs, [&] {
+            totals = reports::computeStatistics(countQuery, sumQuery, node, first, last);
+        });
+        int rawCount = 0;
+        double rawSum = 0;
+        const double rawMs = timed(options.runs, [&] {
+            rawCount = raw.run(reports::statisticsCountSql(node), reports::statisticsSumSql(node), from, to, &rawSum);
+        });
+        const double chartMs = timed(options.runs, [&] { reports::computePeriodFigures(*connection, node, first, last); });
+        const double ratio = rawMs > 0 ? engineMs / rawMs : 0;
+        worst = std::max(worst, ratio);
+        std::printf("  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
+                    qPrintable(reports::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
+                    totals.sum.toDouble(), engineMs, rawMs, ratio, chartMs,
+                    rawCount != totals.count || std::abs(rawSum - totals.sum.toDouble()) > 1e-6 ? "  (differs from raw!)" : "");
+    }
+    std::printf("  worst ratio %.2fx (goal: within 1.2x of raw)\n\n", worst);
+}
+
+void benchMailing(const QString& directory, const Options& options)
+{
+    engine::Aliases::define(QString::fromLatin1(data::DataModule::aliasName), directory);
+    platform::ScriptedDialogs dialogs;
+    platform::FakeClock clock;
+    data::DataModule module(dialogs, clock);
+    QTemporaryDir output;
+    const QString path = output.filePath(u"Dados.txt"_s);
+    const double exportMs = timed(options.runs, [&] {
+        auto* window = new reports::MailingExport(module);
+        window->IncAllBtnClick();
+        dialogs.answerFile(path);
+        window->OKBtnClick(); // closes, and so destroys, the window
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    std::printf("mailing export of all 37 fields, %d patients: %.0f ms, %.1f MB written (goal: under 2000 ms)\n",
+                module.Table1.recordCount(), exportMs, double(QFileInfo(path).size()) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
+    const Options options = parse(application.arguments());
+    cpuTime = options.cpu;
+    std::printf("times: %s\n", cpuTime ? "CPU time of the thread" : "wall-clock");
+
+    QTemporaryDir temporary;
+    const QString directory = options.keep.isEmpty() ? temporary.path() : options.keep;
+    try {
+        if (!QFileInfo::exists(QDir(directory).filePath(u"klv.sqlite"_s))) {
+            QDir().mkpath(directory);
+            QElapsedTimer timer;
+            timer.start();
+            bench::GeneratorOptions generator;
+            generator.patients = options.patients;
+            generator.treatments = options.treatments;
+            const bench::GeneratedCounts counts = bench::generateDatabase(directory, generator);
+            std::printf("generated %lld patients and %lld treatments in %.0f s\n", counts.patients, counts.treatments,
+                        double(timer.elapsed()) / 1000);
+        } else {
+            std::printf("reusing %s\n", qPrintable(directory));
+        }
+        if (options.only != u"mailing")
+            benchStatistics(directory, options);
+        if (options.only != u"statistics")
+            benchMailing(directory, options);
+    } catch (const engine::EngineError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
