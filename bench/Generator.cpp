@@ -280,14 +280,18 @@ GeneratedCounts generateDatabase(const QString& directory, const GeneratorOption
         const QString insertTreatment = u"insert into BDTR (NFTR, DATA, DENTE, honor, CX, CY, CC, CR, CF, TRATAMENTO, "
                                         "DATAI, CODEXF, UDATAPAGA, medico, notast) "
                                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+        // Each treatment leaves two audit rows, as a real practice's log holds: the chart click that
+        // saved it and the later edit of its fee, procedure code and doctor.
+        const QString insertLog = u"insert into \"logs.db\" (data, app, tabela, accao, descr) values (?, ?, ?, ?, ?)"_s;
         for (int i = 0; i < options.treatments; ++i) {
             const Procedure& procedure = pickProcedure(random);
             const QDate day = firstDay.addDays(qint64(double(i) / std::max(options.treatments, 1) * span));
             const QDateTime when = dayAt(day, 9 * 60 + 15 * random.below(40));
             const double honor = std::round(procedure.honor * (0.9 + 0.3 * random.unit()) * 2) / 2;
             const bool paid = random.chance(0.85);
+            const int patient = random.between(1, linked);
             connection->execute(insertTreatment, {
-                random.between(1, linked),
+                patient,
                 when,
                 procedure.onTooth ? QVariant(toothNumber(random)) : QVariant(),
                 honor,
@@ -304,6 +308,10 @@ GeneratedCounts generateDatabase(const QString& directory, const GeneratorOption
                 random.chance(0.05) ? QVariant(u"VOLTAR EM %1 SEMANAS"_s.arg(random.between(1, 6))) : QVariant(),
             });
             ++counts.treatments;
+            const QString description = u"registo: "_s + QString::number(patient) + u"  Tratamento: "_s + text(procedure.text);
+            connection->execute(insertLog, {when, u"KLV"_s, u"Tratamentos"_s, u"gravado"_s, description});
+            connection->execute(insertLog, {when.addSecs(60), u"KLV"_s, u"Tratamentos"_s, u"gravado"_s, description});
+            counts.logRows += 2;
         }
 
         const QString insertPlan = u"insert into KLVP (NFP, ACCAO, NCE, DATAI, DESCRICAO, medico, notasp) "

@@ -18,6 +18,7 @@ struct GeneratedCounts {
     qint64 plans = 0;
     qint64 prostheses = 0;
     qint64 radiographs = 0;
+    qint64 logRows = 0;
 };
 
 // Creates the system's tables in directory (which must not hold a database yet) and fills them

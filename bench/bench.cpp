@@ -31,7 +31,7 @@ struct Options {
     quint64 seed = 1;
     int runs = 3;
     QString keep;
-    QStringList only; // walk, locate, master, memory; empty runs them all
+    QStringList only; // walk, locate, master, next, memory; empty runs them all
 };
 
 constexpr int smallMemoryPatients = 10000;
@@ -316,194 +316,235 @@ void benchWalks(const QString& directory, const Options& options, QList<Line>& l
 {
     auto connection = openConnection(directory);
     RawDatabase raw(directory);
+    // The floor reads the same two columns in the same order; SQLite answers it from the table's key
+    // or the name index alone, the plan the engine's pages use too.
     struct Case {
         QString order;
-        const char* star;
         const char* narrow;
+        const char* star;
     };
     const Case cases[] = {
-        {u"NF"_s, "SELECT * FROM Klvid ORDER BY NF", "SELECT NF, NOME FROM Klvid ORDER BY NF"},
-        {u"NOME"_s, "SELECT * FROM Klvid ORDER BY NOME", "SELECT NF, NOME FROM Klvid ORDER BY NOME"},
+        {u"NF"_s, "SELECT NF, NOME FROM Klvid ORDER BY NF", "SELECT * FROM Klvid ORDER BY NF"},
+        {u"NOME"_s, "SELECT NF, NOME FROM Klvid ORDER BY NOME, rowid", "SELECT * FROM Klvid ORDER BY NOME, rowid"},
     };
     for (const Case& c : cases) {
-        QList<double> ours, star, narrow;
-        qint64 oursSum = 0, oursRows = 0, rawSum = 0, rawRows = 0, narrowSum = 0, narrowRows = 0;
-        rawWalk(raw, c.star, 0, 1, &rawSum, &rawRows); // warms the file cache for both
+        QList<double> ours, narrow, star;
+        qint64 oursSum = 0, oursRows = 0, narrowSum = 0, narrowRows = 0, starSum = 0, starRows = 0;
+        rawWalk(raw, c.star, 0, 1, &starSum, &starRows); // warms the file cache for both
         for (int run = 0; run < options.runs; ++run) {
             ours.append(engineWalk(*connection, c.order, &oursSum, &oursRows));
-            star.append(rawWalk(raw, c.star, 0, 1, &rawSum, &rawRows));
             narrow.append(rawWalk(raw, c.narrow, 0, 1, &narrowSum, &narrowRows));
+            star.append(rawWalk(raw, c.star, 0, 1, &starSum, &starRows));
         }
-        if (oursSum != rawSum || oursRows != rawRows || narrowSum != rawSum)
+        if (oursSum != narrowSum || oursRows != narrowRows)
             std::printf("warning: the %s walks read different rows (engine %lld rows, raw %lld rows)\n",
-                        qPrintable(c.order), oursRows, rawRows);
-        Line line{u"Open Klvid in %1 order, walk first..last (NF, NOME)"_s.arg(c.order), median(ours), median(star),
-                  u"ms"_s, u"≤ 2× raw"_s};
+                        qPrintable(c.order), oursRows, narrowRows);
+        Line line{u"Open Klvid in %1 order, walk first..last (NF, NOME)"_s.arg(c.order), median(ours), median(narrow),
+                  u"ms"_s, u"≤ 2× floor"_s};
         line.hasGoal = true;
         line.met = line.ours <= 2 * line.raw;
         lines.append(line);
-        lines.append({u"  reference: raw SELECT NF, NOME ... ORDER BY %1"_s.arg(c.order), notMeasured, median(narrow), u"ms"_s, {}});
-        lines.append({u"  engine vs. raw SELECT NF, NOME"_s, median(ours), median(narrow), u"ms"_s, {}});
+        lines.append({u"  reference: raw SELECT * ... ORDER BY %1"_s.arg(c.order), notMeasured, median(star), u"ms"_s, {}});
     }
+}
+
+// The range of names that begin with prefix as stored (in capitals): [PREFIX, PREFIX+1).
+QPair<QByteArray, QByteArray> storedRange(const QString& prefix)
+{
+    const QString low = prefix.toUpper();
+    QString high = low;
+    high.back() = QChar(high.back().unicode() + 1);
+    return {low.toUtf8(), high.toUtf8()};
+}
+
+// Prefixes of 2 to 4 letters of the names of random patients, typed in lower case; with
+// accentedFirst, only names that begin with an accented capital (ÁLVARO, ÓSCAR).
+QStringList prefixesOf(RawDatabase& raw, quint64 seed, bool accentedFirst, int* nonAscii)
+{
+    QStringList prefixes;
+    StatementGuard byNumber{raw.prepare("SELECT NOME FROM Klvid WHERE NF = ?")};
+    Lcg random(seed);
+    const qint64 patients = raw.scalar("SELECT max(NF) FROM Klvid");
+    for (int tries = 0; prefixes.size() < locateCount && tries < 200 * locateCount; ++tries) {
+        sqlite3_bind_int64(byNumber.statement, 1, 1 + random.below(int(patients)));
+        if (sqlite3_step(byNumber.statement) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(byNumber.statement, 0)));
+            const QString prefix = name.left(2 + random.below(3)).trimmed().toLower();
+            const bool accented = !prefix.isEmpty() && prefix.front().unicode() > 127;
+            if (prefix.size() >= 2 && (!accentedFirst || accented)) {
+                prefixes.append(prefix);
+                *nonAscii += std::any_of(prefix.cbegin(), prefix.cend(), [](QChar ch) { return ch.unicode() > 127; });
+            }
+        }
+        sqlite3_reset(byNumber.statement);
+    }
+    return prefixes;
 }
 
 void benchLocate(const QString& directory, const Options& options, QList<Line>& lines)
 {
     auto connection = openConnection(directory);
     RawDatabase raw(directory);
+    int nonAscii = 0, accentedNonAscii = 0;
+    const QStringList prefixes = prefixesOf(raw, options.seed, false, &nonAscii);
+    const QStringList accented = prefixesOf(raw, options.seed + 1, true, &accentedNonAscii);
 
-    // Prefixes of 2 to 4 letters taken from the names of random patients, typed in lower case.
-    QStringList prefixes;
-    int nonAscii = 0;
-    {
-        StatementGuard byNumber{raw.prepare("SELECT NOME FROM Klvid WHERE NF = ?")};
-        Lcg random(options.seed);
-        const qint64 patients = raw.scalar("SELECT max(NF) FROM Klvid");
-        while (prefixes.size() < locateCount) {
-            sqlite3_bind_int64(byNumber.statement, 1, 1 + random.below(int(patients)));
-            if (sqlite3_step(byNumber.statement) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(byNumber.statement, 0)));
-                const QString prefix = name.left(2 + random.below(3)).trimmed().toLower();
-                if (prefix.size() >= 2) {
-                    prefixes.append(prefix);
-                    nonAscii += std::any_of(prefix.cbegin(), prefix.cend(), [](QChar ch) { return ch.unicode() > 127; });
-                }
-            }
-            sqlite3_reset(byNumber.statement);
-        }
-    }
-
+    // The floor: the first name in the order within the prefix's range of the name index.
     struct Case {
         QString order;
+        QString label;
+        const QStringList* prefixes;
         const char* sql;
-        bool main;
+        bool goal;
     };
     const Case cases[] = {
-        {u"NOME"_s, "SELECT rowid FROM Klvid WHERE NOME LIKE ?||'%' ORDER BY NOME LIMIT 1", true},
-        {u"NF"_s, "SELECT rowid FROM Klvid WHERE NOME LIKE ?||'%' ORDER BY NF LIMIT 1", false},
+        {u"NOME"_s, u"NOME order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
+        {u"NOME"_s, u"NOME order, accented capital first"_s, &accented,
+         "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
+        {u"NF"_s, u"NF order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NF LIMIT 1", false},
     };
     for (const Case& c : cases) {
+        if (c.prefixes->isEmpty())
+            continue;
         engine::Table table(*connection, u"Table1"_s, u"Klvid"_s);
         table.setIndexFieldNames(c.order);
         table.open();
         const engine::Field& name = table.fieldByName(u"NOME"_s);
-        StatementGuard rawLocate{raw.prepare(c.sql)};
+        StatementGuard floor{raw.prepare(c.sql)};
         QList<double> ours, rawTimes;
-        int oursFound = 0, rawFound = 0, wrong = 0;
+        int oursFound = 0, rawFound = 0, wrong = 0, different = 0;
         for (int run = 0; run < options.runs; ++run) {
-            for (const QString& prefix : std::as_const(prefixes)) {
+            for (const QString& prefix : std::as_const(*c.prefixes)) {
                 Stopwatch timer;
                 const bool found = table.locate(u"NOME"_s, prefix, engine::CaseInsensitive | engine::PartialKey);
                 ours.append(timer.milliseconds());
+
+                const auto [low, high] = storedRange(prefix);
+                timer.restart();
+                sqlite3_bind_text(floor.statement, 1, low.constData(), int(low.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(floor.statement, 2, high.constData(), int(high.size()), SQLITE_TRANSIENT);
+                const bool rawHit = sqlite3_step(floor.statement) == SQLITE_ROW;
+                const qint64 rawRow = rawHit ? sqlite3_column_int64(floor.statement, 0) : 0;
+                sqlite3_reset(floor.statement);
+                rawTimes.append(timer.milliseconds());
                 if (run == 0) {
                     oursFound += found;
-                    wrong += found && !name.asString().startsWith(prefix, Qt::CaseInsensitive);
-                }
-
-                const QByteArray utf8 = prefix.toUtf8();
-                timer.restart();
-                sqlite3_bind_text(rawLocate.statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                const bool rawHit = sqlite3_step(rawLocate.statement) == SQLITE_ROW;
-                sqlite3_reset(rawLocate.statement);
-                rawTimes.append(timer.milliseconds());
-                if (run == 0)
                     rawFound += rawHit;
-            }
-        }
-        // For reference: the form SQLite answers from the index range, a bound pattern 'prefix%'.
-        QList<double> rangeTimes;
-        if (c.main) {
-            StatementGuard rangeLocate{raw.prepare("SELECT rowid FROM Klvid WHERE NOME LIKE ? ORDER BY NOME LIMIT 1")};
-            for (int run = 0; run < options.runs; ++run) {
-                for (const QString& prefix : std::as_const(prefixes)) {
-                    const QByteArray pattern = prefix.toUtf8() + '%';
-                    Stopwatch timer;
-                    sqlite3_bind_text(rangeLocate.statement, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
-                    sqlite3_step(rangeLocate.statement);
-                    sqlite3_reset(rangeLocate.statement);
-                    rangeTimes.append(timer.milliseconds());
+                    wrong += found && !name.asString().startsWith(prefix, Qt::CaseInsensitive);
+                    different += found != rawHit || (found && table.currentRowId() != rawRow);
                 }
             }
         }
-        Line line{u"Locate NOME by prefix, ignoring case (%1 order), median"_s.arg(c.order), median(ours), median(rawTimes),
-                  u"ms"_s, c.main ? u"< 1 ms"_s : u"(reference)"_s};
-        line.hasGoal = c.main;
-        line.met = line.ours < 1.0;
+        Line line{u"Locate NOME by prefix ignoring case, %1, median"_s.arg(c.label), median(ours), median(rawTimes), u"ms"_s,
+                  c.goal ? u"≤ 5× floor"_s : u"(reference)"_s};
+        line.hasGoal = c.goal;
+        line.met = line.ours <= 5 * line.raw;
         lines.append(line);
-        if (c.main) {
-            QList<double> sorted = ours;
-            std::sort(sorted.begin(), sorted.end());
-            QList<double> sortedRaw = rawTimes;
-            std::sort(sortedRaw.begin(), sortedRaw.end());
-            lines.append({u"  slowest locate"_s, sorted.last(), sortedRaw.last(), u"ms"_s, {}});
-            lines.append({u"  reference: raw NOME LIKE ? bound to 'prefix%' (index range)"_s, notMeasured, median(rangeTimes), u"ms"_s, {}});
-            lines.append({u"  found: engine %1, raw %2 of %3 prefixes (%4 with accents); wrong rows %5"_s.arg(oursFound)
-                              .arg(rawFound).arg(prefixes.size()).arg(nonAscii).arg(wrong), notMeasured, notMeasured, {}, {}});
-        }
+        QList<double> sorted = ours;
+        std::sort(sorted.begin(), sorted.end());
+        QList<double> sortedRaw = rawTimes;
+        std::sort(sortedRaw.begin(), sortedRaw.end());
+        lines.append({u"  slowest locate"_s, sorted.last(), sortedRaw.last(), u"ms"_s, {}});
+        lines.append({u"  found: engine %1, floor %2 of %3 prefixes (%4 with accents); wrong rows %5, other row than the floor %6"_s
+                          .arg(oursFound).arg(rawFound).arg(c.prefixes->size())
+                          .arg(c.prefixes == &prefixes ? nonAscii : accentedNonAscii).arg(wrong).arg(different),
+                      notMeasured, notMeasured, {}, {}});
     }
+}
+
+// The patient table in number order with its four details following it, as the data module has them.
+struct PatientFile {
+    explicit PatientFile(engine::Connection& connection)
+        : patients(connection, u"Table1"_s, u"Klvid"_s)
+        , treatments(connection, u"TableBdtr"_s, u"BDTR"_s)
+        , plans(connection, u"TableKlvp"_s, u"KLVP"_s)
+        , prostheses(connection, u"TableProt"_s, u"PROTESE"_s)
+        , radiographs(connection, u"TableRaioX"_s, u"RAIOX.DB"_s)
+    {
+        patients.setIndexFieldNames(u"NF"_s);
+        treatments.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
+        treatments.setMasterSource(&patients, u"NF"_s, u"NFTR"_s);
+        plans.setMasterSource(&patients, u"NF"_s, u"NFP"_s);
+        prostheses.setMasterSource(&patients, u"NF"_s, u"NFPROT"_s);
+        radiographs.setMasterSource(&patients, u"NF"_s, u"NFRX"_s);
+        for (engine::Table* table : {&patients, &treatments, &plans, &prostheses, &radiographs})
+            table->open();
+    }
+    qint64 detailRows()
+    {
+        qint64 rows = 0;
+        for (engine::Table* detail : details)
+            rows += detail->recordCount();
+        return rows;
+    }
+    engine::Table patients, treatments, plans, prostheses, radiographs;
+    engine::Table* details[4] = {&treatments, &plans, &prostheses, &radiographs};
+};
+
+struct RawDetails {
+    explicit RawDetails(RawDatabase& raw)
+        : statements{{raw.prepare("SELECT * FROM BDTR WHERE NFTR = ?")},
+                     {raw.prepare("SELECT * FROM KLVP WHERE NFP = ?")},
+                     {raw.prepare("SELECT * FROM PROTESE WHERE NFPROT = ?")},
+                     {raw.prepare("SELECT * FROM RAIOX WHERE NFRX = ?")}}
+    {
+    }
+    qint64 read(qint64 number, qint64* sink)
+    {
+        qint64 rows = 0;
+        for (StatementGuard& detail : statements) {
+            sqlite3_bind_int64(detail.statement, 1, number);
+            while (sqlite3_step(detail.statement) == SQLITE_ROW) {
+                *sink += touchRow(detail.statement);
+                ++rows;
+            }
+            sqlite3_reset(detail.statement);
+        }
+        return rows;
+    }
+    StatementGuard statements[4];
+};
+
+// The patient numbers the moves visit, for the raw statements.
+QList<qint64> patientsAfter(RawDatabase& raw, int start, int count)
+{
+    QList<qint64> numbers;
+    StatementGuard following{raw.prepare("SELECT NF FROM Klvid WHERE NF > ? ORDER BY NF LIMIT ?")};
+    sqlite3_bind_int64(following.statement, 1, start);
+    sqlite3_bind_int(following.statement, 2, count);
+    while (sqlite3_step(following.statement) == SQLITE_ROW)
+        numbers.append(sqlite3_column_int64(following.statement, 0));
+    return numbers;
+}
+
+double percentile(QList<double> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values.value(values.size() * percent / 100);
 }
 
 void benchMasterMoves(const QString& directory, const Options& options, QList<Line>& lines)
 {
     auto connection = openConnection(directory);
     RawDatabase raw(directory);
-
-    engine::Table patients(*connection, u"Table1"_s, u"Klvid"_s);
-    patients.setIndexFieldNames(u"NF"_s);
-    engine::Table treatments(*connection, u"Table2"_s, u"BDTR"_s);
-    treatments.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
-    treatments.setMasterSource(&patients, u"NF"_s, u"NFTR"_s);
-    engine::Table plans(*connection, u"Table3"_s, u"KLVP"_s);
-    plans.setMasterSource(&patients, u"NF"_s, u"NFP"_s);
-    engine::Table prostheses(*connection, u"Table4"_s, u"PROTESE"_s);
-    prostheses.setMasterSource(&patients, u"NF"_s, u"NFPROT"_s);
-    engine::Table radiographs(*connection, u"Table5"_s, u"RAIOX.DB"_s);
-    radiographs.setMasterSource(&patients, u"NF"_s, u"NFRX"_s);
-    patients.open();
-    treatments.open();
-    plans.open();
-    prostheses.open();
-    radiographs.open();
-    engine::Table* details[] = {&treatments, &plans, &prostheses, &radiographs};
-
-    // The patient numbers the moves visit, for the raw statements.
-    QList<qint64> numbers;
-    {
-        StatementGuard following{raw.prepare("SELECT NF FROM Klvid WHERE NF > ? ORDER BY NF LIMIT ?")};
-        sqlite3_bind_int64(following.statement, 1, masterStart);
-        sqlite3_bind_int(following.statement, 2, masterMoves);
-        while (sqlite3_step(following.statement) == SQLITE_ROW)
-            numbers.append(sqlite3_column_int64(following.statement, 0));
-    }
-    StatementGuard rawDetails[] = {
-        {raw.prepare("SELECT * FROM BDTR WHERE NFTR = ?")},
-        {raw.prepare("SELECT * FROM KLVP WHERE NFP = ?")},
-        {raw.prepare("SELECT * FROM PROTESE WHERE NFPROT = ?")},
-        {raw.prepare("SELECT * FROM RAIOX WHERE NFRX = ?")},
-    };
+    PatientFile file(*connection);
+    const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
+    RawDetails rawDetails(raw);
 
     QList<double> ours, rawTimes;
     qint64 oursRows = 0, rawRows = 0, sink = 0;
     for (int run = 0; run < options.runs; ++run) {
-        if (!patients.findKey({masterStart}))
+        if (!file.patients.findKey({masterStart}))
             throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
-        for (int move = 0; move < masterMoves && !patients.eof(); ++move) {
+        for (int move = 0; move < masterMoves && !file.patients.eof(); ++move) {
             Stopwatch timer;
-            patients.next();
-            for (engine::Table* detail : details)
-                oursRows += detail->recordCount();
+            file.patients.next();
+            oursRows += file.detailRows();
             ours.append(timer.milliseconds());
         }
-        for (const qint64 number : std::as_const(numbers)) {
+        for (const qint64 number : numbers) {
             Stopwatch timer;
-            for (StatementGuard& detail : rawDetails) {
-                sqlite3_bind_int64(detail.statement, 1, number);
-                while (sqlite3_step(detail.statement) == SQLITE_ROW) {
-                    sink += touchRow(detail.statement);
-                    ++rawRows;
-                }
-                sqlite3_reset(detail.statement);
-            }
+            rawRows += rawDetails.read(number, &sink);
             rawTimes.append(timer.milliseconds());
         }
     }
@@ -515,14 +556,79 @@ void benchMasterMoves(const QString& directory, const Options& options, QList<Li
     line.hasGoal = true;
     line.met = line.ours < 1.0;
     lines.append(line);
-    QList<double> sorted = ours;
-    std::sort(sorted.begin(), sorted.end());
-    QList<double> sortedRaw = rawTimes;
-    std::sort(sortedRaw.begin(), sortedRaw.end());
-    lines.append({u"  95th percentile"_s, sorted.value(sorted.size() * 95 / 100), sortedRaw.value(sortedRaw.size() * 95 / 100),
-                  u"ms"_s, {}});
+    lines.append({u"  95th percentile"_s, percentile(ours, 95), percentile(rawTimes, 95), u"ms"_s, {}});
     lines.append({u"  detail rows per move: %1"_s.arg(double(rawRows) / std::max<qsizetype>(rawTimes.size(), 1), 0, 'f', 1),
                   notMeasured, notMeasured, {}, {}});
+}
+
+// Next patient as the patient page does it: next(), then a refresh of the patient table so that others'
+// changes are seen, the details following both; and a refresh alone. Floor: re-reading the patient's
+// row and its detail rows.
+struct StepFigures {
+    double next = 0, refresh = 0, floor = 0;
+    qint64 patients = 0;
+};
+
+StepFigures nextPatientSteps(const QString& directory, const Options& options)
+{
+    auto connection = openConnection(directory);
+    RawDatabase raw(directory);
+    PatientFile file(*connection);
+    const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
+    RawDetails rawDetails(raw);
+    StatementGuard patientRow{raw.prepare("SELECT * FROM Klvid WHERE NF = ?")};
+
+    QList<double> steps, refreshes, floor;
+    qint64 sink = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        if (!file.patients.findKey({masterStart}))
+            throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
+        for (int move = 0; move < masterMoves && !file.patients.eof(); ++move) {
+            Stopwatch timer;
+            file.patients.next();
+            file.patients.refresh();
+            sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
+            steps.append(timer.milliseconds());
+        }
+        for (int i = 0; i < masterMoves; ++i) {
+            Stopwatch timer;
+            file.patients.refresh();
+            sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
+            refreshes.append(timer.milliseconds());
+        }
+        for (const qint64 number : numbers) {
+            Stopwatch timer;
+            sqlite3_bind_int64(patientRow.statement, 1, number);
+            while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
+                sink += touchRow(patientRow.statement);
+            sqlite3_reset(patientRow.statement);
+            rawDetails.read(number, &sink);
+            floor.append(timer.milliseconds());
+        }
+    }
+    return {median(steps), median(refreshes), median(floor), file.patients.recordCount() + (sink & 0)};
+}
+
+void benchNextPatient(const QString& small, const QString& large, const Options& options, QList<Line>& lines)
+{
+    const StepFigures few = nextPatientSteps(small, options);
+    const StepFigures many = nextPatientSteps(large, options);
+    for (const StepFigures* figures : {&few, &many}) {
+        Line next{u"Next patient and refresh, 4 details, %1 patients, median"_s.arg(figures->patients), figures->next,
+                  figures->floor, u"ms"_s, u"≤ 0.5 ms"_s};
+        next.hasGoal = figures == &many;
+        next.met = next.ours <= 0.5;
+        lines.append(next);
+        Line refresh{u"  refresh alone, nothing changed"_s, figures->refresh, figures->floor, u"ms"_s, u"≤ 0.5 ms"_s};
+        refresh.hasGoal = figures == &many;
+        refresh.met = refresh.ours <= 0.5;
+        lines.append(refresh);
+    }
+    Line growth{u"  next patient and refresh, %1 against %2 patients"_s.arg(many.patients).arg(few.patients), many.next,
+                few.next, u"ms"_s, u"≤ 1.5×"_s};
+    growth.hasGoal = true;
+    growth.met = many.next <= 1.5 * few.next;
+    lines.append(growth);
 }
 
 void benchMemory(const QString& small, const QString& large, QList<Line>& lines)
@@ -586,7 +692,7 @@ int main(int argc, char** argv)
         Options options;
         if (!parseOptions(args, options)) {
             std::fprintf(stderr, "usage: klv-bench [--patients N] [--treatments M] [--keep DIR] [--seed S] [--runs R]\n"
-                                 "                 [--cpu] [--only walk,locate,master,memory]\n");
+                                 "                 [--cpu] [--only walk,locate,master,next,memory]\n");
             return 2;
         }
         std::unique_ptr<QTemporaryDir> temporary;
@@ -605,7 +711,7 @@ int main(int argc, char** argv)
         };
         auto selected = [&](const QString& part) { return options.only.isEmpty() || options.only.contains(part); };
         QString small, large;
-        if (selected(u"memory"_s)) {
+        if (selected(u"memory"_s) || selected(u"next"_s)) {
             small = scaled(smallMemoryPatients);
             large = scaled(largeMemoryPatients);
         }
@@ -620,6 +726,8 @@ int main(int argc, char** argv)
             benchLocate(main, options, lines);
         if (selected(u"master"_s))
             benchMasterMoves(main, options, lines);
+        if (selected(u"next"_s))
+            benchNextPatient(small, large, options, lines);
         if (selected(u"memory"_s))
             benchMemory(small, large, lines);
         printTable(lines);

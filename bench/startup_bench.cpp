@@ -1,57 +1,165 @@
-// Times the application's start-up: from process start to the main window shown and the start-up
-// counts written, on an empty database and on a large one; and the check of the whole file that
+// Times the application's start-up (process start to the main window shown and the start-up counts
+// written) and its peak memory: empty against large databases in alternating pairs, a cold start,
+// and a bare Qt main window built by this program as the floor; and the check of the whole file that
 // runs in the background once the main window is up.
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Median wall time of `runs` starts of klv on the directory, in milliseconds; -1 when a start failed.
-double medianStartup(const QString& klv, const QString& directory, int runs)
+struct Run {
+    double wallMs = -1;
+    double cpuMs = 0;
+    double peakMiB = 0;
+};
+
+// Starts program with arguments (offscreen, output discarded) and waits for it; -1 ms when it failed.
+Run runProcess(const QString& program, const QStringList& arguments)
 {
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        process.setProcessEnvironment(environment);
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(klv, {u"--database"_s, directory, u"--exit-after-startup"_s});
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return -1;
-        times.append(double(timer.nsecsElapsed()) / 1e6);
+    QList<QByteArray> storage{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        storage.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Run run;
+    if (started != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return run;
+}
+
+// Drops the database files from the operating system's cache, so that the next start reads them from disk.
+void dropFromCache(const QString& directory)
+{
+    for (const QString& name : {u"klv.sqlite"_s, u"klv.sqlite-wal"_s, u"klv.sqlite-shm"_s}) {
+        const QByteArray path = QFile::encodeName(QDir(directory).absoluteFilePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    QList<double> wall, cpu, peak;
+    bool failed = false;
+    void add(const Run& run)
+    {
+        failed = failed || run.wallMs < 0;
+        wall.append(run.wallMs);
+        cpu.append(run.cpuMs);
+        peak.append(run.peakMiB);
+    }
+};
+
+// The floor: a main window with a tool bar of the same number of buttons, a notebook of nine pages
+// and a status bar, shown, then the program ends as klv does with --exit-after-startup.
+int bareWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(u"KLV"_s);
+    QToolBar* bar = window.addToolBar(u"Ferramentas"_s);
+    for (int i = 0; i < 14; ++i) {
+        auto* button = new QToolButton(bar);
+        button->setIcon(window.style()->standardIcon(QStyle::SP_DialogSaveButton));
+        button->setToolTip(u"Botão %1"_s.arg(i));
+        bar->addWidget(button);
+    }
+    auto* tabs = new QTabWidget(&window);
+    for (const QString& page : {u"Ficha"_s, u"Hist. Clínica"_s, u"Prótese"_s, u"Adicional"_s, u"Tratamentos"_s,
+                                u"Planos"_s, u"Conta"_s, u"Raio X"_s, u"Lista"_s})
+        tabs->addTab(new QWidget(tabs), page);
+    window.setCentralWidget(tabs);
+    window.statusBar()->showMessage(u"Pronto"_s);
+    window.resize(800, 600);
+    window.show();
+    QApplication::processEvents();
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && qstrcmp(argv[1], "--bare-window") == 0)
+        return bareWindow(argc, argv);
+
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     const QStringList args = application.arguments();
     if (args.size() < 2) {
-        out << "uso: klv-startup-bench LARGE_DATABASE_DIR [RUNS]\n"
-               "  LARGE_DATABASE_DIR: e.g. made by klv-bench-generate DIR 100000 1000000\n";
+        out << "uso: klv-startup-bench LARGE_DATABASE_DIR [SMALL_DATABASE_DIR] [RUNS]\n"
+               "  LARGE_DATABASE_DIR: e.g. made by klv-bench-generate DIR 100000 1000000 (100,000 patients)\n"
+               "  SMALL_DATABASE_DIR: e.g. made by klv-bench-generate DIR 10000 100000 (10,000 patients)\n";
         return 2;
     }
     const QString klv = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../app/klv"_s);
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 9;
+    const QString large = args.at(1);
+    QString small;
+    int runs = 9;
+    for (const QString& argument : args.mid(2)) {
+        bool number = false;
+        const int value = argument.toInt(&number);
+        if (number)
+            runs = std::max(1, value);
+        else
+            small = argument;
+    }
     QTemporaryDir empty;
     {
         // An empty practice, as the demo tool makes one: the application asks before making it itself.
@@ -60,20 +168,65 @@ int main(int argc, char* argv[])
         data::createMissingTables(*connection);
         data::createReferenceTables(*connection);
     }
-    medianStartup(klv, empty.path(), 1);
-    const double emptyTime = medianStartup(klv, empty.path(), runs);
-    const double largeTime = medianStartup(klv, args.at(1), runs);
-    if (emptyTime < 0 || largeTime < 0) {
+    auto start = [&](const QString& directory) {
+        return runProcess(klv, {u"--database"_s, directory, u"--exit-after-startup"_s});
+    };
+
+    // The first start creates the tables; the first start on each large one warms the cache. Neither is measured.
+    start(empty.path());
+    start(large);
+    Series bare, emptyRuns, largeRuns, smallRuns, cold;
+    for (int i = 0; i < runs; ++i) {
+        bare.add(runProcess(QCoreApplication::applicationFilePath(), {u"--bare-window"_s}));
+        emptyRuns.add(start(empty.path()));
+        largeRuns.add(start(large));
+        if (!small.isEmpty())
+            smallRuns.add(start(small));
+    }
+    const int coldRuns = std::max(3, runs / 3);
+    for (int i = 0; i < coldRuns; ++i) {
+        dropFromCache(large);
+        cold.add(start(large));
+    }
+    if (bare.failed || emptyRuns.failed || largeRuns.failed || smallRuns.failed || cold.failed) {
         out << "a aplicação não arrancou\n";
         return 1;
     }
-    out << u"Start-up to main window and start-up counts written (median of %1 runs)\n"_s.arg(runs);
-    out << u"  empty database:  %1 ms\n"_s.arg(emptyTime, 0, 'f', 1);
-    out << u"  large database:  %1 ms  (%2)\n"_s.arg(largeTime, 0, 'f', 1).arg(args.at(1));
-    out << u"  difference:      %1 ms  (goal: at most 300 ms)\n"_s.arg(largeTime - emptyTime, 0, 'f', 1);
+
+    auto line = [&](const QString& what, const Series& series) {
+        out << u"  %1 %2 ms wall, %3 ms CPU, peak %4 MiB\n"_s.arg(what, -26)
+                   .arg(median(series.wall), 7, 'f', 1)
+                   .arg(median(series.cpu), 7, 'f', 1)
+                   .arg(median(series.peak), 6, 'f', 1);
+    };
+    auto verdict = [](bool met) { return met ? u"ok"_s : u"MISSED"_s; };
+    out << u"Start-up to main window and start-up counts written; medians of %1 alternating runs (%2 cold)\n"_s.arg(runs).arg(coldRuns);
+    line(u"bare Qt main window:"_s, bare);
+    line(u"empty database:"_s, emptyRuns);
+    if (!small.isEmpty())
+        line(u"small database:"_s, smallRuns);
+    line(u"large database:"_s, largeRuns);
+    line(u"large database, cold:"_s, cold);
+    out << u"  (large: %1)\n"_s.arg(large);
+    if (!small.isEmpty())
+        out << u"  (small: %1)\n"_s.arg(small);
+
+    const double extraTime = median(largeRuns.wall) - median(emptyRuns.wall);
+    const double extraMemory = median(largeRuns.peak) - median(emptyRuns.peak);
+    const double emptyOverBare = median(emptyRuns.wall) / median(bare.wall);
+    const double coldOverWarm = median(cold.wall) / median(largeRuns.wall);
+    out << u"Goals\n"_s;
+    out << u"  large - empty start-up:  %1 ms     (goal: at most 100 ms)  %2\n"_s.arg(extraTime, 0, 'f', 1).arg(verdict(extraTime <= 100));
+    out << u"  large - empty peak:      %1 MiB    (goal: at most 10 MiB)  %2\n"_s.arg(extraMemory, 0, 'f', 1).arg(verdict(extraMemory <= 10));
+    if (!small.isEmpty()) {
+        const double growth = median(largeRuns.peak) - median(smallRuns.peak);
+        out << u"  large - small peak:      %1 MiB    (10,000 against 100,000 patients)\n"_s.arg(growth, 0, 'f', 1);
+    }
+    out << u"  empty / bare window:     %1×       (goal: at most 3×)  %2\n"_s.arg(emptyOverBare, 0, 'f', 2).arg(verdict(emptyOverBare <= 3));
+    out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2).arg(verdict(coldOverWarm <= 2));
 
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-    connection->open(args.at(1));
+    connection->open(large);
     QElapsedTimer timer;
     timer.start();
     const QString damage = connection->checkIntegrity();

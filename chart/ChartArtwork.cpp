@@ -594,8 +594,6 @@ QBitmap bitmapOf(const Figure& figure)
 
 ChartArtwork::ChartArtwork()
 {
-    for (int view = 1; view <= 6; ++view)
-        m_pictures[view] = paintPicture(view, styleFor(view, pictureBackground(view), Qt::white));
     for (int code = 1; code <= 5; ++code) {
         m_canals[code] = canalImage(code);
         m_canalsTurned[code] = turnedCanalImage(code);
@@ -641,7 +639,11 @@ QColor ChartArtwork::pictureBackground(int view)
 
 const QImage& ChartArtwork::picture(int view) const
 {
-    return view >= 1 && view <= 6 ? m_pictures[view] : m_none;
+    if (view < 1 || view > 6)
+        return m_none;
+    if (m_pictures[view].isNull())
+        m_pictures[view] = paintPicture(view, styleFor(view, pictureBackground(view), Qt::white));
+    return m_pictures[view];
 }
 
 QImage ChartArtwork::windowPicture(int view, const QColor& windowColour) const

@@ -13,7 +13,8 @@
 
 namespace chart {
 
-// Everything the charts draw with. Built once (at start-up, with the chart windows) and read-only after.
+// Everything the charts draw with. Built once (at start-up, with the chart windows) and read-only
+// after; the chart pictures on their own background are painted when first asked for.
 class ChartArtwork {
 public:
     ChartArtwork();
@@ -46,7 +47,7 @@ public:
     static QImage turned(const QImage& image);
 
 private:
-    std::array<QImage, 7> m_pictures; // by view; 0 unused
+    mutable std::array<QImage, 7> m_pictures; // by view, painted when first asked for; 0 unused
     std::array<QImage, 6> m_canals;   // by code; 0 unused
     std::array<QImage, 6> m_canalsTurned;
     std::array<QImage, 15> m_cursorBits; // by id: ARGB figure

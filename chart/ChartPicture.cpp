@@ -18,14 +18,34 @@ ChartPicture::ChartPicture(const QImage& bare, QWidget* parent)
     setMouseTracking(true);
 }
 
+ChartPicture::ChartPicture(QSize size, std::function<QImage()> paintBare, QWidget* parent)
+    : QWidget(parent)
+    , m_paintBare(std::move(paintBare))
+{
+    setFixedSize(size);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void ChartPicture::paintBareIfNeeded() const
+{
+    if (!m_paintBare)
+        return;
+    m_bare = m_paintBare();
+    m_surface = m_bare;
+    m_paintBare = nullptr;
+}
+
 void ChartPicture::clearMarks()
 {
+    paintBareIfNeeded();
     m_surface = m_bare;
     update();
 }
 
 void ChartPicture::paintEvent(QPaintEvent* event)
 {
+    paintBareIfNeeded();
     QPainter painter(this);
     painter.drawImage(0, 0, m_surface);
 }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 class QMenu;
 
@@ -14,11 +15,13 @@ class ChartPicture : public QWidget {
     Q_OBJECT
 public:
     explicit ChartPicture(const QImage& bare, QWidget* parent = nullptr);
+    // The bare picture is painted by paintBare when first needed: shown, drawn on or read.
+    ChartPicture(QSize size, std::function<QImage()> paintBare, QWidget* parent = nullptr);
 
     // The drawing surface: paint marks into it, then call update().
-    QImage& surface() { return m_surface; }
-    const QImage& surface() const { return m_surface; }
-    const QImage& bare() const { return m_bare; }
+    QImage& surface() { paintBareIfNeeded(); return m_surface; }
+    const QImage& surface() const { paintBareIfNeeded(); return m_surface; }
+    const QImage& bare() const { paintBareIfNeeded(); return m_bare; }
     // Back to the bare picture, shown at once.
     void clearMarks();
     // The pop-up menu opened by the right button over the picture itself; none leaves it to the window.
@@ -40,8 +43,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QImage m_bare;
-    QImage m_surface;
+    void paintBareIfNeeded() const;
+
+    mutable std::function<QImage()> m_paintBare;
+    mutable QImage m_bare;
+    mutable QImage m_surface;
     QMenu* m_menu = nullptr;
 };
 

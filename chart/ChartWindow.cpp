@@ -34,7 +34,12 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    Image1 = new ChartPicture(charts.artwork().windowPicture(setup.view, toQColor(setup.colour)), this);
+    // Painted at first show: six windows are built at start-up, few of them are opened.
+    Image1 = new ChartPicture(ChartArtwork::pictureSize(setup.view),
+                              [artwork = &charts.artwork(), view = setup.view, colour = toQColor(setup.colour)] {
+                                  return artwork->windowPicture(view, colour);
+                              },
+                              this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->move(0, 0);
     connect(Image1, &ChartPicture::pressed, this, &ChartWindow::Image1MouseDown);

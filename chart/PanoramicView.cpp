@@ -116,14 +116,14 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
         box->setFont(bold);
         box->setStyleSheet(u"QGroupBox { color: navy; font-weight: bold; }"_s);
         box->setGeometry(setup.geometry.translated(0, -TitleHeight));
-        // The chart's drawing in full colour on a picture of the box's size.
-        QImage bare(setup.picture, QImage::Format_RGB32);
-        bare.fill(toQColor(WindowColour));
-        {
+        // The chart's drawing in full colour on a picture of the box's size, painted at first show.
+        auto* picture = new ChartPicture(setup.picture, [artwork = &artwork, size = setup.picture, view = setup.view] {
+            QImage bare(size, QImage::Format_RGB32);
+            bare.fill(toQColor(WindowColour));
             QPainter p(&bare);
-            p.drawImage(0, 0, setup.view == MilkChart ? artwork.turnedMilkPicture() : artwork.picture(setup.view));
-        }
-        auto* picture = new ChartPicture(bare, box);
+            p.drawImage(0, 0, view == MilkChart ? artwork->turnedMilkPicture() : artwork->picture(view));
+            return bare;
+        }, box);
         picture->move((setup.geometry.width() - setup.picture.width()) / 2, 16);
         box->setVisible(setup.always || setup.milk == milkTeeth);
         m_boxes[setup.view] = box;

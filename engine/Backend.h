@@ -79,9 +79,16 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
+    // A number that changes whenever another connection has committed to the database since it was
+    // last read. A backend that cannot tell returns a new number each time, so callers re-read.
+    virtual qint64 othersChangeCount() { return ++m_unknownChanges; }
+
     // Converts between typed values and the stored form of a field type.
     virtual QVariant encode(const QVariant& typed, FieldType type) const = 0;
     virtual QVariant decode(const QVariant& stored, FieldType type) const = 0;
+
+private:
+    qint64 m_unknownChanges = 0;
 };
 
 } // namespace engine

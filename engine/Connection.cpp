@@ -119,6 +119,7 @@ int Connection::execute(const QString& localSql, const QVariantList& params)
         statement = &cached(translated.sql);
     }
     bindAll(*statement, params, localSql);
+    noteWrite();
     while (statement->next()) {
     }
     return statement->changes();
@@ -176,8 +177,22 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    noteWrite();
     m_inTransaction = false;
     m_backend->rollback();
+}
+
+void Connection::noteWrite(const QString& storedTable)
+{
+    if (storedTable.isEmpty())
+        ++m_otherWrites;
+    else
+        ++m_tableWrites[storedTable.toLower()];
+}
+
+ChangeMark Connection::changeMark(const QString& storedTable)
+{
+    return {m_backend->othersChangeCount(), m_otherWrites + m_tableWrites.value(storedTable.toLower())};
 }
 
 void Connection::attach(Dataset* dataset)

@@ -13,6 +13,13 @@ namespace engine {
 
 class Dataset;
 
+// Taken before reading a table; an equal mark later means nobody wrote to it in between.
+struct ChangeMark {
+    qint64 others = -1; // the backend's count of other connections' commits
+    quint64 ours = 0;   // our own writes that may touch the table
+    bool operator==(const ChangeMark&) const = default;
+};
+
 class Connection {
 public:
     Connection(QString connectionName, std::unique_ptr<Backend> backend);
@@ -56,6 +63,10 @@ public:
     static bool isSchemaStatement(const QString& nativeSql);
     void forgetStatements(); // after schema changes
 
+    // Our own writes: to one stored table, or (empty name) to tables we cannot tell.
+    void noteWrite(const QString& storedTable = QString());
+    ChangeMark changeMark(const QString& storedTable);
+
     void startTransaction();
     void commit();
     void rollback();
@@ -73,6 +84,8 @@ private:
     QHash<QString, std::shared_ptr<BackendStatement>> m_statements;
     QHash<QString, TranslatedSql> m_translations;
     QList<Dataset*> m_datasets;
+    QHash<QString, quint64> m_tableWrites;
+    quint64 m_otherWrites = 0;
     bool m_inTransaction = false;
 };
 

@@ -78,7 +78,7 @@ void Dataset::open()
     const QList<ColumnSpec> columns = openCursor();
     buildFields(columns);
     m_state = DatasetState::Browse;
-    m_row = rowCount() > 0 ? 0 : -1;
+    m_row = hasRows() ? 0 : -1;
     m_bof = true;
     m_eof = m_row < 0;
     m_modified = false;
@@ -88,7 +88,7 @@ void Dataset::open()
     emit currentChanged();
     notifyDetails();
     fire(events.afterOpen);
-    if (!isEmpty())
+    if (m_row >= 0)
         fire(events.afterScroll);
 }
 
@@ -103,6 +103,7 @@ void Dataset::close()
     m_bof = m_eof = true;
     m_modified = false;
     m_buffer.fill(QVariant());
+    m_bufferRead = true;
     emit stateChanged();
     emit rowsChanged();
     emit currentChanged();
@@ -185,7 +186,7 @@ Field& Dataset::fieldByName(const QString& name) const
 
 bool Dataset::isEmpty() const
 {
-    return !isActive() || (rowCount() == 0 && m_state != DatasetState::Insert);
+    return !isActive() || (m_state != DatasetState::Insert && !hasRows());
 }
 
 int Dataset::recordCount() const
@@ -195,12 +196,33 @@ int Dataset::recordCount() const
 
 int Dataset::recNo() const
 {
-    return (m_state == DatasetState::Browse || m_state == DatasetState::Edit) && m_row >= 0 ? m_row + 1 : 0;
+    return (m_state == DatasetState::Browse || m_state == DatasetState::Edit) && m_row >= 0 ? currentRow() + 1 : 0;
+}
+
+int Dataset::currentRow() const
+{
+    placeCurrentRow();
+    return m_row;
+}
+
+int Dataset::placed(int row) const
+{
+    if (row == appendedRow)
+        return rowCount();
+    if (row == unplacedRow)
+        return placeOfUnplacedRow();
+    return row;
+}
+
+void Dataset::placeCurrentRow() const
+{
+    if (m_row == unplacedRow)
+        m_row = placeOfUnplacedRow();
 }
 
 int Dataset::insertionRow() const
 {
-    return m_state == DatasetState::Insert ? m_insertionRow : -1;
+    return m_state == DatasetState::Insert ? placed(m_insertionRow) : -1;
 }
 
 void Dataset::first()
@@ -227,6 +249,7 @@ void Dataset::moveBy(int distance)
 {
     checkActive();
     checkBrowseMode();
+    placeCurrentRow();
     const int count = rowCount();
     const int target = m_row + distance;
     if (distance > 0 && target >= count) {
@@ -284,10 +307,15 @@ void Dataset::refresh()
 
 void Dataset::resync(int row)
 {
-    const int count = rowCount();
-    m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
-    m_bof = m_row <= 0;
-    m_eof = count == 0;
+    if (row == unplacedRow) {
+        m_row = row;
+        m_bof = m_eof = false;
+    } else {
+        const int count = rowCount();
+        m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+        m_bof = m_row <= 0;
+        m_eof = count == 0;
+    }
     loadCurrent();
     emit rowsChanged();
     emit currentChanged();
@@ -295,17 +323,42 @@ void Dataset::resync(int row)
 
 void Dataset::loadCurrent()
 {
+    // The row's values are read when a field first asks for them: a walk that reads no field, or an
+    // opening nobody looks at, reads no rows.
     m_changed.fill(false);
-    if (m_row >= 0 && m_row < rowCount())
-        m_buffer = readRow(m_row);
+    clearBuffer();
+    m_bufferRead = m_row < 0;
+    if (m_bufferRead)
+        markLoadedColumns();
     else
-        m_buffer.fill(QVariant());
+        m_lazyLoaded.fill(false);
+}
+
+// Empties the row buffer in place: only the columns marked loaded can hold a value, and most of a
+// wide row's columns are never read.
+void Dataset::clearBuffer()
+{
+    QVariant* values = m_buffer.data();
+    for (qsizetype i = 0, n = std::min(m_buffer.size(), m_lazyLoaded.size()); i < n; ++i)
+        if (m_lazyLoaded.testBit(i))
+            values[i] = QVariant();
+}
+
+void Dataset::readCurrentRow()
+{
+    readRowInto(m_row, m_buffer);
+    m_bufferRead = true;
     markLoadedColumns();
 }
 
 void Dataset::markLoadedColumns()
 {
     // The buffer holds what the row read brought; columns read on use come later.
+    if (const QBitArray* read = columnsReadWithRow(); read && read->size() == m_lazyLoaded.size()) {
+        m_lazyLoaded.fill(false); // in place: sharing the table's bits would copy them at the next row
+        m_lazyLoaded |= *read;
+        return;
+    }
     for (int i = 0; i < m_lazyLoaded.size(); ++i)
         m_lazyLoaded.setBit(i, !isLazyColumn(i));
 }
@@ -315,6 +368,11 @@ QVariant Dataset::storedValue(int bufferIndex)
     if (bufferIndex < 0 || bufferIndex >= m_buffer.size())
         return QVariant();
     if (!m_lazyLoaded.testBit(bufferIndex) && m_state != DatasetState::Insert) {
+        if (!m_bufferRead) {
+            readCurrentRow();
+            if (m_lazyLoaded.testBit(bufferIndex))
+                return m_buffer.at(bufferIndex);
+        }
         m_lazyLoaded.setBit(bufferIndex);
         if (!m_changed.testBit(bufferIndex) && m_row >= 0) {
             // Read on use, or brought by row reads only since this row became current.
@@ -328,7 +386,7 @@ QVariant Dataset::storedValue(int bufferIndex)
 QVariant Dataset::valueAt(int row, const Field& field)
 {
     // Rows are stored rows; while inserting, the new row is read through the fields.
-    if (row == m_row && m_state != DatasetState::Insert)
+    if (m_state != DatasetState::Insert && row == currentRow())
         return field.value();
     if (row < 0 || row >= rowCount())
         return QVariant();
@@ -388,7 +446,7 @@ void Dataset::append()
 {
     insert();
     if (m_state == DatasetState::Insert) {
-        m_insertionRow = rowCount();
+        m_insertionRow = appendedRow;
         emit rowsChanged();
     }
 }
@@ -404,6 +462,7 @@ void Dataset::insert()
     m_buffer.fill(QVariant());
     m_changed.fill(false);
     m_lazyLoaded.fill(true);
+    m_bufferRead = true;
     m_state = DatasetState::Insert;
     try {
         newRowDefaults(m_buffer, m_changed);
@@ -429,12 +488,13 @@ void Dataset::edit()
     checkActive();
     if (isEditing())
         return;
-    if (rowCount() == 0) {
+    if (!hasRows()) {
         insert();
         return;
     }
     fire(events.beforeEdit);
     m_buffer = rereadRow(m_row);
+    m_bufferRead = true;
     m_changed.fill(false);
     markLoadedColumns();
     m_modified = false;
@@ -537,8 +597,9 @@ void Dataset::remove()
         cancel();
         return;
     }
-    if (rowCount() == 0)
+    if (!hasRows())
         throw EngineError(u"Não há registos a apagar em «%1»."_s.arg(m_name));
+    placeCurrentRow();
     for (Dataset* detail : std::as_const(m_details))
         detail->checkBrowseMode();
     fire(events.beforeDelete);

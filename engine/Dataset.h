@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -60,7 +61,7 @@ public:
     bool isEmpty() const;
     int recordCount() const;  // rows visible, not counting a row being inserted
     int recNo() const;        // 1-based position of the current row; 0 when none or inserting
-    int currentRow() const { return m_row; }
+    int currentRow() const;
     // Re-reads the rows, keeping the current row when it is still there.
     void refresh();
 
@@ -125,11 +126,22 @@ protected:
         int size;
         bool notNull;
     };
+    // A row whose place among the rows is not known yet (a new row that went to the end of a table
+    // whose rows were never counted); its place is asked for when someone needs it.
+    static constexpr int unplacedRow = std::numeric_limits<int>::max();
+    static constexpr int appendedRow = unplacedRow - 1; // where an appended row shows: after the last
+
     // Implemented by tables and queries.
     virtual QList<ColumnSpec> openCursor() = 0; // returns the stored columns; rows ready to read
     virtual void closeCursor() = 0;
     virtual int rowCount() const = 0;
+    virtual bool hasRows() const { return rowCount() > 0; } // cheaper than counting them
+    virtual int placeOfUnplacedRow() const { return rowCount() - 1; }
     virtual QVector<QVariant> readRow(int row) = 0;             // stored values; lazy ones invalid
+    // The same into a buffer of null values, sized for the row.
+    virtual void readRowInto(int row, QVector<QVariant>& buffer) { buffer = readRow(row); }
+    // The columns a row read brings (null: all but the lazy ones).
+    virtual const QBitArray* columnsReadWithRow() const { return nullptr; }
     virtual QVariant readLazyValue(int row, int bufferIndex);    // large values fetched on use
     virtual bool isLazyColumn(int bufferIndex) const;
     virtual int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned); // returns the new row
@@ -148,6 +160,7 @@ protected:
     // Re-reads rows and current row and tells listeners; positions on row.
     void resync(int row);
     void loadCurrent();
+    int rawRow() const { return m_row; } // may be unplacedRow
     void markLoadedColumns();
     void notifyDetails();
     void fire(const Handler& handler);
@@ -169,13 +182,19 @@ private:
     };
     void restoreUnposted(const PostSnapshot& before);
     void buildFields(const QList<ColumnSpec>& columns);
+    void readCurrentRow();
+    void clearBuffer();
+
+    int placed(int row) const;
+    void placeCurrentRow() const;
 
     Connection* m_connection;
     QString m_name;
     DatasetState m_state = DatasetState::Inactive;
-    int m_row = -1;
+    mutable int m_row = -1;
     int m_savedRow = -1;
     int m_insertionRow = -1;
+    bool m_bufferRead = true; // the current row's values are in m_buffer (else read on first use)
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;

@@ -4,9 +4,15 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace engine {
+
+namespace {
+constexpr int openingRows = 64;
+}
 
 Query::Query(Connection& connection, QString name, QObject* parent) : Dataset(connection, std::move(name), parent)
 {
@@ -69,8 +75,72 @@ Query::Prepared Query::prepareBound()
 QList<Dataset::ColumnSpec> Query::openCursor()
 {
     Prepared prepared = prepareBound();
-    readAll(*prepared.statement);
+    BackendStatement& statement = *prepared.statement;
+    QList<ColumnSpec> columns;
+    for (int c = 0; c < statement.columnCount(); ++c) {
+        int size = 0;
+        const FieldType type = statement.columnType(c, &size);
+        columns.append({statement.columnName(c), type, size, false});
+    }
+    const bool typed = !columns.isEmpty()
+        && std::none_of(columns.cbegin(), columns.cend(), [](const ColumnSpec& c) { return c.type == FieldType::Unknown; });
+    if (!typed) {
+        // Computed columns take their types from the values: read them now.
+        readAll(statement);
+        return m_columns;
+    }
+    // A short result is read now; a long one is left at its first page and read whole at first use.
+    m_columns = columns;
+    m_rows.clear();
+    bool more = false;
+    try {
+        while ((more = statement.next()) && m_rows.size() < openingRows) {
+            QVector<QVariant> row(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                row[c] = statement.value(c);
+            m_rows.append(row);
+        }
+    } catch (...) {
+        m_rows.clear();
+        statement.reset();
+        throw;
+    }
+    if (more) {
+        statement.reset();
+        m_rows.clear();
+    }
+    m_hasRows = more || !m_rows.isEmpty();
+    m_rowsRead = !more;
     return m_columns;
+}
+
+void Query::readRowsIfNotRead() const
+{
+    if (m_rowsRead)
+        return;
+    m_rowsRead = true;
+    auto* self = const_cast<Query*>(this);
+    Prepared prepared = self->prepareBound();
+    const QList<ColumnSpec> columns = m_columns;
+    self->readAll(*prepared.statement);
+    self->m_columns = columns;
+}
+
+int Query::rowCount() const
+{
+    readRowsIfNotRead();
+    return int(m_rows.size());
+}
+
+bool Query::hasRows() const
+{
+    return m_rowsRead ? !m_rows.isEmpty() : m_hasRows;
+}
+
+QVector<QVariant> Query::readRow(int row)
+{
+    readRowsIfNotRead();
+    return m_rows.value(row);
 }
 
 void Query::readAll(BackendStatement& statement)
@@ -122,12 +192,14 @@ void Query::readAll(BackendStatement& statement)
 void Query::closeCursor()
 {
     m_rows.clear();
+    m_rowsRead = true;
 }
 
 int Query::reread(int row)
 {
     Prepared prepared = prepareBound();
     const QList<ColumnSpec> before = m_columns;
+    m_rowsRead = true;
     readAll(*prepared.statement);
     m_columns = before;
     return row;
@@ -138,6 +210,7 @@ int Query::execSql()
     close();
     Prepared prepared = prepareBound();
     BackendStatement& statement = *prepared.statement;
+    connection().noteWrite();
     while (statement.next()) {
     }
     m_rowsAffected = statement.changes();

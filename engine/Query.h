@@ -37,8 +37,9 @@ public:
 protected:
     QList<ColumnSpec> openCursor() override;
     void closeCursor() override;
-    int rowCount() const override { return int(m_rows.size()); }
-    QVector<QVariant> readRow(int row) override { return m_rows.value(row); }
+    int rowCount() const override;
+    bool hasRows() const override;
+    QVector<QVariant> readRow(int row) override;
     int reread(int row) override;
 
 private:
@@ -48,10 +49,13 @@ private:
     };
     Prepared prepareBound();
     void readAll(class BackendStatement& statement);
+    void readRowsIfNotRead() const;
 
     QString m_sql;
     QList<Parameter> m_params;
-    QList<QVector<QVariant>> m_rows;
+    mutable QList<QVector<QVariant>> m_rows;
+    mutable bool m_rowsRead = true; // false: opened, rows read at first use
+    bool m_hasRows = false;         // seen at opening
     QList<ColumnSpec> m_columns;
     int m_rowsAffected = 0;
 };

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <mutex>
@@ -369,6 +370,7 @@ void SqliteBackend::close()
 {
     if (m_qtConnection.isEmpty())
         return;
+    m_dataVersion.reset();
     m_handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtConnection, false);
@@ -383,10 +385,53 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
     return translateToSqlite(localSql);
 }
 
+// SQLite counts a whole table through the index it deems narrowest, judging by declared types; a
+// timestamp index can be three times the size of a small-integer one. Counting through an index of
+// integer columns only reads the fewest pages (a cold start reads them from disk).
+QString SqliteBackend::countThroughNarrowIndex(const QString& nativeSql)
+{
+    static const QRegularExpression wholeCount(
+        u"^\\s*SELECT\\s+count\\(\\s*\\*\\s*\\)(\\s+AS\\s+\"[^\"]*\")?\\s+FROM\\s+(\"?)([A-Za-z_][A-Za-z0-9_]*)\\2\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = wholeCount.match(nativeSql);
+    if (!match.hasMatch())
+        return QString();
+    const std::optional<TableInfo> info = describeTable(match.captured(3));
+    if (!info)
+        return QString();
+    const IndexInfo* narrowest = nullptr;
+    for (const IndexInfo& index : info->indexes) {
+        const bool integers = std::all_of(index.fields.cbegin(), index.fields.cend(), [&](const QString& field) {
+            const int column = info->columnIndex(field);
+            const FieldType type = column >= 0 ? info->columns[column].type : FieldType::Unknown;
+            return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::AutoInc;
+        });
+        if (integers && !index.fields.isEmpty() && (!narrowest || index.fields.size() < narrowest->fields.size()))
+            narrowest = &index;
+    }
+    if (!narrowest)
+        return QString();
+    // "WHERE 1" keeps SQLite's own whole-table count, which would pick its index again, out of the way.
+    return u"SELECT count(*)"_s + match.captured(1) + u" FROM "_s + quoteIdentifier(info->name) + u" INDEXED BY "_s
+        + quoteIdentifier(narrowest->name) + u" WHERE 1"_s;
+}
+
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
 {
     if (!m_handle)
         throw EngineError(u"A base de dados não está aberta."_s);
+    if (const QString narrow = countThroughNarrowIndex(nativeSql); !narrow.isEmpty()) {
+        try {
+            return prepareAsIs(narrow);
+        } catch (const EngineError&) {
+            // An index gone meanwhile: count as written.
+        }
+    }
+    return prepareAsIs(nativeSql);
+}
+
+std::unique_ptr<BackendStatement> SqliteBackend::prepareAsIs(const QString& nativeSql)
+{
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = nativeSql.toUtf8();
     const char* tail = nullptr;
@@ -499,6 +544,17 @@ QString SqliteBackend::quoteIdentifier(const QString& identifier) const
 QString SqliteBackend::textCollation() const
 {
     return u" COLLATE NOCASE"_s;
+}
+
+qint64 SqliteBackend::othersChangeCount()
+{
+    if (!m_handle)
+        return -1;
+    if (!m_dataVersion)
+        m_dataVersion = prepare(u"PRAGMA data_version"_s);
+    const qint64 version = m_dataVersion->next() ? m_dataVersion->integerValue(0) : -1;
+    m_dataVersion->reset();
+    return version;
 }
 
 void SqliteBackend::begin()

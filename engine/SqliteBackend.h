@@ -46,6 +46,8 @@ public:
     QString quoteIdentifier(const QString& identifier) const override;
     QString textCollation() const override;
 
+    qint64 othersChangeCount() override;
+
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -62,10 +64,13 @@ public:
     void runStatement(const QString& sql);
 
 private:
+    std::unique_ptr<BackendStatement> prepareAsIs(const QString& nativeSql);
+    QString countThroughNarrowIndex(const QString& nativeSql);
 
     QString m_qtConnection;
     QString m_file;
     sqlite3* m_handle = nullptr;
+    std::unique_ptr<BackendStatement> m_dataVersion;
     std::shared_ptr<BusyWait> m_busy;
 };
 

@@ -1,9 +1,11 @@
-// Tables: an ordered list of row identities for the current link, filter and order; rows read
-// in pages; every change written at once.
+// Tables: rows read in pages through the order's index, from the last row seen; counts, row ids
+// and places read only when asked for and kept until the data changes; every change written at once.
 #include "engine/Table.h"
 
-#include "engine/Connection.h"
 #include "engine/EngineError.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +14,7 @@ namespace engine {
 namespace {
 constexpr int pageSize = 64;
 constexpr int cacheLimit = 1024;
+constexpr int maxPrefixRanges = 16;
 
 // A GLOB pattern matching text whatever the case of its letters, accented ones included (LIKE and
 // NOCASE fold ASCII letters only): "âb*" becomes "[âÂ][bB][*]".
@@ -29,6 +32,38 @@ QString caseInsensitiveGlob(const QString& text)
             pattern += c;
     }
     return pattern;
+}
+
+// Ranges of text (low inclusive, high exclusive, compared ignoring the case of ASCII letters as the
+// text columns do) that hold every text beginning with prefix whatever its case: one per way of
+// writing its accented letters (a few of them; the rest is left to the pattern), in stored order.
+// Capitals come first, so a name stored in capitals is found in the first range.
+QList<QPair<QString, QString>> prefixRanges(const QString& prefix)
+{
+    QStringList variants{QString()};
+    for (const QChar c : prefix) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (c.unicode() < 128 || lower == upper) {
+            for (QString& variant : variants)
+                variant += c.unicode() < 128 ? lower : c;
+            continue;
+        }
+        if (variants.size() * 2 > maxPrefixRanges)
+            break;
+        QStringList doubled;
+        for (const QString& variant : std::as_const(variants))
+            doubled << variant + upper << variant + lower;
+        variants = doubled;
+    }
+    std::sort(variants.begin(), variants.end());
+    QList<QPair<QString, QString>> ranges;
+    for (const QString& low : std::as_const(variants)) {
+        QString high = low;
+        high.back() = QChar(high.back().unicode() + 1);
+        ranges.append({low, high});
+    }
+    return ranges;
 }
 } // namespace
 
@@ -84,8 +119,9 @@ void Table::setIndexFieldNames(const QString& fieldNames)
     const qint64 current = currentRowId();
     m_indexFieldNames = fieldNames;
     m_indexName.clear();
-    loadKeys();
-    resync(std::max(positionOf(current), 0));
+    useOrderColumns();
+    forget();
+    resync(current ? std::max(positionOf(current), 0) : 0);
 }
 
 void Table::setIndexName(const QString& indexName)
@@ -100,17 +136,40 @@ void Table::setIndexName(const QString& indexName)
     const qint64 current = currentRowId();
     m_indexName = indexName;
     m_indexFieldNames.clear();
-    loadKeys();
-    resync(std::max(positionOf(current), 0));
+    useOrderColumns();
+    forget();
+    resync(current ? std::max(positionOf(current), 0) : 0);
 }
 
-QString Table::orderClause() const
+QString Table::orderClause(bool descending) const
 {
+    const QString direction = descending ? u" DESC"_s : QString();
     QStringList parts;
-    for (const QString& field : orderFields())
-        parts.append(quoted(field.trimmed()));
-    parts.append(connection().backend().rowIdColumn());
+    for (const int column : m_orderColumns)
+        parts.append(quoted(m_info.columns[column].name) + direction);
+    parts.append(connection().backend().rowIdColumn() + direction);
     return u" ORDER BY "_s + parts.join(u", "_s);
+}
+
+// The order's columns come with every page: the next page starts after the last row's values.
+void Table::useOrderColumns()
+{
+    m_orderColumns.clear();
+    bool added = false;
+    for (const QString& name : orderFields()) {
+        const int column = m_info.columnIndex(name.trimmed());
+        if (column < 0)
+            continue;
+        m_orderColumns.append(column);
+        if (!m_wanted.testBit(column)) {
+            m_wanted.setBit(column);
+            added = true;
+        }
+    }
+    if (added) {
+        ++m_generation;
+        choosePageColumns();
+    }
 }
 
 // ---- link and filter ----------------------------------------------------------------------
@@ -127,8 +186,7 @@ void Table::setMasterSource(Dataset* master, const QString& masterFields, const 
     if (m_master)
         m_master->addDetail(this);
     if (isActive()) {
-        forgetRows();
-        loadKeys();
+        forget();
         resync(0);
     }
 }
@@ -173,6 +231,15 @@ Table::Where Table::whereClause() const
     return where;
 }
 
+// " FROM table WHERE link, filter AND extra" (the WHERE left out when there is no condition).
+QString Table::selectFrom(const Where& where, const QString& extraCondition) const
+{
+    QString sql = u" FROM "_s + quoted(m_info.name) + where.sql;
+    if (!extraCondition.isEmpty())
+        sql += (where.sql.isEmpty() ? u" WHERE "_s : u" AND "_s) + extraCondition;
+    return sql;
+}
+
 void Table::applyFilter(const QString& text, bool filtered)
 {
     if (filtered && !text.trimmed().isEmpty()) {
@@ -182,10 +249,8 @@ void Table::applyFilter(const QString& text, bool filtered)
         m_filter = CompiledFilter();
         m_hasFilter = false;
     }
-    if (isActive()) {
-        forgetRows();
-        loadKeys();
-    }
+    if (isActive())
+        forget();
 }
 
 void Table::newRowDefaults(QVector<QVariant>& buffer, QBitArray& assigned)
@@ -205,14 +270,17 @@ void Table::masterChanged()
     if (!isActive())
         return;
     checkBrowseMode();
-    forgetRows();
-    loadKeys();
+    // The same master row (a refresh of the master) and nothing written: the rows read still hold.
+    const QVariantList key = masterValues();
+    if (key != m_followedKey || !unchangedSinceRead())
+        forget();
+    m_followedKey = key;
     resync(0);
     notifyDetails();
     fire(events.afterScroll);
 }
 
-// ---- rows ---------------------------------------------------------------------------------
+// ---- opening ------------------------------------------------------------------------------
 
 QList<Dataset::ColumnSpec> Table::openCursor()
 {
@@ -227,105 +295,456 @@ QList<Dataset::ColumnSpec> Table::openCursor()
         columns.append({column.name, column.type, column.size, column.notNull});
     // Pages start with the key, order and link columns; a form's fields join as it reads them.
     m_wanted = QBitArray(int(m_info.columns.size()));
-    for (const QString& name : m_info.primaryKey + orderFields() + m_detailFields) {
+    for (const QString& name : m_info.primaryKey + m_detailFields) {
         const int column = m_info.columnIndex(name.trimmed());
         if (column >= 0 && !isBlobType(m_info.columns[column].type))
             m_wanted.setBit(column);
     }
+    ++m_generation;
+    useOrderColumns();
     choosePageColumns();
     m_hasFilter = false;
     if (isFiltered() && !filter().trimmed().isEmpty()) {
         m_filter = compileFilter(filter(), m_info, connection().backend());
         m_hasFilter = true;
     }
-    forgetRows();
-    loadKeys();
+    forget();
     return columns;
 }
 
 void Table::closeCursor()
 {
-    m_keys.clear();
-    forgetRows();
-}
-
-void Table::forgetRows()
-{
-    m_cache.clear();
-}
-
-void Table::loadKeys()
-{
-    m_keys.clear();
-    const Where where = whereClause();
-    if (where.empty)
-        return;
-    const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + u" FROM "_s + quoted(m_info.name) + where.sql
-        + orderClause();
-    BackendStatement& statement = connection().cached(sql);
-    for (int i = 0; i < where.binds.size(); ++i)
-        statement.bind(i, where.binds[i]);
-    while (statement.next())
-        m_keys.append(statement.integerValue(0));
-}
-
-int Table::positionOf(qint64 rowId) const
-{
-    const auto it = std::find(m_keys.cbegin(), m_keys.cend(), rowId);
-    return it == m_keys.cend() ? -1 : int(it - m_keys.cbegin());
-}
-
-qint64 Table::currentRowId() const
-{
-    const int row = currentRow();
-    return state() != DatasetState::Insert && row >= 0 && row < m_keys.size() ? m_keys[row] : 0;
+    forget();
+    m_unplacedId = 0;
 }
 
 void Table::choosePageColumns()
 {
     QStringList select{connection().backend().rowIdColumn()};
     m_pageColumns.clear();
+    m_pageSlot = QVector<int>(m_info.columns.size(), -1);
     for (int c = 0; c < m_info.columns.size(); ++c) {
         if (m_wanted.testBit(c)) {
+            m_pageSlot[c] = int(m_pageColumns.size());
             m_pageColumns.append(c);
             select.append(quoted(m_info.columns[c].name));
         }
     }
+    m_selectList = u"SELECT "_s + select.join(u", "_s);
+}
+
+// ---- what was read, and whether it still holds ---------------------------------------------
+
+void Table::forget() const
+{
+    m_marked = false;
+    m_count = -1;
+    m_runs.clear();
+    m_keys.clear();
+    m_keyPositions.clear();
+    m_keysLoaded = false;
+    m_unplaced = CachedRow();
+}
+
+void Table::markReading() const
+{
+    if (!m_marked) {
+        m_mark = connection().changeMark(m_info.name);
+        m_marked = true;
+    }
+}
+
+bool Table::unchangedSinceRead() const
+{
+    return m_marked && connection().changeMark(m_info.name) == m_mark;
+}
+
+// After our own write: what we hold stays valid when nothing else changed before it; the caller
+// has put our change into it.
+void Table::adoptOwnWrite(bool wasCurrent) const
+{
+    connection().noteWrite(m_info.name);
+    if (wasCurrent)
+        m_mark = connection().changeMark(m_info.name);
+    else
+        forget();
+}
+
+// ---- counting and placing -----------------------------------------------------------------
+
+int Table::rowCount() const
+{
+    if (!isActive())
+        return 0;
+    if (m_keysLoaded)
+        return int(m_keys.size());
+    if (m_count < 0) {
+        // A short first page is the whole count (details of one patient, small tables).
+        if (m_runs.isEmpty())
+            fetchAround(0);
+        if (m_count < 0)
+            m_count = countRows();
+    }
+    return m_count;
+}
+
+// The first page tells: a table that fits in it is counted as it is now, not when first asked.
+bool Table::hasRows() const
+{
+    if (!isActive())
+        return false;
+    if (m_count >= 0 || m_keysLoaded)
+        return rowCount() > 0;
+    if (m_runs.isEmpty())
+        fetchAround(0);
+    return !m_runs.isEmpty();
+}
+
+int Table::countRows() const
+{
+    const Where where = whereClause();
+    if (where.empty)
+        return 0;
+    markReading();
+    BackendStatement& statement = connection().cached(u"SELECT count(*)"_s + selectFrom(where));
+    for (int i = 0; i < where.binds.size(); ++i)
+        statement.bind(i, where.binds[i]);
+    int count = 0;
+    try {
+        while (statement.next())
+            count = int(statement.integerValue(0));
+    } catch (const EngineError&) {
+        // SQLite counts through any index; a damaged one that the order does not use must not stop
+        // the table: count the rows in the order's own way.
+        loadKeys();
+        return int(m_keys.size());
+    }
+    return count;
+}
+
+void Table::loadKeys() const
+{
+    m_keys.clear();
+    m_keyPositions.clear();
+    const Where where = whereClause();
+    if (!where.empty) {
+        markReading();
+        BackendStatement& statement = connection().cached(u"SELECT "_s + connection().backend().rowIdColumn()
+                                                          + selectFrom(where) + orderClause());
+        for (int i = 0; i < where.binds.size(); ++i)
+            statement.bind(i, where.binds[i]);
+        while (statement.next())
+            m_keys.append(statement.integerValue(0));
+    }
+    m_keyPositions.reserve(m_keys.size());
+    for (int i = 0; i < m_keys.size(); ++i)
+        m_keyPositions.insert(m_keys[i], i);
+    m_keysLoaded = true;
+    m_count = int(m_keys.size());
+}
+
+int Table::positionOf(qint64 rowId) const
+{
+    for (const Run& run : std::as_const(m_runs)) {
+        const qsizetype index = run.ids.indexOf(rowId);
+        if (index >= 0)
+            return run.start + int(index);
+    }
+    if (!m_keysLoaded)
+        loadKeys();
+    return m_keyPositions.value(rowId, -1);
+}
+
+int Table::placeOfUnplacedRow() const
+{
+    const int position = positionOf(m_unplacedId);
+    return position >= 0 ? position : rowCount() - 1;
+}
+
+qint64 Table::rowIdAt(int row) const
+{
+    if (row == unplacedRow)
+        return m_unplacedId;
+    if (row < 0)
+        return 0;
+    if (m_keysLoaded)
+        return m_keys.value(row);
+    if (const Run* run = runAt(row))
+        return run->ids[row - run->start];
+    fetchAround(row);
+    const Run* run = runAt(row);
+    return run ? run->ids[row - run->start] : 0;
+}
+
+qint64 Table::currentRowId() const
+{
+    return state() != DatasetState::Insert && isActive() ? rowIdAt(rawRow()) : 0;
+}
+
+// ---- reading rows -------------------------------------------------------------------------
+
+Table::Run* Table::runAt(int row) const
+{
+    for (Run& run : m_runs)
+        if (row >= run.start && row < run.end())
+            return &run;
+    return nullptr;
+}
+
+QList<Table::Fetched> Table::fetch(const QString& sql, const QVariantList& binds) const
+{
+    BackendStatement& statement = connection().cached(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        statement.bind(i, binds[i]);
+    QList<Fetched> rows;
+    const int columnCount = int(m_pageColumns.size());
+    while (statement.next()) {
+        QVector<QVariant> values(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            values[i] = statement.value(i + 1);
+        rows.append({statement.integerValue(0), values});
+    }
+    return rows;
+}
+
+QHash<qint64, QVector<QVariant>> Table::fetchIds(const QVector<qint64>& ids) const
+{
     QString placeholders = u"?"_s;
     for (int i = 1; i < pageSize; ++i)
         placeholders += u",?"_s;
-    m_pageSql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
+    const QString sql = m_selectList + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
         + connection().backend().rowIdColumn() + u" IN ("_s + placeholders + u')';
+    QHash<qint64, QVector<QVariant>> found;
+    for (int from = 0; from < ids.size(); from += pageSize) {
+        QVariantList binds;
+        for (int i = 0; i < pageSize; ++i)
+            binds.append(from + i < ids.size() ? QVariant(ids[from + i]) : QVariant(qlonglong(-1)));
+        for (const Fetched& row : fetch(sql, binds))
+            found.insert(row.id, row.values);
+    }
+    return found;
 }
 
-void Table::fetchPage(int row)
+// The rows after one row in the current order: (order values, row id) greater than its own, with
+// empty values first as the order puts them. The first column's bound leads, so that the order's
+// index gives the range.
+QString Table::afterCondition(const CachedRow& row, qint64 id, QVariantList& binds) const
 {
-    if (m_cache.size() > cacheLimit)
-        m_cache.clear();
-    const int start = row - row % pageSize;
-    BackendStatement& statement = connection().cached(m_pageSql);
-    for (int i = 0; i < pageSize; ++i)
-        statement.bind(i, start + i < m_keys.size() ? QVariant(m_keys[start + i]) : QVariant(qlonglong(-1)));
-    const int columnCount = int(m_info.columns.size());
-    while (statement.next()) {
-        QVector<QVariant> values(columnCount);
-        for (int i = 0; i < m_pageColumns.size(); ++i)
-            values[m_pageColumns[i]] = statement.value(i + 1);
-        m_cache.insert(statement.integerValue(0), values);
+    QString condition;
+    QString closing;
+    for (const int column : m_orderColumns) {
+        const QString name = quoted(m_info.columns[column].name);
+        const QVariant value = row.values.value(m_pageSlot[column]);
+        if (value.isNull()) {
+            condition += u'(' + name + u" IS NOT NULL OR ("_s + name + u" IS NULL AND "_s;
+        } else {
+            condition += u'(' + name + u" > ? OR ("_s + name + u" = ? AND "_s;
+            binds << value << value;
+        }
+        closing += u"))"_s;
     }
+    condition += connection().backend().rowIdColumn() + u" > ?"_s + closing;
+    binds << id;
+    if (!m_orderColumns.isEmpty()) {
+        const QVariant first = row.values.value(m_pageSlot[m_orderColumns.first()]);
+        if (!first.isNull()) {
+            condition = quoted(m_info.columns[m_orderColumns.first()].name) + u" >= ? AND "_s + condition;
+            binds.prepend(first);
+        }
+    }
+    return condition;
+}
+
+void Table::addRun(int start, const QList<Fetched>& rows) const
+{
+    if (rows.isEmpty())
+        return;
+    Run run;
+    run.start = start;
+    for (const Fetched& row : rows) {
+        run.ids.append(row.id);
+        run.rows.append({row.values, m_generation, row.gone});
+    }
+    const auto place = std::lower_bound(m_runs.begin(), m_runs.end(), start,
+                                        [](const Run& r, int s) { return r.start < s; });
+    m_runs.insert(place, run);
+}
+
+void Table::appendToRun(Run& run, const QList<Fetched>& rows) const
+{
+    for (const Fetched& row : rows) {
+        run.ids.append(row.id);
+        run.rows.append({row.values, m_generation, row.gone});
+    }
+}
+
+// Keeps the cache small: runs away from keepRow go, and a long run loses its far end.
+void Table::trimRuns(int keepRow) const
+{
+    int total = 0;
+    for (const Run& run : std::as_const(m_runs))
+        total += int(run.ids.size());
+    if (total <= cacheLimit)
+        return;
+    QList<Run> kept;
+    for (Run& run : m_runs) {
+        if (keepRow < run.start - 1 || keepRow > run.end())
+            continue;
+        constexpr int keptRows = 4 * pageSize;
+        if (run.ids.size() > keptRows) {
+            const int from = std::clamp(keepRow - run.start - keptRows / 2, 0, int(run.ids.size()) - keptRows);
+            run.ids = run.ids.mid(from, keptRows);
+            run.rows = run.rows.mid(from, keptRows);
+            run.start += from;
+        }
+        kept.append(run);
+    }
+    m_runs = kept;
+}
+
+// Reads the page that holds row: after the run that ends just before it through the order's index,
+// from the start, by row ids when they are known, or by place.
+void Table::fetchAround(int row) const
+{
+    if (row < 0 || (m_count >= 0 && row >= m_count))
+        return;
+    const Where where = whereClause();
+    if (where.empty) {
+        m_count = 0;
+        return;
+    }
+    markReading();
+    trimRuns(row);
+    Run* before = nullptr;
+    const Run* after = nullptr;
+    for (Run& run : m_runs) {
+        if (run.end() == row)
+            before = &run;
+        if (run.start > row && !after)
+            after = &run;
+    }
+    const int previousEnd = [&] {
+        int end = 0;
+        for (const Run& run : std::as_const(m_runs))
+            if (run.end() <= row)
+                end = std::max(end, run.end());
+        return end;
+    }();
+    const int nextStart = after ? after->start : std::numeric_limits<int>::max();
+    const QString limit = u" LIMIT "_s;
+
+    if (before || row == 0) {
+        // A walk reads on in longer pages.
+        const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
+        QVariantList binds = where.binds;
+        QString condition;
+        if (before)
+            condition = afterCondition(before->rows.last(), before->ids.last(), binds);
+        const QList<Fetched> rows = fetch(m_selectList + selectFrom(where, condition) + orderClause() + limit
+                                              + QString::number(wanted), binds);
+        if (rows.size() < wanted && !after)
+            m_count = row + int(rows.size()); // the end of the rows
+        if (before)
+            appendToRun(*before, rows);
+        else
+            addRun(row, rows);
+        return;
+    }
+    int start = std::max(row - row % pageSize, previousEnd);
+    if (m_keysLoaded) {
+        const int end = std::min({start + pageSize, nextStart, int(m_keys.size())});
+        const QVector<qint64> ids = m_keys.mid(start, end - start);
+        const QHash<qint64, QVector<QVariant>> found = fetchIds(ids);
+        QList<Fetched> rows;
+        for (const qint64 id : ids)
+            rows.append({id, found.value(id), !found.contains(id)}); // a row deleted by someone else reads empty
+        addRun(start, rows);
+        return;
+    }
+    if (m_count >= 0 && after == nullptr && row >= m_count - pageSize) {
+        // The last page, read backwards from the end.
+        start = std::max(m_count - pageSize, previousEnd);
+        QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause(true) + limit
+                                        + QString::number(m_count - start), where.binds);
+        std::reverse(rows.begin(), rows.end());
+        addRun(m_count - int(rows.size()), rows);
+        return;
+    }
+    const int wanted = std::min(pageSize, nextStart - start);
+    const QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause() + limit + QString::number(wanted)
+                                          + u" OFFSET "_s + QString::number(start), where.binds);
+    addRun(start, rows);
+}
+
+// Rows read before a column joined the wanted ones are read again, a page at a time.
+void Table::refreshStaleRows(Run& run, int row) const
+{
+    QVector<qint64> ids;
+    const int end = std::min(run.end(), row + pageSize);
+    for (int r = row; r < end; ++r)
+        if (run.rows[r - run.start].generation != m_generation)
+            ids.append(run.ids[r - run.start]);
+    const QHash<qint64, QVector<QVariant>> found = fetchIds(ids);
+    for (int r = row; r < end; ++r) {
+        CachedRow& cached = run.rows[r - run.start];
+        if (cached.generation != m_generation)
+            cached = {found.value(run.ids[r - run.start]), m_generation, !found.contains(run.ids[r - run.start])};
+    }
+}
+
+const Table::CachedRow* Table::cachedRow(int row) const
+{
+    if (row == unplacedRow) {
+        if (m_unplaced.generation != m_generation) {
+            const QHash<qint64, QVector<QVariant>> found = fetchIds({m_unplacedId});
+            m_unplaced = {found.value(m_unplacedId), m_generation, !found.contains(m_unplacedId)};
+        }
+        return &m_unplaced;
+    }
+    Run* run = runAt(row);
+    if (!run) {
+        fetchAround(row);
+        run = runAt(row);
+        if (!run)
+            return nullptr;
+    }
+    if (run->rows[row - run->start].generation != m_generation)
+        refreshStaleRows(*run, row);
+    return &run->rows[row - run->start];
+}
+
+void Table::staleRow(int row) const
+{
+    if (row == unplacedRow) {
+        m_unplaced.generation = 0;
+    } else if (Run* run = runAt(row)) {
+        run->rows[row - run->start].generation = 0;
+    }
+}
+
+QVector<QVariant> Table::wholeRow(const QVector<QVariant>& pageValues) const
+{
+    QVector<QVariant> values(m_info.columns.size());
+    for (int i = 0; i < pageValues.size(); ++i)
+        values[m_pageColumns[i]] = pageValues[i];
+    return values;
 }
 
 QVector<QVariant> Table::readRow(int row)
 {
-    const qint64 id = m_keys.value(row);
-    auto it = m_cache.constFind(id);
-    if (it == m_cache.cend()) {
-        fetchPage(row);
-        it = m_cache.constFind(id);
-        if (it == m_cache.cend())
-            return QVector<QVariant>(m_info.columns.size()); // deleted meanwhile by someone else
+    const CachedRow* cached = cachedRow(row);
+    return wholeRow(cached && !cached->gone ? cached->values : QVector<QVariant>()); // deleted meanwhile by someone else
+}
+
+void Table::readRowInto(int row, QVector<QVariant>& buffer)
+{
+    const CachedRow* cached = cachedRow(row);
+    if (!cached || cached->gone || buffer.size() != m_info.columns.size()) {
+        buffer = readRow(row);
+        return;
     }
-    return *it;
+    for (int i = 0; i < cached->values.size(); ++i)
+        buffer[m_pageColumns[i]] = cached->values[i];
 }
 
 bool Table::isLazyColumn(int bufferIndex) const
@@ -336,16 +755,15 @@ bool Table::isLazyColumn(int bufferIndex) const
 QVariant Table::readLazyValue(int row, int bufferIndex)
 {
     if (!isBlobType(m_info.columns[bufferIndex].type)) {
-        // From now on the column comes with every page.
+        // From now on the column comes with every page; rows already read get it when next read.
         m_wanted.setBit(bufferIndex);
+        ++m_generation;
         choosePageColumns();
-        m_cache.clear();
-        return readRow(row).value(bufferIndex);
     }
     const QString sql = u"SELECT "_s + quoted(m_info.columns[bufferIndex].name) + u" FROM "_s + quoted(m_info.name)
         + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
     BackendStatement& statement = connection().cached(sql);
-    statement.bind(0, m_keys.value(row));
+    statement.bind(0, rowIdAt(row));
     QVariant value;
     while (statement.next())
         value = statement.value(0);
@@ -354,12 +772,16 @@ QVariant Table::readLazyValue(int row, int bufferIndex)
 
 QVector<QVariant> Table::rereadRow(int row)
 {
-    const qint64 id = m_keys.value(row);
-    m_cache.remove(id);
-    fetchPage(row);
-    if (!m_cache.contains(id))
+    const qint64 id = rowIdAt(row);
+    const QHash<qint64, QVector<QVariant>> found = fetchIds({id});
+    const QVector<QVariant> values = found.value(id);
+    if (!found.contains(id))
         throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(m_tableName));
-    return m_cache.value(id);
+    if (row == unplacedRow)
+        m_unplaced = {values, m_generation};
+    else if (Run* run = runAt(row))
+        run->rows[row - run->start] = {values, m_generation};
+    return wholeRow(values);
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -384,6 +806,7 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
     BackendStatement& statement = connection().cached(sql);
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i, values[i]);
+    const bool current = unchangedSinceRead();
     try {
         while (statement.next()) {
         }
@@ -391,15 +814,25 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }
     const qint64 id = connection().backend().lastInsertId();
-    if (newRowGoesLast()) {
-        // An engine-numbered row sorts after every row we hold: no need to re-read the order.
-        m_keys.append(id);
-        return int(m_keys.size()) - 1;
+    const bool last = newRowGoesLast();
+    adoptOwnWrite(current && last);
+    if (!last) {
+        forget();
+        const int position = positionOf(id);
+        return position >= 0 ? position : currentRow();
     }
-    forgetRows();
-    loadKeys();
-    const int position = positionOf(id);
-    return position >= 0 ? position : currentRow();
+    // An engine-numbered row sorts after every row: it is the last, wherever that is.
+    if (m_keysLoaded) {
+        m_keyPositions.insert(id, int(m_keys.size()));
+        m_keys.append(id);
+        m_count = int(m_keys.size());
+        return m_count - 1;
+    }
+    if (m_count >= 0)
+        return m_count++;
+    m_unplacedId = id;
+    m_unplaced = CachedRow();
+    return unplacedRow;
 }
 
 bool Table::newRowGoesLast() const
@@ -417,7 +850,7 @@ bool Table::newRowGoesLast() const
 
 int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed)
 {
-    const qint64 id = m_keys.value(row);
+    const qint64 id = rowIdAt(row);
     QStringList assignments;
     QVariantList values;
     bool reorders = false;
@@ -437,6 +870,7 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i, values[i]);
     statement.bind(int(values.size()), QVariant(id));
+    const bool current = unchangedSinceRead();
     try {
         while (statement.next()) {
         }
@@ -445,33 +879,60 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     }
     if (statement.changes() == 0)
         throw EngineError(u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(m_tableName));
-    m_cache.remove(id);
-    if (!reorders)
+    adoptOwnWrite(current && !reorders);
+    staleRow(row);
+    if (!reorders && current)
         return row;
-    loadKeys();
+    if (row == unplacedRow && !reorders)
+        return row;
     const int position = positionOf(id);
-    return position >= 0 ? position : row;
+    return position >= 0 ? position : std::min(row, rowCount() - 1);
 }
 
 int Table::writeDelete(int row)
 {
-    const qint64 id = m_keys.value(row);
+    const qint64 id = rowIdAt(row);
     const QString sql = u"DELETE FROM "_s + quoted(m_info.name) + u" WHERE "_s + connection().backend().rowIdColumn()
         + u" = ?"_s;
     BackendStatement& statement = connection().cached(sql);
     statement.bind(0, QVariant(id));
+    const bool current = unchangedSinceRead();
     while (statement.next()) {
     }
-    m_cache.remove(id);
-    m_keys.removeAt(row);
-    return std::min(row, int(m_keys.size()) - 1);
+    adoptOwnWrite(current);
+    if (current) {
+        // Take the row out of what we hold; the rows after it move up by one.
+        m_keys.clear();
+        m_keyPositions.clear();
+        m_keysLoaded = false;
+        if (m_count >= 0)
+            --m_count;
+        for (int i = 0; i < m_runs.size(); ++i) {
+            Run& run = m_runs[i];
+            if (row >= run.start && row < run.end()) {
+                run.ids.removeAt(row - run.start);
+                run.rows.removeAt(row - run.start);
+            } else if (run.start > row) {
+                --run.start;
+            }
+        }
+        m_runs.removeIf([](const Run& run) { return run.ids.isEmpty(); });
+    }
+    return std::min(row, rowCount() - 1);
 }
 
+// Re-reads the rows: when nothing was written since they were read, only the current row is read
+// again; otherwise everything read is dropped and the current row is found again.
 int Table::reread(int row)
 {
-    const qint64 id = m_keys.value(row);
-    forgetRows();
-    loadKeys();
+    const qint64 id = rowIdAt(row);
+    if (unchangedSinceRead()) {
+        staleRow(row);
+        return row;
+    }
+    forget();
+    if (id == 0 || row == unplacedRow)
+        return row;
     const int position = positionOf(id);
     return position >= 0 ? position : row;
 }
@@ -483,59 +944,61 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     Field& field = fieldByName(fieldName);
     if (field.isLookup() || field.bufferIndex() < 0)
         return Dataset::findRow(fieldName, value, options);
-    Where where = whereClause();
+    const Where where = whereClause();
     if (where.empty)
         return -1;
     const QString column = quoted(field.name());
-    QString condition;
-    QVariant bind;
-    QVariantList extraBinds; // bound before bind
-    if ((options & PartialKey) && field.type() == FieldType::String) {
-        const QString text = value.toString();
-        if (options & CaseInsensitive) {
-            condition = column + u" GLOB ?"_s;
-            bind = caseInsensitiveGlob(text) + u'*';
-            // The plain ASCII start of the text bounds a range an index ignoring case can serve.
-            QString lead;
-            for (const QChar c : text) {
-                if (c.unicode() >= 128)
-                    break;
-                lead += c.toLower();
-            }
-            if (!lead.isEmpty()) {
-                QString upper = lead;
-                upper.back() = QChar(upper.back().unicode() + 1);
-                condition = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE AND "_s + condition;
-                extraBinds = {lead, upper};
-            }
-        } else {
-            condition = u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s;
-            bind = text;
+    auto firstMatch = [&](const QString& condition, const QVariantList& binds) -> std::optional<qint64> {
+        const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + selectFrom(where, condition)
+            + orderClause() + u" LIMIT 1"_s;
+        BackendStatement& statement = connection().cached(sql);
+        int index = 0;
+        for (const QVariant& value : where.binds)
+            statement.bind(index++, value);
+        for (const QVariant& value : binds)
+            statement.bind(index++, value);
+        std::optional<qint64> id;
+        while (statement.next())
+            id = statement.integerValue(0);
+        return id;
+    };
+    auto place = [&](const std::optional<qint64>& id) { return id ? positionOf(*id) : -1; };
+
+    const bool partial = options & PartialKey;
+    if (field.type() == FieldType::String && (options & CaseInsensitive) && !value.toString().isEmpty()) {
+        // Ranges of the field's index hold the candidates; the pattern decides.
+        const QString text = partial ? value.toString() : field.fitted(value).toString();
+        const QString pattern = caseInsensitiveGlob(text) + (partial ? u"*"_s : QString());
+        const QList<QPair<QString, QString>> ranges = prefixRanges(text);
+        const QString range = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE"_s;
+        const QString matches = column + u" GLOB ?"_s;
+        if (!m_orderColumns.isEmpty() && m_orderColumns.first() == field.bufferIndex()) {
+            // In the field's own order the ranges follow each other: the first that holds a match
+            // holds the first match.
+            for (const auto& [low, high] : ranges)
+                if (const std::optional<qint64> id = firstMatch(range + u" AND "_s + matches, {low, high, pattern}))
+                    return positionOf(*id);
+            return -1;
         }
-    } else if (field.type() == FieldType::String && (options & CaseInsensitive)) {
-        condition = column + u" GLOB ?"_s;
-        bind = caseInsensitiveGlob(field.fitted(value).toString());
-    } else if (field.type() == FieldType::String) {
-        condition = column + u" = ? COLLATE BINARY"_s;
-        bind = field.fitted(value);
-    } else {
-        condition = column + u" = ?"_s;
-        bind = connection().backend().encode(field.fitted(value), field.type());
+        QStringList alternatives;
+        QVariantList binds;
+        for (const auto& [low, high] : ranges) {
+            alternatives.append(u'(' + range + u')');
+            binds << low << high;
+        }
+        binds << pattern;
+        return place(firstMatch(u'(' + alternatives.join(u" OR "_s) + u") AND "_s + matches, binds));
     }
-    const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + u" FROM "_s + quoted(m_info.name)
-        + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + condition + orderClause() + u" LIMIT 1"_s;
-    BackendStatement& statement = connection().cached(sql);
-    where.binds.append(extraBinds);
-    where.binds.append(bind);
-    for (int i = 0; i < where.binds.size(); ++i)
-        statement.bind(i, where.binds[i]);
-    qint64 id = 0;
-    bool found = false;
-    while (statement.next()) {
-        id = statement.value(0).toLongLong();
-        found = true;
+    if (partial && field.type() == FieldType::String) {
+        const QString text = value.toString();
+        if (options & CaseInsensitive)
+            return place(firstMatch(column + u" GLOB ?"_s, {caseInsensitiveGlob(text) + u'*'}));
+        return place(firstMatch(u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s,
+                                {text}));
     }
-    return found ? positionOf(id) : -1;
+    if (field.type() == FieldType::String)
+        return place(firstMatch(column + u" = ? COLLATE BINARY"_s, {field.fitted(value)}));
+    return place(firstMatch(column + u" = ?"_s, {connection().backend().encode(field.fitted(value), field.type())}));
 }
 
 bool Table::findKey(const QVariantList& values)

@@ -1,6 +1,7 @@
 // A stored table opened by name, in a key order, optionally linked to a master and filtered.
 #pragma once
 
+#include "engine/Connection.h"
 #include "engine/Dataset.h"
 #include "engine/Filter.h"
 #include "engine/TableInfo.h"
@@ -42,8 +43,12 @@ public:
 protected:
     QList<ColumnSpec> openCursor() override;
     void closeCursor() override;
-    int rowCount() const override { return int(m_keys.size()); }
+    int rowCount() const override;
+    bool hasRows() const override;
+    int placeOfUnplacedRow() const override;
     QVector<QVariant> readRow(int row) override;
+    void readRowInto(int row, QVector<QVariant>& buffer) override;
+    const QBitArray* columnsReadWithRow() const override { return &m_wanted; }
     QVariant readLazyValue(int row, int bufferIndex) override;
     bool isLazyColumn(int bufferIndex) const override;
     int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned) override;
@@ -62,16 +67,56 @@ private:
         QVariantList binds;
         bool empty = false;   // the link has no master row: no rows at all
     };
+    // Stored values of one row's page columns, read with the columns wanted at the time (its generation).
+    struct CachedRow {
+        QVector<QVariant> values; // in the order of m_pageColumns
+        int generation = 0;
+        bool gone = false;        // deleted by someone else since the row ids were read
+    };
+    // Consecutive rows in the current order, from row `start`.
+    struct Run {
+        int start = 0;
+        QVector<qint64> ids;
+        QVector<CachedRow> rows;
+        int end() const { return start + int(ids.size()); }
+    };
+    struct Fetched {
+        qint64 id;
+        QVector<QVariant> values;
+        bool gone = false;
+    };
+
     Where whereClause() const;
-    QString orderClause() const;
+    QString orderClause(bool descending = false) const;
     QString quoted(const QString& identifier) const;
-    void loadKeys();
-    bool newRowGoesLast() const;
-    int positionOf(qint64 rowId) const;
-    void fetchPage(int row);
+    QString selectFrom(const Where& where, const QString& extraCondition = QString()) const;
+    void useOrderColumns();
     void choosePageColumns();
-    void forgetRows();
+    bool newRowGoesLast() const;
     QVariantList masterValues() const;
+
+    // What was read is valid while the change mark taken before reading it stays the same.
+    void forget() const;
+    void markReading() const;
+    bool unchangedSinceRead() const;
+    void adoptOwnWrite(bool wasCurrent) const;
+
+    int countRows() const;
+    void loadKeys() const;
+    int positionOf(qint64 rowId) const;
+    qint64 rowIdAt(int row) const;
+    const CachedRow* cachedRow(int row) const;
+    Run* runAt(int row) const;
+    void fetchAround(int row) const;
+    void addRun(int start, const QList<Fetched>& rows) const;
+    void appendToRun(Run& run, const QList<Fetched>& rows) const;
+    void trimRuns(int keepRow) const;
+    void refreshStaleRows(Run& run, int row) const;
+    void staleRow(int row) const;
+    QList<Fetched> fetch(const QString& sql, const QVariantList& binds) const;
+    QHash<qint64, QVector<QVariant>> fetchIds(const QVector<qint64>& ids) const;
+    QString afterCondition(const CachedRow& row, qint64 id, QVariantList& binds) const;
+    QVector<QVariant> wholeRow(const QVector<QVariant>& pageValues) const;
 
     QString m_tableName;
     QString m_indexFieldNames;
@@ -79,14 +124,27 @@ private:
     TableInfo m_info;
     QBitArray m_wanted;                  // columns read with each page; others are read when first used
     QList<int> m_pageColumns;
-    QString m_pageSql;
+    QVector<int> m_pageSlot;             // a column's place among the page columns, or -1
+    QList<int> m_orderColumns;
+    QString m_selectList;                // "rowid, col, ..." of the wanted columns
+    int m_generation = 1;                // grows when a column joins the wanted ones
     CompiledFilter m_filter;
     bool m_hasFilter = false;
     Dataset* m_master = nullptr;
     QStringList m_masterFields;
     QStringList m_detailFields;
-    QVector<qint64> m_keys;
-    QHash<qint64, QVector<QVariant>> m_cache;
+    QVariantList m_followedKey;          // the master's key the rows were read for
+
+    // Read lazily and kept while nothing changes.
+    mutable ChangeMark m_mark;
+    mutable bool m_marked = false;
+    mutable int m_count = -1;            // -1: not counted
+    mutable QList<Run> m_runs;           // sorted by start, not overlapping; a few pages in all
+    mutable QVector<qint64> m_keys;      // every row id in order, read only when a place must be found
+    mutable QHash<qint64, int> m_keyPositions;
+    mutable bool m_keysLoaded = false;
+    qint64 m_unplacedId = 0;             // the new row behind Dataset::unplacedRow
+    mutable CachedRow m_unplaced;
 };
 
 } // namespace engine

@@ -266,6 +266,173 @@ private slots:
         QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"DANIEL"_s);
     }
 
+    // Others' inserts, changes and deletions reach a table at its next refresh, not before; a refresh
+    // that finds nothing changed keeps the current row as it is.
+    void othersChangesSeenAtTheNextRefresh()
+    {
+        TestDatabase db;
+        addFourPatients(db);
+        db.addPatient(u"ERNESTO"_s);
+        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        table.setIndexFieldNames(u"NOME"_s);
+        table.open();
+        QVERIFY(table.locate(u"NOME"_s, u"CARLOS"_s));
+        QCOMPARE(table.recordCount(), 5);
+        QCOMPARE(table.fieldByName(u"MORADA"_s).asString(), QString());
+
+        table.refresh();
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"CARLOS"_s);
+        QCOMPARE(table.recNo(), 3);
+
+        auto other = otherConnection(db.directory());
+        other->execute(u"insert into Klvid (NOME) values ('ABEL')"_s);
+        other->execute(u"update Klvid set MORADA = 'RUA NOVA' where NOME = 'CARLOS'"_s);
+        other->execute(u"delete from Klvid where NOME = 'ERNESTO'"_s);
+        QCOMPARE(table.recordCount(), 5);
+        QCOMPARE(table.fieldByName(u"MORADA"_s).asString(), QString());
+        QCOMPARE(table.recNo(), 3);
+
+        table.refresh();
+        QCOMPARE(table.recordCount(), 5);
+        QCOMPARE(table.recNo(), 4);
+        QCOMPARE(table.fieldByName(u"MORADA"_s).asString(), u"RUA NOVA"_s);
+        QCOMPARE(columnTexts(table, u"NOME"_s), (QStringList{u"ABEL"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
+    }
+
+    // What this connection writes is seen at once: by the table that wrote it, and by another view of
+    // the same table at its refresh.
+    void ownWritesSeenAtOnce()
+    {
+        TestDatabase db;
+        addFourPatients(db);
+        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        table.setIndexFieldNames(u"NF"_s);
+        table.open();
+        Table view(db.connection(), u"TablePesq"_s, u"Klvid"_s);
+        view.setIndexFieldNames(u"NOME"_s);
+        view.open();
+        QCOMPARE(view.recordCount(), 4);
+
+        table.append();
+        table.fieldByName(u"NOME"_s).setAsString(u"AARÃO"_s);
+        table.post();
+        QCOMPARE(table.recordCount(), 5);
+        QCOMPARE(table.recNo(), 5);
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"AARÃO"_s);
+        table.first();
+        table.edit();
+        table.fieldByName(u"MORADA"_s).setAsString(u"LARGO"_s);
+        table.post();
+
+        view.refresh();
+        QCOMPARE(view.recordCount(), 5);
+        QCOMPARE(columnTexts(view, u"NOME"_s), (QStringList{u"AARÃO"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
+        QVERIFY(view.locate(u"NOME"_s, u"CARLOS"_s));
+        QCOMPARE(view.fieldByName(u"MORADA"_s).asString(), u"LARGO"_s);
+    }
+
+    // Rows appended to a table never counted (the audit log) take their place when it is asked for.
+    void appendedRowsTakeTheirPlaceWhenAskedFor()
+    {
+        TestDatabase db;
+        addFourPatients(db);
+        Table table(db.connection(), u"TableLog"_s, u"Klvid"_s);
+        table.open();
+        for (const QString& name : {u"ERNESTO"_s, u"FILIPA"_s}) {
+            table.append();
+            table.fieldByName(u"NOME"_s).setAsString(name);
+            table.post();
+            QCOMPARE(table.fieldByName(u"NOME"_s).asString(), name);
+        }
+        QCOMPARE(table.recNo(), 6);
+        QCOMPARE(table.recordCount(), 6);
+        table.prior();
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"ERNESTO"_s);
+        table.last();
+        table.append();
+        QCOMPARE(table.insertionRow(), 6);
+        table.cancel();
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"FILIPA"_s);
+    }
+
+    // Pages in name order continue after the last name seen: names equal but for case or accents,
+    // in more rows than one page holds, come in the order the database gives, both ways, and far rows
+    // read by place agree with it.
+    void nameOrderWalkWithNamesEqualUpToCaseAndAccents()
+    {
+        TestDatabase db;
+        const QStringList names{u"ANA"_s, u"ana"_s, u"ÁNA"_s, u"ána"_s, u"Ana"_s, u"ÁLVARO"_s, u"ALVARO"_s, u"álvaro"_s};
+        db.connection().startTransaction();
+        for (int i = 0; i < 1500; ++i)
+            db.connection().execute(u"insert into Klvid (NOME) values (?)"_s, {names[i % names.size()]});
+        // Treatments of one patient, some without a tooth: empty values come first in the order.
+        for (int i = 0; i < 200; ++i)
+            db.connection().execute(u"insert into BDTR (NFTR, DENTE, DATA) values (1, ?, ?)"_s,
+                                    {i % 3 ? QVariant(QString::number(11 + i % 5)) : QVariant(),
+                                     QDateTime(QDate(2024, 1, 1 + i % 7), QTime(9, 0))});
+        db.connection().commit();
+        QStringList expected;
+        for (const QVariantList& row : db.connection().select(u"select NF, NOME from Klvid order by NOME, NF"_s))
+            expected << row.value(0).toString() + u' ' + row.value(1).toString();
+
+        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        table.setIndexFieldNames(u"NOME"_s);
+        table.open();
+        auto current = [&] { return table.fieldByName(u"NF"_s).asString() + u' ' + table.fieldByName(u"NOME"_s).asString(); };
+        QStringList forwards;
+        for (table.first(); !table.eof(); table.next())
+            forwards << current();
+        QCOMPARE(forwards, expected);
+        QStringList backwards;
+        for (table.last(); !table.bof(); table.prior())
+            backwards.prepend(current());
+        QCOMPARE(backwards, expected);
+        for (const int row : {1499, 3, 777, 64, 63, 1200, 0}) {
+            const engine::Field& nf = table.fieldByName(u"NF"_s);
+            QCOMPARE(table.valueAt(row, nf).toString(), expected[row].section(u' ', 0, 0));
+        }
+        table.setRecNo(1000);
+        QCOMPARE(current(), expected[999]);
+        table.next();
+        QCOMPARE(current(), expected[1000]);
+
+        // The first name in the order beginning with the prefix, accented capitals included.
+        QVERIFY(table.locate(u"NOME"_s, u"álv"_s, engine::CaseInsensitive | engine::PartialKey));
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"ÁLVARO"_s);
+        QCOMPARE(current(), expected[expected.indexOf(QRegularExpression(u"^\\d+ ÁLVARO$"_s))]);
+        QVERIFY(table.locate(u"NOME"_s, u"ÁNA"_s, engine::CaseInsensitive));
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"ÁNA"_s);
+
+        QStringList treatments;
+        for (const QVariantList& row : db.connection().select(u"select rowid from BDTR order by NFTR, DENTE, DATA, rowid"_s))
+            treatments << row.value(0).toString();
+        Table bdtr(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        bdtr.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
+        bdtr.open();
+        QStringList walked;
+        for (bdtr.first(); !bdtr.eof(); bdtr.next())
+            walked << QString::number(bdtr.currentRowId());
+        QCOMPARE(walked, treatments);
+    }
+
+    void orderChangeOnEmptyTable()
+    {
+        TestDatabase db;
+        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        table.setIndexFieldNames(u"NF"_s);
+        table.open();
+        table.setIndexFieldNames(u"NOME"_s);
+        QVERIFY(table.isEmpty());
+        QVERIFY(table.eof());
+        QCOMPARE(table.recNo(), 0);
+        table.append();
+        table.fieldByName(u"NOME"_s).setAsString(u"ANA"_s);
+        table.post();
+        table.setIndexName(u"KLVIDEX_NO"_s);
+        QCOMPARE(table.recordCount(), 1);
+        QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"ANA"_s);
+    }
+
     void findKey_data()
     {
         QTest::addColumn<QString>("order");
