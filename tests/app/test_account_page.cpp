@@ -1,5 +1,6 @@
 // Tests of page 7 "Fact." (the patient's invoice lines and totals) and of the agenda and task
 // manager as the main window reaches them.
+#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
@@ -32,26 +33,10 @@ using app::MainWindow;
 
 namespace {
 
-struct Fixture {
-    TestDatabase db;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
-    platform::RecordingLinks links;
-    platform::RecordingHelpViewer help;
-    platform::RecordingSound sound;
-    platform::RecordingImagingTransport imaging;
-    std::unique_ptr<app::KlvApplication> klv;
-
-    bool start()
-    {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
-        return klv->startUp(false);
-    }
-    MainWindow& main() { return klv->mainWindow(); }
+struct Fixture : AppFixture {
     app::pages::AccountPage& account() { return *main().PageAccount; }
     QString total() { return account().LabelTotal->text(); }
     QString lines() { return account().LabelVendas->text(); }
-    void page(int index) { main().TabbedNotebook1->setCurrentIndex(index); }
     QString money(const QString& digits) // "1 234,50" written with the regional marks
     {
         QString text = digits;

@@ -1,5 +1,6 @@
 // Tests of start-up and the main window: the navigator on each page, the order, the list page,
 // positions, log viewer, help and web items, and a start-up that cannot reach the database.
+#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
@@ -40,32 +41,7 @@ using app::MainWindow;
 
 namespace {
 
-struct Fixture {
-    TestDatabase db;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
-    platform::RecordingLinks links;
-    platform::RecordingHelpViewer help;
-    platform::RecordingSound sound;
-    platform::RecordingImagingTransport imaging;
-    std::unique_ptr<app::KlvApplication> klv;
-
-    bool start()
-    {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
-        return klv->startUp(false);
-    }
-    MainWindow& main() { return klv->mainWindow(); }
-    data::DataModule& dm() { return klv->dataModule(); }
-    void page(int index) { main().TabbedNotebook1->setCurrentIndex(index); }
-    QAction* menuItem(const QString& caption)
-    {
-        for (QAction* action : main().findChildren<QAction*>())
-            if (action->text() == caption)
-                return action;
-        return nullptr;
-    }
-};
+using Fixture = AppFixture;
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {

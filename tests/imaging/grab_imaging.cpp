@@ -1,6 +1,6 @@
 // grab_imaging DIR: saves pictures of the "Raios X" page, page 3 with the voice-note player, and the
 // zoom windows fitted and at natural size, for a look; with --stay the windows stay open on screen.
-#include "AppFixture.h"
+#include "WorkingAppFixture.h"
 
 #include "imaging/RadiographImage.h"
 #include "imaging/RadiographPage.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath()).absolutePath();
     QDir().mkpath(folder);
 
-    AppFixture f;
+    WorkingAppFixture f;
     const int nf = f.db.addPatient(u"ANA MARIA SILVA"_s);
     f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(film(320, 240))},
                                 {u"NOTAS"_s, u"Periapical 36-37.\nLesão na raiz mesial do 36; reavaliar em 6 meses."_s}});

@@ -1,6 +1,6 @@
 // Tests of the "Raios X" page and the zoom windows, driven through the main window: loading, emptying,
 // numbering and pasting pictures, their stored form, saving them, and the zoom windows' behaviour.
-#include "AppFixture.h"
+#include "WorkingAppFixture.h"
 
 #include "controls/DBMemo.h"
 #include "controls/DBNavigator.h"
@@ -80,12 +80,12 @@ bool samePixels(const QImage& a, const QImage& b)
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
-struct RadiographFixture : AppFixture {
+struct RadiographFixture : WorkingAppFixture {
     RadiographPage& radiographPage() { return *main().PageRadiographs; }
     void openPage()
     {
         main().show();
-        AppFixture::page(app::MainWindow::PageRaiosX);
+        WorkingAppFixture::page(app::MainWindow::PageRaiosX);
     }
     QList<RadiographZoom*> zooms() { return radiographPage().findChildren<RadiographZoom*>(); }
 };

@@ -1,6 +1,6 @@
 // Tests of the voice-note player on page 3, driven through the main window with the recording sound
 // device: the button sets, recording, playing, deleting, device errors and the patient deletion.
-#include "AppFixture.h"
+#include "WorkingAppFixture.h"
 
 #include "app/pages/AdditionalPage.h"
 #include "controls/DBEdit.h"
@@ -23,7 +23,7 @@ const QList<Player> all{Player::Play, Player::Pause, Player::Stop, Player::Next,
 const QList<Player> recordOnly{Player::Record};
 const QList<Player> stopAndRecord{Player::Stop, Player::Record};
 
-struct VoiceFixture : AppFixture {
+struct VoiceFixture : WorkingAppFixture {
     VoiceFixture()
     {
         platform::WaveFile empty;

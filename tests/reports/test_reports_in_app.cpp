@@ -1,4 +1,5 @@
 // The statistics and the mailing export in the running application: page 3's panels and the "Mailling&s" item.
+#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
@@ -24,24 +25,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Fixture {
-    TestDatabase db;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
-    platform::RecordingLinks links;
-    platform::RecordingHelpViewer help;
-    platform::RecordingSound sound;
-    platform::RecordingImagingTransport imaging;
-    std::unique_ptr<app::KlvApplication> klv;
-
+// Started and shown, so that focus and visibility are real.
+struct Fixture : AppFixture {
     void start()
     {
-        klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
-        QVERIFY(klv->startUp(false));
-        klv->mainWindow().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&klv->mainWindow()));
+        QVERIFY(AppFixture::start());
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
     }
-    app::MainWindow& main() { return klv->mainWindow(); }
 };
 
 } // namespace
