@@ -53,9 +53,9 @@ QStringList lower(QStringList names)
 
 const QStringList SiblingTables = {u"agenda"_s, u"factura"_s, u"linhas"_s, u"LinhasC"_s, u"PagParc"_s};
 
-// The columns the system's tables are specified with, written out here rather than taken from the
+// The columns the system's tables must have, written out here rather than taken from the
 // declarations: "name type" in order, text(n) for text of n characters.
-const QList<QPair<QString, QString>> SpecifiedTables = {
+const QList<QPair<QString, QString>> ExpectedTables = {
     {u"Klvid"_s,
      u"NF autoinc, NOME text(50), MORADA text(50), DNASC datetime, NATUR text(20), D1CONS datetime, TELEF text(12), "
      u"PROF text(20), ESTADO text(12), RECOMEND text(50), BENIFIC text(15), MEDIC text(50), NOMEMU text(50), "
@@ -95,8 +95,8 @@ const QList<QPair<QString, QString>> SpecifiedTables = {
     {u"logs.db"_s, u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254)"_s},
 };
 
-// A column as the specification writes it.
-QString specifiedText(const engine::ColumnInfo& column)
+// A column written in the short form the expected list above uses.
+QString columnText(const engine::ColumnInfo& column)
 {
     using engine::FieldType;
     switch (column.type) {
@@ -201,17 +201,17 @@ private slots:
                               u"notast"_s}));
     }
 
-    // The tables of a new database have the columns, types and sizes the system specifies.
-    void tablesAreAsSpecified()
+    // The tables of a new database have the columns, types and sizes the system requires.
+    void tablesHaveTheirColumns()
     {
         TestDatabase db;
-        for (const auto& [table, specified] : SpecifiedTables) {
+        for (const auto& [table, expected] : ExpectedTables) {
             const auto info = db.connection().describeTable(table);
             QVERIFY2(info, qPrintable(table));
             QStringList made;
             for (const engine::ColumnInfo& column : info->columns)
-                made.append(column.name + u' ' + specifiedText(column));
-            QCOMPARE(made, specified.split(u", "_s));
+                made.append(column.name + u' ' + columnText(column));
+            QCOMPARE(made, expected.split(u", "_s));
         }
         // Of the health systems, the system names two columns only.
         const auto healthSystems = db.connection().describeTable(u"CONVENCAO"_s);
