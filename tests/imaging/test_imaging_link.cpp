@@ -14,6 +14,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
+#include "WorkFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,9 +32,8 @@ namespace {
 const QString cdrLinkError = u"ATENÇÃO: Erro de ligação ao CDR. Verifique as pastas..."_s;
 
 // A patient, an empty working directory holding LM.ini, and the command's doubles.
-struct Fixture {
+struct Fixture : WorkFolder {
     TestDatabase db;
-    QTemporaryDir work;
     QString previousDirectory = QDir::currentPath();
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 8), QTime(10, 0))};
@@ -44,19 +44,6 @@ struct Fixture {
     ~Fixture() { QDir::setCurrent(previousDirectory); }
 
     void patient(const QString& name, int nf = 125) { db.addPatient(name, {{u"NF"_s, nf}}); }
-    QString path(const QString& name) const { return work.filePath(name); }
-    QString makeFile(const QString& name)
-    {
-        QDir().mkpath(QFileInfo(path(name)).path());
-        QFile file(path(name));
-        file.open(QIODevice::WriteOnly);
-        return path(name);
-    }
-    QString makeFolder(const QString& name)
-    {
-        QDir().mkpath(path(name));
-        return path(name);
-    }
     void set(const QString& section, const QString& key, const QString& value)
     {
         platform::IniFile(path(u"LM.ini"_s)).writeString(section, key, value);

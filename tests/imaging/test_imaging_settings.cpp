@@ -3,6 +3,7 @@
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedDialogs.h"
+#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,24 +25,10 @@ using platform::DialogCall;
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir work;
+struct Fixture : WorkFolder {
     platform::ScriptedDialogs dialogs;
     QString ini = work.filePath(u"LM.ini"_s);
 
-    QString path(const QString& name) const { return work.filePath(name); }
-    QString makeFile(const QString& name)
-    {
-        QDir().mkpath(QFileInfo(path(name)).path());
-        QFile file(path(name));
-        file.open(QIODevice::WriteOnly);
-        return path(name);
-    }
-    QString makeFolder(const QString& name)
-    {
-        QDir().mkpath(path(name));
-        return path(name);
-    }
     void writeIni(const QByteArray& bytes)
     {
         QFile file(ini);
