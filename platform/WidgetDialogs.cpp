@@ -32,7 +32,7 @@ void WidgetDialogs::setParentWidget(QWidget* parent)
 QWidget* WidgetDialogs::dialogParent() const
 {
   // The window the user is working in: a dialog already up, else the active window, else the
-  // set parent, else a window kept on top of the others (the splash while the application starts).
+  // set parent, else a window kept on top of the others (the start-up wrapper hides the splash itself).
   if (QWidget* modal = QApplication::activeModalWidget())
     return modal;
   if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
