@@ -41,6 +41,12 @@ public:
     virtual void cancel() = 0;
 };
 
+// A condition in the backend's SQL and the values of its markers, in order.
+struct SqlCondition {
+    QString sql;
+    QVariantList binds;
+};
+
 // A statement in the local dialect, turned into the backend's SQL.
 struct TranslatedSql {
     QString sql;
@@ -52,13 +58,14 @@ public:
     virtual ~Backend() = default;
 
     virtual QString name() const = 0;
-    // Opens the database that lives in directory (creating it when missing) under a connection name.
-    virtual void open(const QString& directory, const QString& connectionName) = 0;
+    // Opens the database at location (a directory for an embedded backend, a server address for
+    // others; see Location.h), creating it when missing, under a connection name.
+    virtual void open(const QString& location, const QString& connectionName) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString location() const = 0; // the database file or server the connection reaches
-    // Whether directory already holds a database of this backend.
-    virtual bool databaseExists(const QString& directory) const = 0;
+    // Whether location already holds a database of this backend.
+    virtual bool databaseExists(const QString& location) const = 0;
     // A check of every page of the open database on a connection of its own, so that it may run on
     // another thread while the application works.
     virtual std::unique_ptr<IntegrityCheck> integrityCheck() const = 0;
@@ -70,10 +77,28 @@ public:
     virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;
 
     virtual std::optional<TableInfo> describeTable(const QString& storedName) = 0;
-    virtual QString rowIdColumn() const = 0;        // a column that names one stored row
-    virtual qint64 lastInsertId() = 0;
+    virtual QStringList tableNames() = 0;           // the stored tables, by stored name
+    // A column that names one stored row, in every table, never part of the table's own columns.
+    virtual QString rowIdColumn() const = 0;
+    virtual qint64 lastInsertId() = 0;              // the row identity of the last row inserted
     virtual QString quoteIdentifier(const QString& identifier) const = 0;
     virtual QString textCollation() const = 0;      // appended to text comparisons that ignore case
+    virtual QString limitClause(int rows) const = 0; // appended to a select to read at most rows
+
+    // Conditions on a text column (already quoted) in the backend's SQL.
+    // Rows whose column begins with text (whole: equals it) ignoring the case of letters, accented
+    // ones included. Several conditions may share the work; they follow each other in the column's
+    // stored order, so the first that holds a match holds the first match in that order.
+    virtual QList<SqlCondition> startsWithIgnoringCase(const QString& column, const QString& text,
+                                                       bool whole) const = 0;
+    // Case and accents counting: begins with text, equals text, holds text anywhere.
+    virtual SqlCondition startsWith(const QString& column, const QString& text) const = 0;
+    virtual SqlCondition equalsExactly(const QString& column, const QString& text) const = 0;
+    virtual SqlCondition contains(const QString& column, const QString& text) const = 0;
+
+    // After rows were stored with their own autoinc numbers (a copy), the next number given is
+    // above the highest stored.
+    virtual void followAutoIncrement(const QString& storedTable) = 0;
 
     virtual void begin() = 0;
     virtual void commit() = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 #include "engine/SqliteBackend.h"
 
 #include <QDir>
@@ -31,16 +32,36 @@ std::unique_ptr<Connection> Connection::createDefault(const QString& connectionN
     return std::make_unique<Connection>(connectionName, std::make_unique<SqliteBackend>());
 }
 
+// The backend that reaches location.
+static std::unique_ptr<Backend> backendFor(const QString& location)
+{
+    if (isServerLocation(location))
+        throw EngineError(u"Esta versão não liga a servidores de bases de dados: «%1»."_s.arg(location));
+    return std::make_unique<SqliteBackend>();
+}
+
 void Connection::openAlias(const QString& alias)
 {
     open(Aliases::directory(alias));
     m_alias = alias;
 }
 
-void Connection::open(const QString& directory)
+void Connection::open(const QString& location)
 {
     close();
-    m_backend->open(directory, m_name);
+    std::unique_ptr<Backend> wanted = backendFor(location);
+    if (wanted->name() != m_backend->name()) {
+        m_backend = std::move(wanted);
+        m_backend->setBusyWait(m_busyMs, m_whileWaiting);
+    }
+    m_backend->open(location, m_name);
+}
+
+void Connection::setBusyWait(int totalMs, std::function<void()> whileWaiting)
+{
+    m_busyMs = totalMs;
+    m_whileWaiting = whileWaiting;
+    m_backend->setBusyWait(totalMs, std::move(whileWaiting));
 }
 
 void Connection::close()
@@ -214,9 +235,9 @@ static QHash<QString, QString>& aliasTable()
     return table;
 }
 
-void Aliases::define(const QString& alias, const QString& directory)
+void Aliases::define(const QString& alias, const QString& location)
 {
-    aliasTable().insert(alias.toLower(), QDir(directory).absolutePath());
+    aliasTable().insert(alias.toLower(), isServerLocation(location) ? location : QDir(location).absolutePath());
 }
 
 void Aliases::forget(const QString& alias)

@@ -33,9 +33,11 @@ public:
     const QString& name() const { return m_name; }
     Backend& backend() { return *m_backend; }
 
-    // Opens the database of the directory the alias names (see Aliases).
+    // Opens the database the alias names (see Aliases).
     void openAlias(const QString& alias);
-    void open(const QString& directory);
+    // Opens the database at location: a directory or a server (see Location.h), with the backend
+    // that reaches it.
+    void open(const QString& location);
     void close();
     bool isOpen() const;
     const QString& aliasName() const { return m_alias; }
@@ -45,7 +47,7 @@ public:
     QString checkIntegrity() { return m_backend->integrityCheck()->run(); }
     // While another workstation holds the database, statements try again for up to totalMs,
     // running whileWaiting between tries; then they fail with a message that says so.
-    void setBusyWait(int totalMs, std::function<void()> whileWaiting) { m_backend->setBusyWait(totalMs, std::move(whileWaiting)); }
+    void setBusyWait(int totalMs, std::function<void()> whileWaiting);
 
     // Runs one statement of the local dialect with parameters bound by position.
     // Returns the number of rows written.
@@ -87,14 +89,17 @@ private:
     QHash<QString, quint64> m_tableWrites;
     quint64 m_otherWrites = 0;
     bool m_inTransaction = false;
+    int m_busyMs = 5000;
+    std::function<void()> m_whileWaiting;
 };
 
-// Where each alias points: defined at start-up (command line) or the per-user default.
+// Where each alias points: defined at start-up (command line) or the per-user default. An alias names
+// a directory or a server (see Location.h).
 class Aliases {
 public:
-    static void define(const QString& alias, const QString& directory);
+    static void define(const QString& alias, const QString& location);
     static void forget(const QString& alias);
-    // The directory of the alias; an alias never defined names a folder of that name in the
+    // The location of the alias; an alias never defined names a folder of that name in the
     // per-user data directory.
     static QString directory(const QString& alias);
     // Whether the alias was pointed somewhere at start-up, rather than naming its default folder.

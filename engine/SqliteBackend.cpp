@@ -24,6 +24,58 @@ namespace engine {
 
 namespace {
 
+constexpr int maxPrefixRanges = 16;
+
+// A GLOB pattern matching text whatever the case of its letters, accented ones included (LIKE and
+// NOCASE fold ASCII letters only): "âb*" becomes "[âÂ][bB][*]". literalOnly keeps the case.
+QString caseInsensitiveGlob(const QString& text, bool literalOnly = false)
+{
+    QString pattern;
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (c == u'*' || c == u'?' || c == u'[')
+            pattern += u'[' + QString(c) + u']';
+        else if (lower != upper && !literalOnly)
+            pattern += u'[' + QString(lower) + QString(upper) + u']';
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+// Ranges of text (low inclusive, high exclusive, compared ignoring the case of ASCII letters as the
+// text columns do) that hold every text beginning with prefix whatever its case: one per way of
+// writing its accented letters (a few of them; the rest is left to the pattern), in stored order.
+// Capitals come first, so a name stored in capitals is found in the first range.
+QList<QPair<QString, QString>> prefixRanges(const QString& prefix)
+{
+    QStringList variants{QString()};
+    for (const QChar c : prefix) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (c.unicode() < 128 || lower == upper) {
+            for (QString& variant : variants)
+                variant += c.unicode() < 128 ? lower : c;
+            continue;
+        }
+        if (variants.size() * 2 > maxPrefixRanges)
+            break;
+        QStringList doubled;
+        for (const QString& variant : std::as_const(variants))
+            doubled << variant + upper << variant + lower;
+        variants = doubled;
+    }
+    std::sort(variants.begin(), variants.end());
+    QList<QPair<QString, QString>> ranges;
+    for (const QString& low : std::as_const(variants)) {
+        QString high = low;
+        high.back() = QChar(high.back().unicode() + 1);
+        ranges.append({low, high});
+    }
+    return ranges;
+}
+
 // Each try waits this long inside SQLite for another writer; between tries the interface is kept alive.
 constexpr int busyStepMs = 100;
 
@@ -525,6 +577,52 @@ std::optional<TableInfo> SqliteBackend::describeTable(const QString& storedName)
     }
     return info;
 }
+
+QStringList SqliteBackend::tableNames()
+{
+    auto master = prepare(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"_s);
+    QStringList names;
+    while (master->next())
+        names.append(master->value(0).toString());
+    return names;
+}
+
+QString SqliteBackend::limitClause(int rows) const
+{
+    return u" LIMIT "_s + QString::number(rows);
+}
+
+QList<SqlCondition> SqliteBackend::startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const
+{
+    const QString pattern = caseInsensitiveGlob(text) + (whole ? QString() : u"*"_s);
+    const QString matches = column + u" GLOB ?"_s;
+    if (text.isEmpty())
+        return {{matches, {pattern}}};
+    // Ranges of the column's index hold the candidates; the pattern decides.
+    QList<SqlCondition> conditions;
+    const QString range = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE AND "_s + matches;
+    for (const auto& [low, high] : prefixRanges(text))
+        conditions.append({range, {low, high, pattern}});
+    return conditions;
+}
+
+SqlCondition SqliteBackend::startsWith(const QString& column, const QString& text) const
+{
+    return {u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s, {text}};
+}
+
+SqlCondition SqliteBackend::equalsExactly(const QString& column, const QString& text) const
+{
+    return {column + u" = ? COLLATE BINARY"_s, {text}};
+}
+
+SqlCondition SqliteBackend::contains(const QString& column, const QString& text) const
+{
+    return {column + u" GLOB ?"_s, {u'*' + caseInsensitiveGlob(text, true) + u'*'}};
+}
+
+// SQLite's AUTOINCREMENT already follows the highest number stored.
+void SqliteBackend::followAutoIncrement(const QString&) {}
 
 QString SqliteBackend::rowIdColumn() const
 {

@@ -41,10 +41,18 @@ public:
     std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
 
     std::optional<TableInfo> describeTable(const QString& storedName) override;
+    QStringList tableNames() override;
     QString rowIdColumn() const override;
     qint64 lastInsertId() override;
     QString quoteIdentifier(const QString& identifier) const override;
     QString textCollation() const override;
+    QString limitClause(int rows) const override;
+
+    QList<SqlCondition> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const override;
+    SqlCondition startsWith(const QString& column, const QString& text) const override;
+    SqlCondition equalsExactly(const QString& column, const QString& text) const override;
+    SqlCondition contains(const QString& column, const QString& text) const override;
+    void followAutoIncrement(const QString& storedTable) override;
 
     qint64 othersChangeCount() override;
 

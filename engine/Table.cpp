@@ -14,57 +14,6 @@ namespace engine {
 namespace {
 constexpr int pageSize = 64;
 constexpr int cacheLimit = 1024;
-constexpr int maxPrefixRanges = 16;
-
-// A GLOB pattern matching text whatever the case of its letters, accented ones included (LIKE and
-// NOCASE fold ASCII letters only): "âb*" becomes "[âÂ][bB][*]".
-QString caseInsensitiveGlob(const QString& text)
-{
-    QString pattern;
-    for (const QChar c : text) {
-        const QChar lower = c.toLower();
-        const QChar upper = c.toUpper();
-        if (c == u'*' || c == u'?' || c == u'[')
-            pattern += u'[' + QString(c) + u']';
-        else if (lower != upper)
-            pattern += u'[' + QString(lower) + QString(upper) + u']';
-        else
-            pattern += c;
-    }
-    return pattern;
-}
-
-// Ranges of text (low inclusive, high exclusive, compared ignoring the case of ASCII letters as the
-// text columns do) that hold every text beginning with prefix whatever its case: one per way of
-// writing its accented letters (a few of them; the rest is left to the pattern), in stored order.
-// Capitals come first, so a name stored in capitals is found in the first range.
-QList<QPair<QString, QString>> prefixRanges(const QString& prefix)
-{
-    QStringList variants{QString()};
-    for (const QChar c : prefix) {
-        const QChar lower = c.toLower();
-        const QChar upper = c.toUpper();
-        if (c.unicode() < 128 || lower == upper) {
-            for (QString& variant : variants)
-                variant += c.unicode() < 128 ? lower : c;
-            continue;
-        }
-        if (variants.size() * 2 > maxPrefixRanges)
-            break;
-        QStringList doubled;
-        for (const QString& variant : std::as_const(variants))
-            doubled << variant + upper << variant + lower;
-        variants = doubled;
-    }
-    std::sort(variants.begin(), variants.end());
-    QList<QPair<QString, QString>> ranges;
-    for (const QString& low : std::as_const(variants)) {
-        QString high = low;
-        high.back() = QChar(high.back().unicode() + 1);
-        ranges.append({low, high});
-    }
-    return ranges;
-}
 } // namespace
 
 Table::Table(Connection& connection, QString name, QString tableName, QObject* parent)
@@ -631,7 +580,7 @@ void Table::fetchAround(int row) const
         return end;
     }();
     const int nextStart = after ? after->start : std::numeric_limits<int>::max();
-    const QString limit = u" LIMIT "_s;
+    const Backend& backend = connection().backend();
 
     if (before || row == 0) {
         // A walk reads on in longer pages.
@@ -640,8 +589,8 @@ void Table::fetchAround(int row) const
         QString condition;
         if (before)
             condition = afterCondition(before->rows.last(), before->ids.last(), binds);
-        const QList<Fetched> rows = fetch(m_selectList + selectFrom(where, condition) + orderClause() + limit
-                                              + QString::number(wanted), binds);
+        const QList<Fetched> rows = fetch(m_selectList + selectFrom(where, condition) + orderClause() + backend.limitClause(wanted),
+                                          binds);
         if (rows.size() < wanted && !after)
             m_count = row + int(rows.size()); // the end of the rows
         if (before)
@@ -664,14 +613,14 @@ void Table::fetchAround(int row) const
     if (m_count >= 0 && after == nullptr && row >= m_count - pageSize) {
         // The last page, read backwards from the end.
         start = std::max(m_count - pageSize, previousEnd);
-        QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause(true) + limit
-                                        + QString::number(m_count - start), where.binds);
+        QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause(true)
+                                        + backend.limitClause(m_count - start), where.binds);
         std::reverse(rows.begin(), rows.end());
         addRun(m_count - int(rows.size()), rows);
         return;
     }
     const int wanted = std::min(pageSize, nextStart - start);
-    const QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause() + limit + QString::number(wanted)
+    const QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause() + backend.limitClause(wanted)
                                           + u" OFFSET "_s + QString::number(start), where.binds);
     addRun(start, rows);
 }
@@ -950,7 +899,7 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     const QString column = quoted(field.name());
     auto firstMatch = [&](const QString& condition, const QVariantList& binds) -> std::optional<qint64> {
         const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + selectFrom(where, condition)
-            + orderClause() + u" LIMIT 1"_s;
+            + orderClause() + connection().backend().limitClause(1);
         BackendStatement& statement = connection().cached(sql);
         int index = 0;
         for (const QVariant& value : where.binds)
@@ -965,40 +914,36 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     auto place = [&](const std::optional<qint64>& id) { return id ? positionOf(*id) : -1; };
 
     const bool partial = options & PartialKey;
+    Backend& backend = connection().backend();
     if (field.type() == FieldType::String && (options & CaseInsensitive) && !value.toString().isEmpty()) {
-        // Ranges of the field's index hold the candidates; the pattern decides.
         const QString text = partial ? value.toString() : field.fitted(value).toString();
-        const QString pattern = caseInsensitiveGlob(text) + (partial ? u"*"_s : QString());
-        const QList<QPair<QString, QString>> ranges = prefixRanges(text);
-        const QString range = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE"_s;
-        const QString matches = column + u" GLOB ?"_s;
+        const QList<SqlCondition> conditions = backend.startsWithIgnoringCase(column, text, !partial);
         if (!m_orderColumns.isEmpty() && m_orderColumns.first() == field.bufferIndex()) {
-            // In the field's own order the ranges follow each other: the first that holds a match
-            // holds the first match.
-            for (const auto& [low, high] : ranges)
-                if (const std::optional<qint64> id = firstMatch(range + u" AND "_s + matches, {low, high, pattern}))
+            // In the field's own order the conditions follow each other: the first that holds a
+            // match holds the first match.
+            for (const SqlCondition& condition : conditions)
+                if (const std::optional<qint64> id = firstMatch(condition.sql, condition.binds))
                     return positionOf(*id);
             return -1;
         }
         QStringList alternatives;
         QVariantList binds;
-        for (const auto& [low, high] : ranges) {
-            alternatives.append(u'(' + range + u')');
-            binds << low << high;
+        for (const SqlCondition& condition : conditions) {
+            alternatives.append(u'(' + condition.sql + u')');
+            binds << condition.binds;
         }
-        binds << pattern;
-        return place(firstMatch(u'(' + alternatives.join(u" OR "_s) + u") AND "_s + matches, binds));
+        return place(firstMatch(alternatives.join(u" OR "_s), binds));
     }
+    auto placeFirst = [&](const SqlCondition& condition) { return place(firstMatch(condition.sql, condition.binds)); };
     if (partial && field.type() == FieldType::String) {
         const QString text = value.toString();
         if (options & CaseInsensitive)
-            return place(firstMatch(column + u" GLOB ?"_s, {caseInsensitiveGlob(text) + u'*'}));
-        return place(firstMatch(u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s,
-                                {text}));
+            return placeFirst(backend.startsWithIgnoringCase(column, text, false).constFirst());
+        return placeFirst(backend.startsWith(column, text));
     }
     if (field.type() == FieldType::String)
-        return place(firstMatch(column + u" = ? COLLATE BINARY"_s, {field.fitted(value)}));
-    return place(firstMatch(column + u" = ?"_s, {connection().backend().encode(field.fitted(value), field.type())}));
+        return placeFirst(backend.equalsExactly(column, field.fitted(value).toString()));
+    return place(firstMatch(column + u" = ?"_s, {backend.encode(field.fitted(value), field.type())}));
 }
 
 bool Table::findKey(const QVariantList& values)
@@ -1019,7 +964,7 @@ bool Table::findKey(const QVariantList& values)
     }
     const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + u" FROM "_s + quoted(m_info.name)
         + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + conditions.join(u" AND "_s) + orderClause()
-        + u" LIMIT 1"_s;
+        + connection().backend().limitClause(1);
     BackendStatement& statement = connection().cached(sql);
     for (int i = 0; i < where.binds.size(); ++i)
         statement.bind(i, where.binds[i]);
@@ -1069,7 +1014,7 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& keyValue, c
         return QVariant();
     const QString sql = u"SELECT "_s + quoted(result.name()) + u" FROM "_s + quoted(m_info.name)
         + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + quoted(key.name()) + u" = ?"_s + orderClause()
-        + u" LIMIT 1"_s;
+        + connection().backend().limitClause(1);
     BackendStatement& statement = connection().cached(sql);
     where.binds.append(bind);
     for (int i = 0; i < where.binds.size(); ++i)

@@ -29,19 +29,6 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Text matched literally by a GLOB pattern: its wildcard characters each stand in a set of one.
-QString globLiteral(const QString& text)
-{
-    QString pattern;
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'[')
-            pattern += u'[' + QString(c) + u']';
-        else
-            pattern += c;
-    }
-    return pattern;
-}
-
 void paint(QLineEdit* field, quint32 background)
 {
     QPalette palette = field->palette();
@@ -144,12 +131,20 @@ void AdvancedSearch::PesquisaJa()
     const QString text = Edit1->text();
     m_cursor = 0;
     QList<QVariantList> rows;
-    // The patients whose name holds the text as a run of characters, case included (GLOB compares
-    // exactly, its wildcards in the text taken literally), in file-number order, at most 5,000 of them.
-    // Filtering in the statement keeps the search fast on large patient tables.
+    // The patients whose name holds the text as a run of characters, case included, in file-number
+    // order, at most 5,000 of them. Filtering in the statement keeps the search fast on large tables.
     const bool read = text.isEmpty() || guard([&] {
-        rows = m_data.Database1().select(u"select NF from KLVID where NOME GLOB :Parte order by NF limit %1"_s.arg(MaxMatches),
-                                         {u'*' + globLiteral(text) + u'*'});
+        engine::Connection& database = m_data.Database1();
+        const engine::Backend& backend = database.backend();
+        const engine::SqlCondition holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
+        engine::BackendStatement& statement = database.cached(
+            u"SELECT "_s + backend.quoteIdentifier(u"NF"_s) + u" FROM "_s + backend.quoteIdentifier(u"KLVID"_s)
+            + u" WHERE "_s + holds.sql + u" ORDER BY "_s + backend.quoteIdentifier(u"NF"_s) + backend.limitClause(MaxMatches));
+        statement.reset();
+        for (int i = 0; i < holds.binds.size(); ++i)
+            statement.bind(i, holds.binds[i]);
+        while (statement.next())
+            rows.append({statement.value(0)});
     });
     if (!read)
         return;
