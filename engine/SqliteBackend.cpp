@@ -89,17 +89,40 @@ bool isBusy(int rc)
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
-// The failure of a step as the user reads it: a lock or a key violation in words, anything else
-// with the statement it came from.
+// The failure of a step as the user reads it: a lock, a key violation, a file that cannot be written
+// or reached, in words; anything else (a fault in a statement) with the statement it came from.
 [[noreturn]] void throwStepError(sqlite3* db, int extended, const QString& message, const QString& sql)
 {
-    if ((extended & 0xff) == SQLITE_CORRUPT || (extended & 0xff) == SQLITE_NOTADB)
+    const QString file = QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main")));
+    switch (extended & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
         throw EngineError(u"O ficheiro da base de dados «%1» está danificado (%2).\n"
                           u"Reponha a última cópia de segurança desta pasta antes de continuar a trabalhar."_s
-                              .arg(QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main"))), message));
-    if (isBusy(extended))
+                              .arg(file, message));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         throw EngineError(u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
                           u"Tente de novo dentro de momentos."_s);
+    case SQLITE_READONLY:
+        // Opened while the file could not be written: the connection stays read-only until reopened.
+        if (sqlite3_db_readonly(db, "main") == 1)
+            throw EngineError(u"A base de dados «%1» foi aberta só para leitura neste posto de trabalho, porque não "
+                              u"podia ser escrita quando o programa começou; nada foi gravado.\n"
+                              u"Quando a pasta partilhada puder ser escrita, feche o programa e abra-o de novo."_s.arg(file));
+        throw EngineError(u"A base de dados «%1» só pode ser lida neste posto de trabalho; nada foi gravado.\n"
+                          u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela; "
+                          u"depois grave de novo."_s.arg(file));
+    case SQLITE_FULL:
+        throw EngineError(u"O disco onde está a base de dados «%1» está cheio; nada foi gravado.\n"
+                          u"Liberte espaço nesse disco e grave de novo."_s.arg(file));
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        throw EngineError(u"A base de dados «%1» deixou de estar acessível; a operação não foi concluída.\n"
+                          u"Verifique se a pasta partilhada está ligada e tente de novo."_s.arg(file));
+    default:
+        break;
+    }
     if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE)
         throw EngineError(u"Violação de chave: já existe um registo com a mesma chave."_s);
     throw EngineError(u"%1\nInstrução: %2"_s.arg(message, sql));
@@ -399,10 +422,11 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
         db.setDatabaseName(m_file);
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyStepMs));
         if (!db.open()) {
-            const QString message = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_qtConnection);
-            throw EngineError(u"Não foi possível abrir a base de dados «%1»: %2"_s.arg(m_file, message));
+            throw EngineError(u"Não foi possível abrir a base de dados «%1».\n"
+                              u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela."_s
+                                  .arg(QDir::toNativeSeparators(m_file)));
         }
         m_handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
     }
@@ -414,6 +438,9 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
     } catch (const EngineError& error) {
         const QString file = m_file;
         close();
+        // A file that cannot be written or reached says so in its own words; other faults get context.
+        if (!error.message().contains(u"\nInstrução: "_s))
+            throw;
         throw EngineError(u"A base de dados «%1» não pode ser usada: %2"_s.arg(file, error.message().section(u'\n', 0, 0)));
     }
 }

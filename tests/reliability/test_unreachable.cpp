@@ -1,0 +1,225 @@
+// The database becomes unreachable in the middle of work (its storage refuses writes), or a workstation
+// may only read it: the user reads a clear message, the row stays in edit as typed, nothing stored is
+// lost, and the same edit is saved once the database can be written again.
+#include "data/DataModule.h"
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// While it lives, this process may not write to any file past its first byte, as when the disk under
+// the database fails or the share holding it drops: the kernel refuses the write, SQLite sees it.
+class StorageRefusingWrites {
+public:
+    StorageRefusingWrites()
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // a refused write is an error, not the end of the process
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = 1;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("cannot limit file writes");
+    }
+    ~StorageRefusingWrites() { setrlimit(RLIMIT_FSIZE, &m_before); }
+
+private:
+    rlimit m_before{};
+};
+
+QString storedName(const QString& file, int nf)
+{
+    sqlite3* db = nullptr;
+    QString name;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = "select NOME from Klvid where NF = " + QByteArray::number(nf);
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return name;
+}
+
+// The message speaks Portuguese to the user: no statement, no text of SQLite's own.
+void checkMessage(const QString& message, const QString& expectedPart)
+{
+    QVERIFY2(message.contains(expectedPart), qPrintable(message));
+    static const QRegularExpression fileName(u"«[^»]*»"_s);
+    const QString words = QString(message).remove(fileName);
+    for (const char* technical : {"Instrução", "UPDATE", "INSERT", "COMMIT", "database", "disk", "SQLite", "error"})
+        QVERIFY2(!words.contains(QLatin1StringView(technical), Qt::CaseInsensitive), qPrintable(message));
+}
+
+// A workstation in a process of its own, working as a user who owns none of the database's files:
+// renames the anchor patient and reports what the edit and the post said.
+int runReadOnlyWorkstation(const QString& directory)
+{
+    if (geteuid() == 0) { // file modes do not stop root: work as a user who owns nothing here
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            return 7;
+    }
+    auto say = [](const QString& line) {
+        std::fputs(qPrintable(line + u'\n'), stdout);
+        std::fflush(stdout);
+    };
+    try {
+        engine::Aliases::define(u"Vizoviv2"_s, directory);
+        platform::ScriptedDialogs dialogs;
+        platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+        data::DataModule module(dialogs, clock);
+        auto& patients = module.Table1;
+        if (!patients.locate(u"NF"_s, 1))
+            return 3;
+        say(u"READ "_s + patients.fieldByName(u"NOME"_s).asString());
+        auto refused = [&](const engine::EngineError& error) {
+            say(u"REFUSED %1 %2\t%3"_s.arg(patients.isEditing() ? u"EDIT"_s : u"BROWSE"_s,
+                                          patients.fieldByName(u"NOME"_s).asString(),
+                                          QString(error.message()).replace(u'\n', u' ')));
+        };
+        try {
+            patients.edit(); // the start of an edit is logged
+        } catch (const engine::EngineError& error) {
+            refused(error);
+        }
+        patients.fieldByName(u"NOME"_s).setAsString(u"RENOMEADO"_s);
+        try {
+            patients.post();
+            say(u"POSTED"_s);
+        } catch (const engine::EngineError& error) {
+            refused(error);
+        }
+        return 0;
+    } catch (const engine::EngineError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 2;
+    }
+}
+
+} // namespace
+
+class UnreachableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storageRefusingWritesKeepsTheEdit()
+    {
+        TestDatabase db;
+        const int first = db.addPatient(u"PRIMEIRO"_s);
+        const int second = db.addPatient(u"SEGUNDO"_s);
+        const QString file = db.directory() + u"/klv.sqlite"_s;
+        platform::ScriptedDialogs dialogs;
+        platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+        data::DataModule module(dialogs, clock);
+        auto& patients = module.Table1;
+
+        // Work before the fault is stored.
+        QVERIFY(patients.locate(u"NF"_s, first));
+        patients.edit();
+        patients.fieldByName(u"NOME"_s).setAsString(u"PRIMEIRO GRAVADO"_s);
+        patients.post();
+
+        QVERIFY(patients.locate(u"NF"_s, second));
+        patients.edit();
+        patients.fieldByName(u"NOME"_s).setAsString(u"SEGUNDO À ESPERA"_s);
+        QString message;
+        {
+            StorageRefusingWrites fault;
+            try {
+                patients.post();
+            } catch (const engine::EngineError& error) {
+                message = error.message();
+            }
+        }
+        QVERIFY2(!message.isEmpty(), "the post reported success while nothing could be written");
+        checkMessage(message, u"deixou de estar acessível"_s);
+        QVERIFY(patients.isEditing());
+        QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), second);
+        QCOMPARE(patients.fieldByName(u"NOME"_s).asString(), u"SEGUNDO À ESPERA"_s);
+        QCOMPARE(storedName(file, first), u"PRIMEIRO GRAVADO"_s);
+        QCOMPARE(storedName(file, second), u"SEGUNDO"_s);
+
+        // The storage is back: the same post goes through, and work goes on.
+        patients.post();
+        QVERIFY(!patients.isEditing());
+        QCOMPARE(storedName(file, second), u"SEGUNDO À ESPERA"_s);
+        patients.append();
+        patients.fieldByName(u"NOME"_s).setAsString(u"TERCEIRO"_s);
+        patients.post();
+        QCOMPARE(storedName(file, int(patients.fieldByName(u"NF"_s).asInteger())), u"TERCEIRO"_s);
+        QCOMPARE(storedName(file, first), u"PRIMEIRO GRAVADO"_s);
+    }
+
+    // A workstation started while the folder could only be read: it reads, refuses to write with a
+    // message that says how to get going again, and a workstation started once the folder can be
+    // written saves the same edit.
+    void readOnlyDatabaseKeepsTheEdit()
+    {
+        TestDatabase db;
+        QCOMPARE(db.addPatient(u"ÂNCORA"_s), 1);
+        const QString directory = db.directory();
+        const QString file = directory + u"/klv.sqlite"_s;
+        const QStringList paths{directory, file, file + u"-wal"_s, file + u"-shm"_s};
+        auto allow = [&](QFile::Permissions write) {
+            const auto read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+            const auto enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+            for (const QString& path : paths)
+                QVERIFY2(QFile::setPermissions(path, read | write | (path == directory ? enter : QFile::Permissions())),
+                         qPrintable(path));
+        };
+        auto runWorkstation = [&] {
+            QProcess workstation;
+            workstation.start(QCoreApplication::applicationFilePath(), {u"--read-only-workstation"_s, directory});
+            if (!workstation.waitForFinished(20000) || workstation.exitCode() != 0)
+                qWarning() << "workstation:" << workstation.readAllStandardError() << workstation.exitCode();
+            return QString::fromUtf8(workstation.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        };
+
+        allow(QFile::Permissions());
+        const QStringList said = runWorkstation();
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said[0], u"READ ÂNCORA"_s);
+        const QStringList expected{u"REFUSED EDIT ÂNCORA"_s, u"REFUSED EDIT RENOMEADO"_s};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(said[i + 1].section(u'\t', 0, 0), expected[i]);
+            checkMessage(said[i + 1].section(u'\t', 1), u"feche o programa e abra-o de novo"_s);
+        }
+        QCOMPARE(storedName(file, 1), u"ÂNCORA"_s);
+
+        allow(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+        QCOMPARE(runWorkstation(), (QStringList{u"READ ÂNCORA"_s, u"POSTED"_s}));
+        QCOMPARE(storedName(file, 1), u"RENOMEADO"_s);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--read-only-workstation") == 0) {
+        QCoreApplication application(argc, argv);
+        return runReadOnlyWorkstation(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication application(argc, argv);
+    UnreachableTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_unreachable.moc"
