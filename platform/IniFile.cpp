@@ -42,9 +42,11 @@ QString decode(const QByteArray& bytes)
 
 QByteArray encode(const QString& text)
 {
+    // Windows-1252, unless a character is missing there or the bytes would read back as other text
+    // ("Ã©" in Windows-1252 is "é" in UTF-8): then UTF-8, which reads back as written.
     QStringEncoder ansi("windows-1252");
     QByteArray bytes = ansi.encode(text);
-    if (!ansi.hasError())
+    if (!ansi.hasError() && decode(bytes) == text)
         return bytes;
     return text.toUtf8();
 }

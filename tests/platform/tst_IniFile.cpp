@@ -71,6 +71,22 @@ private slots:
     QCOMPARE(ini.readString(u"JULIE"_s, u"Executavel"_s, u"none"_s), u"none"_s);
   }
 
+  // Text whose Windows-1252 bytes happen to be UTF-8 ("Ã©" is "é" there) is written so that it reads
+  // back as it was, in the value written and in the file's other keys.
+  void textThatLooksLikeUtf8ReadsBackAsWritten()
+  {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"LM.ini"_s);
+    platform::IniFile ini(path);
+    ini.writeString(u"CDR"_s, u"Imagens"_s, u"Ã©"_s);
+    QCOMPARE(ini.readString(u"CDR"_s, u"Imagens"_s), u"Ã©"_s);
+    writeBytes(path, "[JULIE]\r\nNome=CL\xc3\x83\xc2\xa9\r\n");
+    ini.writeString(u"CDR"_s, u"Versao"_s, u"1"_s);
+    QCOMPARE(ini.readString(u"JULIE"_s, u"Nome"_s), u"CLÃ©"_s);
+    ini.writeString(u"CDR"_s, u"Versao"_s, u"clínica"_s); // plain Windows-1252 when it reads back right
+    QCOMPARE(bytesOf(path), QByteArray("[JULIE]\r\nNome=CL\xc3\xa9\r\n\r\n[CDR]\r\nVersao=cl\xednica\r\n"));
+  }
+
   void writeThatCannotBeMadeIsAnError()
   {
     QTemporaryDir dir;
