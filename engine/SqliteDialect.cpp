@@ -93,8 +93,9 @@ QString columnType(const QList<SqlToken>& tokens, qsizetype i, qsizetype* end)
 // made equal (an empty blob, which no stored key value equals) refuses the second such row.
 QString emptyKeyPartsIndex(const QList<SqlToken>& tokens, qsizetype first)
 {
-    const qsizetype table = nextSolid(tokens, nextSolid(tokens, first + 1) + 1);
-    if (!tokens[nextSolid(tokens, first + 1)].isWord("table") || table >= tokens.size())
+    const qsizetype kind = nextSolid(tokens, first + 1);
+    const qsizetype table = nextSolid(tokens, kind + 1);
+    if (table >= tokens.size() || !tokens[kind].isWord("table")) // a lone "create" is not a table
         return QString();
     const QString name = storedTableName(tokens[table].value());
     int depth = 0;

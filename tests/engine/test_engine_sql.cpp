@@ -430,6 +430,8 @@ private slots:
         QVERIFY2(message.contains(u"NAOHA"_s), qPrintable(message));
         message = engineErrorOf([&] { query.setSql(u"select * from Klvid where NOME = 'ANA"_s); });
         QVERIFY2(!message.isEmpty(), "an unterminated text is refused");
+        message = engineErrorOf([&] { db.connection().execute(u"create"_s); });
+        QVERIFY2(!message.isEmpty(), "a statement cut short is refused");
     }
 };
 
