@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
@@ -24,9 +25,9 @@ constexpr int Anchor = 1; // the patient every mark is made on
 
 // The writer: loops until killed, or for `operations` steps, printing one line per operation after
 // its post returned.
-int runWriter(const QString& directory, quint32 seed, int operations)
+int runWriter(const QString& location, quint32 seed, int operations)
 {
-    engine::Aliases::define(u"Vizoviv2"_s, directory);
+    engine::Aliases::define(u"Vizoviv2"_s, location);
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
     data::DataModule module(dialogs, clock);
@@ -80,53 +81,66 @@ int runWriter(const QString& directory, quint32 seed, int operations)
 }
 
 // The sibling product's stand-in: numbers patients in the same table and books them in its agenda,
-// through its own connection, with the same patience for locks.
-int runSibling(const QString& directory, int operations)
+// through its own connection (SQLite's own library on a file, with the same patience for locks).
+int runSibling(const QString& location, int operations)
 {
+    auto booking = [](int i) {
+        return u"insert into Klvid (NOME) values ('NCM %1'); insert into agenda (codmedico, data, hora, nomeag) "
+               "values (1, '2026-12-12 00:00:00.000', '10:00', 'NCM %1')"_s.arg(i);
+    };
+    auto acknowledge = [](int i) {
+        std::printf("N %d\n", i);
+        std::fflush(stdout);
+    };
+    if (engine::isServerLocation(location)) {
+        auto connection = engine::Connection::createDefault(u"NCM"_s);
+        connection->open(location);
+        for (int i = 0; i < operations; ++i) {
+            connection->startTransaction();
+            for (const QString& statement : booking(i).split(u"; "_s))
+                connection->execute(statement);
+            connection->commit();
+            acknowledge(i);
+        }
+        return 0;
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open((directory + u"/klv.sqlite"_s).toUtf8().constData(), &db) != SQLITE_OK)
+    if (sqlite3_open((location + u"/klv.sqlite"_s).toUtf8().constData(), &db) != SQLITE_OK)
         return 5;
     sqlite3_busy_timeout(db, 10000);
     for (int i = 0; i < operations; ++i) {
-        const QByteArray sql = u"begin immediate; insert into Klvid (NOME) values ('NCM %1'); "
-                               "insert into agenda (codmedico, data, hora, nomeag) values (1, '2026-12-12 00:00:00.000', '10:00', 'NCM %1'); "
-                               "commit;"_s.arg(i).toUtf8();
+        const QByteArray sql = (u"begin immediate; "_s + booking(i) + u"; commit;"_s).toUtf8();
         char* error = nullptr;
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
             std::fprintf(stderr, "%s\n", error);
             return 6;
         }
-        std::printf("N %d\n", i);
-        std::fflush(stdout);
+        acknowledge(i);
     }
     sqlite3_close(db);
     return 0;
 }
 
-// What a raw SQLite connection finds in the file.
+// What a connection of its own finds in the database.
 class Inspector {
 public:
-    explicit Inspector(const QString& file)
+    explicit Inspector(const QString& location) : m_connection(engine::Connection::createDefault(u"Inspector"_s))
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("cannot open %s", qPrintable(file));
+        m_connection->open(location);
     }
-    ~Inspector() { sqlite3_close(m_db); }
 
     QStringList column(const QString& sql)
     {
         QStringList values;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
+        for (const QVariantList& row : m_connection->select(sql))
+            values << row.value(0).toString();
         return values;
     }
+    // Empty when the database is sound.
+    QString damage() { return m_connection->checkIntegrity(); }
 
 private:
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<engine::Connection> m_connection;
 };
 
 } // namespace
@@ -134,11 +148,11 @@ private:
 class WritersTest : public QObject {
     Q_OBJECT
 
-    // What every writer acknowledged is in the file, which is sound.
-    static void verify(const QString& file, int run, const QHash<QString, double>& fees, const QSet<QString>& deleted)
+    // What every writer acknowledged is in the database, which is sound.
+    static void verify(const QString& location, int run, const QHash<QString, double>& fees, const QSet<QString>& deleted)
     {
-        Inspector inspect(file);
-        QCOMPARE(inspect.column(u"pragma integrity_check"_s), QStringList{u"ok"_s});
+        Inspector inspect(location);
+        QCOMPARE(inspect.damage(), QString());
         for (auto it = fees.cbegin(); it != fees.cend(); ++it) {
             const QStringList stored = inspect.column(
                 u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(it.key()));
@@ -147,7 +161,7 @@ class WritersTest : public QObject {
             const QStringList logged = inspect.column(
                 u"select id from logs where tabela = 'Tratamentos' and accao = 'gravado' and descr like '%%Tratamento: %1'"_s.arg(it.key()));
             QVERIFY2(!logged.isEmpty(), qPrintable(u"run %1: mark %2 has no log entry"_s.arg(run).arg(it.key())));
-            // A later edit may have reached the file before the kill; an earlier value may not.
+            // A later edit may have reached the database before the kill; an earlier value may not.
             QVERIFY2(stored[0].toDouble() >= it.value(), qPrintable(u"run %1: %2 has fee %3, acknowledged %4"_s
                                                     .arg(run).arg(it.key(), stored[0]).arg(it.value())));
         }
@@ -184,15 +198,14 @@ private slots:
         TestDatabase db;
         db.createSiblingTables();
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
-        const QString directory = db.directory();
-        const QString file = directory + u"/klv.sqlite"_s;
+        const QString location = db.directory();
 
         QHash<QString, double> fees;  // mark -> last acknowledged fee (-1: none yet)
         QSet<QString> deleted;        // patient numbers whose deletion returned
         QRandomGenerator moments(20261212);
         for (int run = 1; run <= 20; ++run) {
             QProcess writer;
-            writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, directory, QString::number(run)});
+            writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_s, location, QString::number(run)});
             QVERIFY(writer.waitForStarted());
             // Past the writer's start-up, into its loop, at a different moment each time.
             writer.waitForReadyRead(10000);
@@ -202,7 +215,7 @@ private slots:
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit); // it was still writing
 
             collect(writer, fees, deleted);
-            verify(file, run, fees, deleted);
+            verify(location, run, fees, deleted);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -216,17 +229,17 @@ private slots:
         TestDatabase db;
         db.createSiblingTables();
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
-        const QString directory = db.directory();
+        const QString location = db.directory();
         constexpr int Operations = 150;
         QList<QProcess*> processes;
         for (int seed : {101, 102}) {
             auto* writer = new QProcess(this);
             writer->start(QCoreApplication::applicationFilePath(),
-                          {u"--writer"_s, directory, QString::number(seed), QString::number(Operations)});
+                          {u"--writer"_s, location, QString::number(seed), QString::number(Operations)});
             processes << writer;
         }
         auto* sibling = new QProcess(this);
-        sibling->start(QCoreApplication::applicationFilePath(), {u"--sibling"_s, directory, QString::number(Operations)});
+        sibling->start(QCoreApplication::applicationFilePath(), {u"--sibling"_s, location, QString::number(Operations)});
         processes << sibling;
 
         QHash<QString, double> fees;
@@ -240,8 +253,8 @@ private slots:
             delete process;
         }
         QCOMPARE(siblingRows, Operations);
-        verify(db.directory() + u"/klv.sqlite"_s, 0, fees, deleted);
-        Inspector inspect(db.directory() + u"/klv.sqlite"_s);
+        verify(location, 0, fees, deleted);
+        Inspector inspect(location);
         QCOMPARE(inspect.column(u"select count(*) from Klvid where NOME like 'NCM %'"_s), QStringList{QString::number(Operations)});
         QCOMPARE(inspect.column(u"select count(*) from agenda"_s), QStringList{QString::number(Operations)});
     }
@@ -249,20 +262,19 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--sibling") == 0)
-        return runSibling(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    if (argc >= 4 && qstrcmp(argv[1], "--writer") == 0) {
-        QCoreApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
+    const bool sibling = argc == 4 && qstrcmp(argv[1], "--sibling") == 0;
+    if (sibling || (argc >= 4 && qstrcmp(argv[1], "--writer") == 0)) {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
+        const QString location = QString::fromLocal8Bit(argv[2]);
         try {
-            return runWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toUInt(),
-                             argc > 4 ? QByteArray(argv[4]).toInt() : 0);
+            return sibling ? runSibling(location, QByteArray(argv[3]).toInt())
+                           : runWriter(location, QByteArray(argv[3]).toUInt(), argc > 4 ? QByteArray(argv[4]).toInt() : 0);
         } catch (const engine::EngineError& error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.message()));
             return 2;
         }
     }
-    QCoreApplication application(argc, argv);
     WritersTest test;
     return QTest::qExec(&test, argc, argv);
 }
