@@ -6,15 +6,16 @@
 #include "engine/EngineError.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
+#include "tests/reliability/ServerLink.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
@@ -25,47 +26,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// While it lives, this process may not write to any file past its first byte, as when the disk under
-// the database fails or the share holding it drops: the kernel refuses the write, SQLite sees it.
-class StorageRefusingWrites {
-public:
-    StorageRefusingWrites()
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // a refused write is an error, not the end of the process
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit limit = m_before;
-        limit.rlim_cur = 1;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("cannot limit file writes");
-    }
-    ~StorageRefusingWrites() { setrlimit(RLIMIT_FSIZE, &m_before); }
+// From refuseWrites() to allowWrites(), this process may not write to any file past its first byte, as
+// when the disk under the database fails or the share holding it drops: the kernel refuses the write.
+rlimit writesAllowed{};
 
-private:
-    rlimit m_before{};
-};
-
-QString storedName(const QString& file, int nf)
+void refuseWrites()
 {
-    sqlite3* db = nullptr;
-    QString name;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray sql = "select NOME from Klvid where NF = " + QByteArray::number(nf);
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return name;
+    std::signal(SIGXFSZ, SIG_IGN); // a refused write is an error, not the end of the process
+    getrlimit(RLIMIT_FSIZE, &writesAllowed);
+    rlimit limit = writesAllowed;
+    limit.rlim_cur = 1;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("cannot limit file writes");
 }
 
-// The message speaks Portuguese to the user: no statement, no text of SQLite's own.
+void allowWrites()
+{
+    setrlimit(RLIMIT_FSIZE, &writesAllowed);
+}
+
+// The patient's name as a connection of its own reads it.
+QString storedName(const QString& location, qint64 nf)
+{
+    auto connection = engine::Connection::createDefault(u"Inspector"_s);
+    connection->open(location);
+    const QList<QVariantList> rows = connection->select(u"select NOME from Klvid where NF = ?"_s, {nf});
+    return rows.isEmpty() ? QString() : rows[0].value(0).toString();
+}
+
+// The message speaks Portuguese to the user: no statement, no text of the database's own.
 void checkMessage(const QString& message, const QString& expectedPart)
 {
-    QVERIFY2(message.contains(expectedPart), qPrintable(message));
-    static const QRegularExpression fileName(u"«[^»]*»"_s);
-    const QString words = QString(message).remove(fileName);
-    for (const char* technical : {"Instrução", "UPDATE", "INSERT", "COMMIT", "database", "disk", "SQLite", "error"})
+    QVERIFY2(message.contains(expectedPart, Qt::CaseInsensitive), qPrintable(message));
+    static const QRegularExpression place(u"«[^»]*»"_s);
+    const QString words = QString(message).remove(place);
+    for (const char* technical : {"Instrução", "UPDATE", "INSERT", "COMMIT", "database", "disk", "SQLite", "error",
+                                  "server", "connection", "QPSQL"})
         QVERIFY2(!words.contains(QLatin1StringView(technical), Qt::CaseInsensitive), qPrintable(message));
 }
 
@@ -120,53 +116,75 @@ int runReadOnlyWorkstation(const QString& directory)
 class UnreachableTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void storageRefusingWritesKeepsTheEdit()
+    // Work stored, then an edit posted while the database cannot be reached, then posted again once it
+    // can: the database is reached through location, and checked directly at stored.
+    static void postThroughAFault(const QString& location, const QString& stored, const std::function<void()>& cutOff,
+                                  const std::function<void()>& restore, const QString& expectedPart)
     {
-        TestDatabase db;
-        const int first = db.addPatient(u"PRIMEIRO"_s);
-        const int second = db.addPatient(u"SEGUNDO"_s);
-        const QString file = db.directory() + u"/klv.sqlite"_s;
+        engine::Aliases::define(u"Vizoviv2"_s, location);
         platform::ScriptedDialogs dialogs;
         platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
         data::DataModule module(dialogs, clock);
         auto& patients = module.Table1;
 
-        // Work before the fault is stored.
-        QVERIFY(patients.locate(u"NF"_s, first));
+        QVERIFY(patients.locate(u"NF"_s, 1));
         patients.edit();
         patients.fieldByName(u"NOME"_s).setAsString(u"PRIMEIRO GRAVADO"_s);
         patients.post();
 
-        QVERIFY(patients.locate(u"NF"_s, second));
+        QVERIFY(patients.locate(u"NF"_s, 2));
         patients.edit();
         patients.fieldByName(u"NOME"_s).setAsString(u"SEGUNDO À ESPERA"_s);
         QString message;
-        {
-            StorageRefusingWrites fault;
-            try {
-                patients.post();
-            } catch (const engine::EngineError& error) {
-                message = error.message();
-            }
+        cutOff();
+        try {
+            patients.post();
+        } catch (const engine::EngineError& error) {
+            message = error.message();
         }
+        restore();
         QVERIFY2(!message.isEmpty(), "the post reported success while nothing could be written");
-        checkMessage(message, u"deixou de estar acessível"_s);
+        checkMessage(message, expectedPart);
         QVERIFY(patients.isEditing());
-        QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), second);
+        QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), 2);
         QCOMPARE(patients.fieldByName(u"NOME"_s).asString(), u"SEGUNDO À ESPERA"_s);
-        QCOMPARE(storedName(file, first), u"PRIMEIRO GRAVADO"_s);
-        QCOMPARE(storedName(file, second), u"SEGUNDO"_s);
+        QCOMPARE(storedName(stored, 1), u"PRIMEIRO GRAVADO"_s);
+        QCOMPARE(storedName(stored, 2), u"SEGUNDO"_s);
 
-        // The storage is back: the same post goes through, and work goes on.
+        // It is back: the same post goes through, and work goes on.
         patients.post();
         QVERIFY(!patients.isEditing());
-        QCOMPARE(storedName(file, second), u"SEGUNDO À ESPERA"_s);
+        QCOMPARE(storedName(stored, 2), u"SEGUNDO À ESPERA"_s);
         patients.append();
         patients.fieldByName(u"NOME"_s).setAsString(u"TERCEIRO"_s);
         patients.post();
-        QCOMPARE(storedName(file, int(patients.fieldByName(u"NF"_s).asInteger())), u"TERCEIRO"_s);
-        QCOMPARE(storedName(file, first), u"PRIMEIRO GRAVADO"_s);
+        QCOMPARE(storedName(stored, patients.fieldByName(u"NF"_s).asInteger()), u"TERCEIRO"_s);
+        QCOMPARE(storedName(stored, 1), u"PRIMEIRO GRAVADO"_s);
+    }
+
+private slots:
+    void storageRefusingWritesKeepsTheEdit()
+    {
+        SKIP_ON_TEST_SERVER("the database file's storage");
+        TestDatabase db;
+        QCOMPARE(db.addPatient(u"PRIMEIRO"_s), 1);
+        QCOMPARE(db.addPatient(u"SEGUNDO"_s), 2);
+        postThroughAFault(db.location(), db.location(), refuseWrites, allowWrites, u"deixou de estar acessível"_s);
+    }
+
+    // The server stops, or the network to it drops, and comes back.
+    void serverStoppedKeepsTheEdit()
+    {
+        if (!onTestServer())
+            QSKIP("PostgreSQL only: run as test_unreachable_postgres, on the test server");
+        TestDatabase db;
+        QCOMPARE(db.addPatient(u"PRIMEIRO"_s), 1);
+        QCOMPARE(db.addPatient(u"SEGUNDO"_s), 2);
+        QUrl throughLink(db.location());
+        ServerLink link(quint16(throughLink.port(5432)));
+        throughLink.setPort(link.port());
+        postThroughAFault(throughLink.toString(), db.location(), [&] { link.cut(); }, [&] { link.restore(); },
+                          u"servidor"_s);
     }
 
     // A workstation started while the folder could only be read: it reads, refuses to write with a
@@ -174,9 +192,10 @@ private slots:
     // written saves the same edit.
     void readOnlyDatabaseKeepsTheEdit()
     {
+        SKIP_ON_TEST_SERVER("the database file's modes");
         TestDatabase db;
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), 1);
-        const QString directory = db.directory();
+        const QString directory = db.location();
         const QString file = directory + u"/klv.sqlite"_s;
         const QStringList paths{directory, file, file + u"-wal"_s, file + u"-shm"_s};
         auto allow = [&](QFile::Permissions write) {
@@ -203,11 +222,11 @@ private slots:
             QCOMPARE(said[i + 1].section(u'\t', 0, 0), expected[i]);
             checkMessage(said[i + 1].section(u'\t', 1), u"feche o programa e abra-o de novo"_s);
         }
-        QCOMPARE(storedName(file, 1), u"ÂNCORA"_s);
+        QCOMPARE(storedName(directory, 1), u"ÂNCORA"_s);
 
         allow(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
         QCOMPARE(runWorkstation(), (QStringList{u"READ ÂNCORA"_s, u"POSTED"_s}));
-        QCOMPARE(storedName(file, 1), u"RENOMEADO"_s);
+        QCOMPARE(storedName(directory, 1), u"RENOMEADO"_s);
     }
 };
 

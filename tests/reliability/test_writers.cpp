@@ -198,7 +198,7 @@ private slots:
         TestDatabase db;
         db.createSiblingTables();
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
-        const QString location = db.directory();
+        const QString location = db.location();
 
         QHash<QString, double> fees;  // mark -> last acknowledged fee (-1: none yet)
         QSet<QString> deleted;        // patient numbers whose deletion returned
@@ -229,7 +229,7 @@ private slots:
         TestDatabase db;
         db.createSiblingTables();
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
-        const QString location = db.directory();
+        const QString location = db.location();
         constexpr int Operations = 150;
         QList<QProcess*> processes;
         for (int seed : {101, 102}) {
