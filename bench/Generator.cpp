@@ -4,6 +4,7 @@
 
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
+#include "engine/Location.h"
 #include "engine/EngineError.h"
 
 #include <QDateTime>
@@ -206,18 +207,23 @@ QVariant textOrNull(const QString& value)
 
 } // namespace
 
-GeneratedCounts generateDatabase(const QString& directory, const GeneratorOptions& options)
+GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions& options)
 {
     if (options.patients < 1 || options.treatments < 0)
         throw engine::EngineError(u"Número de doentes ou de tratamentos inválido."_s);
-    if (QFileInfo::exists(QDir(directory).absoluteFilePath(u"klv.sqlite"_s)))
-        throw engine::EngineError(u"Já existe uma base de dados em «%1»."_s.arg(directory));
+    const bool server = engine::isServerLocation(location);
+    if (!server && QFileInfo::exists(QDir(location).absoluteFilePath(u"klv.sqlite"_s)))
+        throw engine::EngineError(u"Já existe uma base de dados em «%1»."_s.arg(location));
 
     Random random(options.seed);
     GeneratedCounts counts;
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-    QDir().mkpath(directory);
-    connection->open(directory);
+    if (!server)
+        QDir().mkpath(location);
+    connection->open(location);
+    if (server && connection->tableExists(u"Klvid"_s)
+        && connection->select(u"select count(*) from Klvid"_s).value(0).value(0).toLongLong() > 0)
+        throw engine::EngineError(u"Já existe uma base de dados com doentes em «%1»."_s.arg(location));
     data::createMissingTables(*connection);
     data::createReferenceTables(*connection);
 

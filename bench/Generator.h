@@ -21,10 +21,11 @@ struct GeneratedCounts {
     qint64 logRows = 0;
 };
 
-// Creates the system's tables in directory (which must not hold a database yet) and fills them
-// through the engine's connection, in one transaction. The same options give the same rows.
+// Creates the system's tables at location, a directory (which must not hold a database yet) or a
+// database on a server (which must hold no patients yet), and fills them through the engine's
+// connection, in one transaction. The same options give the same rows.
 // Throws engine::EngineError on failure.
-GeneratedCounts generateDatabase(const QString& directory, const GeneratorOptions& options);
+GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions& options);
 
 // The highest patient number a detail row can name: detail link columns are 16-bit.
 constexpr int maxLinkedPatient = 32767;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,6 +33,14 @@ struct Options {
     int runs = 3;
     QString keep;
     QStringList only; // walk, locate, master, next, memory; empty runs them all
+    QString server;   // postgresql://user@host:port/database: the engine runs there
+};
+
+// A generated practice: its SQLite directory, which the floor reads, and where the engine opens it (the
+// same directory, or a database on a PostgreSQL server holding the same rows).
+struct Practice {
+    QString directory;
+    QString engineLocation;
 };
 
 constexpr int smallMemoryPatients = 10000;
@@ -185,10 +194,10 @@ double engineWalk(engine::Connection& connection, const QString& order, qint64* 
     return elapsed;
 }
 
-std::unique_ptr<engine::Connection> openConnection(const QString& directory)
+std::unique_ptr<engine::Connection> openConnection(const QString& location)
 {
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-    connection->open(directory);
+    connection->open(location);
     return connection;
 }
 
@@ -217,6 +226,35 @@ QString ensureDatabase(const QString& base, int patients, int treatments, quint6
         throw engine::EngineError(u"Não foi possível escrever «%1»."_s.arg(marker));
     file.write(QByteArray::number(patients) + ' ' + QByteArray::number(treatments) + ' ' + QByteArray::number(seed) + '\n');
     return directory;
+}
+
+// The same practice on the server: a database of its own there, named for its size, generated with the
+// same rows unless it already holds them all.
+QString ensureServerDatabase(const QString& server, int patients, int treatments, quint64 seed)
+{
+    QUrl location(server);
+    location.setPath(u"/klv_bench_p%1_t%2_s%3"_s.arg(patients).arg(treatments).arg(seed));
+    const QString name = location.toString();
+    {
+        auto connection = openConnection(name);
+        if (connection->tableExists(u"Klvid"_s)) {
+            const qint64 stored = connection->select(u"select count(*) from Klvid"_s).value(0).value(0).toLongLong();
+            const qint64 done = connection->select(u"select count(*) from BDTR"_s).value(0).value(0).toLongLong();
+            if (stored == patients && done == treatments) {
+                std::printf("reusing %s\n", qPrintable(name));
+                return name;
+            }
+            if (stored > 0)
+                throw engine::EngineError(u"A base de dados «%1» tem outros dados; apague-a no servidor."_s.arg(name));
+        }
+    }
+    std::printf("generating %d patients and %d treatments in %s ... ", patients, treatments, qPrintable(name));
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    bench::generateDatabase(name, {patients, treatments, seed});
+    std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+    return name;
 }
 
 // ---- report -----------------------------------------------------------------------------------
@@ -275,18 +313,18 @@ qint64 peakResidentKb()
 }
 
 // In the child: walks Klvid in NF and NOME order and prints the peak resident size before and after.
-int walkForMemory(const QString& directory, bool raw)
+int walkForMemory(const QString& location, bool raw)
 {
     qint64 checksum = 0, rows = 0;
     if (raw) {
-        RawDatabase db(directory);
+        RawDatabase db(location);
         const qint64 before = peakResidentKb();
         rawWalk(db, "SELECT * FROM Klvid ORDER BY NF", 0, 1, &checksum, &rows);
         rawWalk(db, "SELECT * FROM Klvid ORDER BY NOME", 0, 1, &checksum, &rows);
         std::printf("%lld %lld %lld\n", before, peakResidentKb(), rows);
         return 0;
     }
-    auto connection = openConnection(directory);
+    auto connection = openConnection(location);
     const qint64 before = peakResidentKb();
     engineWalk(*connection, u"NF"_s, &checksum, &rows);
     engineWalk(*connection, u"NOME"_s, &checksum, &rows);
@@ -300,10 +338,11 @@ struct Peak {
     qint64 rows = 0;
 };
 
-Peak measurePeak(const QString& directory, bool raw)
+Peak measurePeak(const Practice& practice, bool raw)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {raw ? u"--walk-memory-raw"_s : u"--walk-memory"_s, directory});
+    child.start(QCoreApplication::applicationFilePath(), {raw ? u"--walk-memory-raw"_s : u"--walk-memory"_s,
+                                                          raw ? practice.directory : practice.engineLocation});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         throw engine::EngineError(u"O processo de medição de memória falhou: "_s + QString::fromUtf8(child.readAllStandardError()));
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
@@ -312,10 +351,10 @@ Peak measurePeak(const QString& directory, bool raw)
 
 // ---- the benchmarks ---------------------------------------------------------------------------
 
-void benchWalks(const QString& directory, const Options& options, QList<Line>& lines)
+void benchWalks(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    auto connection = openConnection(directory);
-    RawDatabase raw(directory);
+    auto connection = openConnection(practice.engineLocation);
+    RawDatabase raw(practice.directory);
     // The floor reads the same two columns in the same order; SQLite answers it from the table's key
     // or the name index alone, the plan the engine's pages use too.
     struct Case {
@@ -381,10 +420,10 @@ QStringList prefixesOf(RawDatabase& raw, quint64 seed, bool accentedFirst, int* 
     return prefixes;
 }
 
-void benchLocate(const QString& directory, const Options& options, QList<Line>& lines)
+void benchLocate(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    auto connection = openConnection(directory);
-    RawDatabase raw(directory);
+    auto connection = openConnection(practice.engineLocation);
+    RawDatabase raw(practice.directory);
     int nonAscii = 0, accentedNonAscii = 0;
     const QStringList prefixes = prefixesOf(raw, options.seed, false, &nonAscii);
     const QStringList accented = prefixesOf(raw, options.seed + 1, true, &accentedNonAscii);
@@ -523,10 +562,10 @@ double percentile(QList<double> values, int percent)
     return values.value(values.size() * percent / 100);
 }
 
-void benchMasterMoves(const QString& directory, const Options& options, QList<Line>& lines)
+void benchMasterMoves(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    auto connection = openConnection(directory);
-    RawDatabase raw(directory);
+    auto connection = openConnection(practice.engineLocation);
+    RawDatabase raw(practice.directory);
     PatientFile file(*connection);
     const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
     RawDetails rawDetails(raw);
@@ -569,10 +608,10 @@ struct StepFigures {
     qint64 patients = 0;
 };
 
-StepFigures nextPatientSteps(const QString& directory, const Options& options)
+StepFigures nextPatientSteps(const Practice& practice, const Options& options)
 {
-    auto connection = openConnection(directory);
-    RawDatabase raw(directory);
+    auto connection = openConnection(practice.engineLocation);
+    RawDatabase raw(practice.directory);
     PatientFile file(*connection);
     const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
     RawDetails rawDetails(raw);
@@ -609,7 +648,7 @@ StepFigures nextPatientSteps(const QString& directory, const Options& options)
     return {median(steps), median(refreshes), median(floor), file.patients.recordCount() + (sink & 0)};
 }
 
-void benchNextPatient(const QString& small, const QString& large, const Options& options, QList<Line>& lines)
+void benchNextPatient(const Practice& small, const Practice& large, const Options& options, QList<Line>& lines)
 {
     const StepFigures few = nextPatientSteps(small, options);
     const StepFigures many = nextPatientSteps(large, options);
@@ -631,7 +670,7 @@ void benchNextPatient(const QString& small, const QString& large, const Options&
     lines.append(growth);
 }
 
-void benchMemory(const QString& small, const QString& large, QList<Line>& lines)
+void benchMemory(const Practice& small, const Practice& large, QList<Line>& lines)
 {
     const Peak oursSmall = measurePeak(small, false);
     const Peak oursLarge = measurePeak(large, false);
@@ -669,6 +708,8 @@ bool parseOptions(const QStringList& args, Options& options)
             options.keep = args[++i];
         else if (arg == u"--cpu"_s)
             measureCpuTime = true;
+        else if (arg == u"--server"_s && hasValue)
+            options.server = args[++i];
         else if (arg == u"--only"_s && hasValue)
             options.only = args[++i].split(u',', Qt::SkipEmptyParts);
         else
@@ -692,7 +733,7 @@ int main(int argc, char** argv)
         Options options;
         if (!parseOptions(args, options)) {
             std::fprintf(stderr, "usage: klv-bench [--patients N] [--treatments M] [--keep DIR] [--seed S] [--runs R]\n"
-                                 "                 [--cpu] [--only walk,locate,master,next,memory]\n");
+                                 "                 [--cpu] [--only walk,locate,master,next,memory] [--server postgresql://USER@HOST:PORT/DB]\n");
             return 2;
         }
         std::unique_ptr<QTemporaryDir> temporary;
@@ -703,22 +744,32 @@ int main(int argc, char** argv)
                 throw engine::EngineError(u"Não foi possível criar uma pasta temporária."_s);
             base = temporary->path();
         }
-        const QString main = ensureDatabase(base, options.patients, options.treatments, options.seed);
+        auto practice = [&](int patients, int treatments) {
+            Practice generated;
+            generated.directory = ensureDatabase(base, patients, treatments, options.seed);
+            generated.engineLocation = options.server.isEmpty()
+                ? generated.directory
+                : ensureServerDatabase(options.server, patients, treatments, options.seed);
+            return generated;
+        };
+        const Practice main = practice(options.patients, options.treatments);
         auto scaled = [&](int patients) {
             return patients == options.patients
                 ? main
-                : ensureDatabase(base, patients, int(qint64(options.treatments) * patients / options.patients), options.seed);
+                : practice(patients, int(qint64(options.treatments) * patients / options.patients));
         };
         auto selected = [&](const QString& part) { return options.only.isEmpty() || options.only.contains(part); };
-        QString small, large;
+        Practice small, large;
         if (selected(u"memory"_s) || selected(u"next"_s)) {
             small = scaled(smallMemoryPatients);
             large = scaled(largeMemoryPatients);
         }
 
-        std::printf("\nklv-bench: %d patients, %d treatments, seed %llu, %d runs (medians), %s time; SQLite %s\n",
+        std::printf("\nklv-bench: %d patients, %d treatments, seed %llu, %d runs (medians), %s time; SQLite %s; "
+                    "the engine on %s\n",
                     options.patients, options.treatments, static_cast<unsigned long long>(options.seed), options.runs,
-                    measureCpuTime ? "CPU" : "wall-clock", sqlite3_libversion());
+                    measureCpuTime ? "CPU" : "wall-clock", sqlite3_libversion(),
+                    options.server.isEmpty() ? "SQLite" : qPrintable(u"PostgreSQL, "_s + main.engineLocation));
         QList<Line> lines;
         if (selected(u"walk"_s))
             benchWalks(main, options, lines);

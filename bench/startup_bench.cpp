@@ -4,6 +4,7 @@
 // runs in the background once the main window is up.
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
+#include "engine/Location.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,7 +144,8 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     const QStringList args = application.arguments();
     if (args.size() < 2) {
-        out << "uso: klv-startup-bench LARGE_DATABASE_DIR [SMALL_DATABASE_DIR] [RUNS]\n"
+        out << "uso: klv-startup-bench LARGE_DATABASE [SMALL_DATABASE] [RUNS]\n"
+               "  a directory, or a database on a server (postgresql://USER@HOST:PORT/DB; no cold starts then)\n"
                "  LARGE_DATABASE_DIR: e.g. made by klv-bench-generate DIR 100000 1000000 (100,000 patients)\n"
                "  SMALL_DATABASE_DIR: e.g. made by klv-bench-generate DIR 10000 100000 (10,000 patients)\n";
         return 2;
@@ -183,7 +185,9 @@ int main(int argc, char* argv[])
         if (!small.isEmpty())
             smallRuns.add(start(small));
     }
-    const int coldRuns = std::max(3, runs / 3);
+    // A server's cache is not this computer's to drop: cold starts are for a database file.
+    const bool onServer = engine::isServerLocation(large);
+    const int coldRuns = onServer ? 0 : std::max(3, runs / 3);
     for (int i = 0; i < coldRuns; ++i) {
         dropFromCache(large);
         cold.add(start(large));
@@ -206,7 +210,8 @@ int main(int argc, char* argv[])
     if (!small.isEmpty())
         line(u"small database:"_s, smallRuns);
     line(u"large database:"_s, largeRuns);
-    line(u"large database, cold:"_s, cold);
+    if (!onServer)
+        line(u"large database, cold:"_s, cold);
     out << u"  (large: %1)\n"_s.arg(large);
     if (!small.isEmpty())
         out << u"  (small: %1)\n"_s.arg(small);
@@ -223,7 +228,8 @@ int main(int argc, char* argv[])
         out << u"  large - small peak:      %1 MiB    (10,000 against 100,000 patients)\n"_s.arg(growth, 0, 'f', 1);
     }
     out << u"  empty / bare window:     %1×       (goal: at most 3×)  %2\n"_s.arg(emptyOverBare, 0, 'f', 2).arg(verdict(emptyOverBare <= 3));
-    out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2).arg(verdict(coldOverWarm <= 2));
+    if (!onServer)
+        out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2).arg(verdict(coldOverWarm <= 2));
 
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(large);
