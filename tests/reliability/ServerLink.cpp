@@ -65,13 +65,13 @@ ServerLink::ServerLink(quint16 serverPort) : m_serverPort(serverPort)
 {
     if (pipe2(m_wake, O_CLOEXEC) != 0)
         qFatal("the relay cannot make its pipe");
-    const int probe = listenOn(0);
+    // Listening before the constructor returns: the first connection may come at once.
+    const int listener = listenOn(0);
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
-    close(probe);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this, listener] { run(listener); });
 }
 
 ServerLink::~ServerLink()
@@ -103,9 +103,8 @@ void ServerLink::setWanted(Wanted wanted)
     m_changed.wait(lock, [&] { return m_state == wanted; });
 }
 
-void ServerLink::run()
+void ServerLink::run(int listener)
 {
-    int listener = listenOn(m_port);
     QList<std::pair<int, int>> pairs; // client end, server end
     auto closeAll = [&] {
         for (const auto& [client, server] : std::as_const(pairs)) {

@@ -24,7 +24,7 @@ public:
 private:
     enum class Wanted { Open, Cut, Stop };
     void setWanted(Wanted wanted);
-    void run();
+    void run(int listener);
 
     const quint16 m_serverPort;
     quint16 m_port = 0;

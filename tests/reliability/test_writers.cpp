@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -153,14 +154,16 @@ class WritersTest : public QObject {
     {
         Inspector inspect(location);
         QCOMPARE(inspect.damage(), QString());
+        const QStringList saves = inspect.column(u"select descr from logs where tabela = 'Tratamentos' and accao = 'gravado'"_s);
         for (auto it = fees.cbegin(); it != fees.cend(); ++it) {
             const QStringList stored = inspect.column(
                 u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(it.key()));
             QVERIFY2(stored.size() == 1, qPrintable(u"run %1: mark %2 stored %3 times"_s.arg(run).arg(it.key()).arg(stored.size())));
             // The save and its audit entry were committed together.
-            const QStringList logged = inspect.column(
-                u"select id from logs where tabela = 'Tratamentos' and accao = 'gravado' and descr like '%%Tratamento: %1'"_s.arg(it.key()));
-            QVERIFY2(!logged.isEmpty(), qPrintable(u"run %1: mark %2 has no log entry"_s.arg(run).arg(it.key())));
+            const bool logged = std::any_of(saves.cbegin(), saves.cend(), [&](const QString& description) {
+                return description.endsWith(u"Tratamento: "_s + it.key());
+            });
+            QVERIFY2(logged, qPrintable(u"run %1: mark %2 has no log entry"_s.arg(run).arg(it.key())));
             // A later edit may have reached the database before the kill; an earlier value may not.
             QVERIFY2(stored[0].toDouble() >= it.value(), qPrintable(u"run %1: %2 has fee %3, acknowledged %4"_s
                                                     .arg(run).arg(it.key(), stored[0]).arg(it.value())));
@@ -255,7 +258,8 @@ private slots:
         QCOMPARE(siblingRows, Operations);
         verify(location, 0, fees, deleted);
         Inspector inspect(location);
-        QCOMPARE(inspect.column(u"select count(*) from Klvid where NOME like 'NCM %'"_s), QStringList{QString::number(Operations)});
+        const QStringList names = inspect.column(u"select NOME from Klvid"_s);
+        QCOMPARE(names.filter(QRegularExpression(u"^NCM \\d+$"_s)).size(), Operations);
         QCOMPARE(inspect.column(u"select count(*) from agenda"_s), QStringList{QString::number(Operations)});
     }
 };
