@@ -3,6 +3,7 @@
 
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "engine/PostgresLocation.h"
 #include "engine/Table.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -228,12 +232,39 @@ QString ensureDatabase(const QString& base, int patients, int treatments, quint6
     return directory;
 }
 
+// Makes the database named on the server, through the database that server names, unless it is there.
+void createServerDatabase(const QString& server, const QString& database)
+{
+    const engine::PostgresLocation where = engine::PostgresLocation::parse(server);
+    const QString connectionName = u"klv-bench-admin"_s;
+    QString error;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
+        admin.setHostName(where.host);
+        admin.setPort(where.port);
+        admin.setUserName(where.user);
+        admin.setDatabaseName(where.database);
+        QSqlQuery query(admin);
+        if (!admin.open())
+            error = admin.lastError().text();
+        else if (!query.exec(u"SELECT 1 FROM pg_database WHERE datname = '%1'"_s.arg(database)))
+            error = query.lastError().text();
+        else if (!query.next() && !query.exec(u"CREATE DATABASE %1"_s.arg(database)))
+            error = query.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!error.isEmpty())
+        throw engine::EngineError(u"Não foi possível criar a base de dados %1 em %2: %3"_s.arg(database, server, error));
+}
+
 // The same practice on the server: a database of its own there, named for its size, generated with the
 // same rows unless it already holds them all.
 QString ensureServerDatabase(const QString& server, int patients, int treatments, quint64 seed)
 {
+    const QString database = u"klv_bench_p%1_t%2_s%3"_s.arg(patients).arg(treatments).arg(seed);
+    createServerDatabase(server, database);
     QUrl location(server);
-    location.setPath(u"/klv_bench_p%1_t%2_s%3"_s.arg(patients).arg(treatments).arg(seed));
+    location.setPath(u'/' + database);
     const QString name = location.toString();
     {
         auto connection = openConnection(name);
