@@ -517,7 +517,8 @@ std::unique_ptr<BackendStatement> SqliteBackend::prepareAsIs(const QString& nati
     const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw EngineError(u"%1\nInstrução: %2"_s.arg(errorText(m_handle), nativeSql));
+        // Reading the schema can fail as a step does (a file that cannot be read or written).
+        throwStepError(m_handle, sqlite3_extended_errcode(m_handle), errorText(m_handle), nativeSql);
     }
     if (!stmt)
         throw EngineError(u"Instrução SQL vazia."_s);

@@ -105,8 +105,8 @@ int runReadOnlyWorkstation(const QString& directory)
             refused(error);
         }
         return 0;
-    } catch (const engine::EngineError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+    } catch (const engine::EngineError& error) { // the start-up failed
+        say(u"FAILED\t"_s + QString(error.message()).replace(u'\n', u' '));
         return 2;
     }
 }
@@ -202,14 +202,15 @@ private slots:
             const auto read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
             const auto enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
             for (const QString& path : paths)
-                QVERIFY2(QFile::setPermissions(path, read | write | (path == directory ? enter : QFile::Permissions())),
+                QVERIFY2(!QFileInfo::exists(path)
+                             || QFile::setPermissions(path, read | write | (path == directory ? enter : QFile::Permissions())),
                          qPrintable(path));
         };
         auto runWorkstation = [&] {
             QProcess workstation;
             workstation.start(QCoreApplication::applicationFilePath(), {u"--read-only-workstation"_s, directory});
-            if (!workstation.waitForFinished(20000) || workstation.exitCode() != 0)
-                qWarning() << "workstation:" << workstation.readAllStandardError() << workstation.exitCode();
+            if (!workstation.waitForFinished(20000))
+                qWarning() << "workstation:" << workstation.readAllStandardError();
             return QString::fromUtf8(workstation.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         };
 
@@ -224,9 +225,21 @@ private slots:
         }
         QCOMPARE(storedName(directory, 1), u"ÂNCORA"_s);
 
-        allow(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+        const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        allow(write);
         QCOMPARE(runWorkstation(), (QStringList{u"READ ÂNCORA"_s, u"POSTED"_s}));
         QCOMPARE(storedName(directory, 1), u"RENOMEADO"_s);
+
+        // Alone on the folder (no workstation has the database open, its side files are gone), it
+        // cannot even read it, and says so in the same words at start-up.
+        db.connection().close();
+        QVERIFY(!QFileInfo::exists(file + u"-wal"_s));
+        allow(QFile::Permissions());
+        const QStringList alone = runWorkstation();
+        allow(write);
+        QCOMPARE(alone.size(), 1);
+        QCOMPARE(alone[0].section(u'\t', 0, 0), u"FAILED"_s);
+        checkMessage(alone[0].section(u'\t', 1), u"feche o programa e abra-o de novo"_s);
     }
 };
 
