@@ -1,6 +1,6 @@
-// The database becomes unreachable in the middle of work (its storage refuses writes), or a workstation
-// may only read it: the user reads a clear message, the row stays in edit as typed, nothing stored is
-// lost, and the same edit is saved once the database can be written again.
+// The database becomes unreachable in the middle of work (its storage refuses writes, its server goes
+// away), or a workstation may only read it: the user reads a clear message, the row stays in edit as
+// typed, nothing stored is lost, and the same edit is saved once the database can be written again.
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
@@ -15,8 +15,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -245,11 +245,9 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--read-only-workstation") == 0) {
-        QCoreApplication application(argc, argv);
-        return runReadOnlyWorkstation(QString::fromLocal8Bit(argv[2]));
-    }
     QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--read-only-workstation") == 0)
+        return runReadOnlyWorkstation(QString::fromLocal8Bit(argv[2]));
     UnreachableTest test;
     return QTest::qExec(&test, argc, argv);
 }
