@@ -40,6 +40,11 @@ static std::unique_ptr<Backend> backendFor(const QString& location)
     return std::make_unique<SqliteBackend>();
 }
 
+bool Connection::databaseExists(const QString& location)
+{
+    return backendFor(location)->databaseExists(location);
+}
+
 void Connection::openAlias(const QString& alias)
 {
     open(Aliases::directory(alias));
