@@ -155,7 +155,7 @@ FieldType typeFromCatalog(const QString& typeName, bool identity)
         return FieldType::Graphic;
     if (typeName == u"bytea"_s)
         return FieldType::Blob;
-    if (typeName == u"int2"_s)
+    if (typeName == u"int2"_s || typeName == QLatin1StringView(postgresSmallIntType))
         return FieldType::SmallInt;
     if (typeName == u"int4"_s || typeName == u"int8"_s)
         return identity ? FieldType::AutoInc : FieldType::Integer;
@@ -871,23 +871,27 @@ void PostgresBackend::open(const QString& location, const QString& connectionNam
     m_session->open = true;
     try {
         m_session->connect();
-        // What the dialect's tables need: the collation that ignores case, the picture type.
+        // What the dialect's tables need: the collation that ignores case, the types of their own.
         QSqlQuery present(m_session->database());
-        if (!present.exec(u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = 'klv_nocase'), "
-                          u"(SELECT count(*) FROM pg_type WHERE typname = 'klv_graphic')"_s)
+        if (!present.exec(u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = '%1'), "
+                          u"(SELECT count(*) FROM pg_type WHERE typname = '%2'), (SELECT count(*) FROM pg_type WHERE typname = '%3')"_s
+                              .arg(QLatin1StringView(postgresTextCollation), QLatin1StringView(postgresGraphicType),
+                                   QLatin1StringView(postgresSmallIntType)))
             || !present.next())
             throw EngineError(u"O servidor «%1» não respondeu: %2"_s.arg(where.server(), firstLine(present.lastError().databaseText())));
-        const bool collation = present.value(0).toInt() > 0;
-        const bool graphic = present.value(1).toInt() > 0;
+        const QStringList missing = {
+            present.value(0).toInt() ? QString()
+                                     : u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                                       u"deterministic = false)"_s.arg(QLatin1StringView(postgresTextCollation)),
+            present.value(1).toInt() ? QString() : u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)),
+            present.value(2).toInt() ? QString() : u"CREATE DOMAIN %1 AS integer"_s.arg(QLatin1StringView(postgresSmallIntType))};
         present.finish();
-        if (!collation)
-            m_session->execute(u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s
-                                   .arg(QLatin1StringView(postgresTextCollation)));
-        if (!graphic) {
+        for (const QString& statement : missing) {
             try {
-                m_session->execute(u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)));
+                if (!statement.isEmpty())
+                    m_session->execute(statement);
             } catch (const EngineError&) {
-                // Made meanwhile by another workstation.
+                // Made meanwhile by another workstation; a server that refuses says so at the first table.
             }
         }
     } catch (const LostConnection&) {
@@ -1018,11 +1022,12 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
             *returnsRowId = true;
         }
     } else if (tokens.value(first).isWord("select")) {
-        // The outer select's list and its plain FROM list (tables and aliases, no joins or subqueries).
+        // The outer select's list: its star items, and whether it groups rows.
         QList<QPair<qsizetype, qsizetype>> items; // star items: [from, to]
         qsizetype fromAt = -1;
         int depth = 0;
         qsizetype itemStart = first + 1;
+        bool grouped = tokens.value(solid(first + 1)).isWord("distinct");
         for (qsizetype i = first + 1; i < tokens.size() && fromAt < 0; ++i) {
             const SqlToken& t = tokens[i];
             if (t.isSymbol("("))
@@ -1031,6 +1036,9 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                 --depth;
             if (depth != 0)
                 continue;
+            if (t.kind == SqlToken::Identifier && tokens.value(solid(i + 1)).isSymbol("("))
+                for (const char* aggregate : {"sum", "count", "avg", "min", "max"})
+                    grouped = grouped || t.isWord(aggregate);
             if (t.isSymbol(",") || t.isWord("from")) {
                 QList<qsizetype> parts;
                 for (qsizetype k = itemStart; k < i; ++k)
@@ -1044,9 +1052,9 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                     fromAt = i;
             }
         }
-        if (items.isEmpty() || fromAt < 0)
+        if (fromAt < 0)
             return nativeSql;
-        // Each source: a table, perhaps with an alias; anything else (a join, a subquery) is left as written.
+        // Its sources: tables, perhaps with aliases; anything else (a join, a subquery) is left as written.
         struct Source {
             QString qualifier; // as written in the statement
             QString alias;     // its name, for "alias.*"
@@ -1063,7 +1071,8 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                     return true;
             return false;
         };
-        for (qsizetype i = solid(fromAt + 1);;) {
+        qsizetype i = solid(fromAt + 1);
+        for (;;) {
             if (i >= tokens.size() || !isName(tokens[i]) || tokens[i].isWord("lateral"))
                 return nativeSql;
             const std::optional<Described> table = describe(tokens[i].value());
@@ -1110,6 +1119,27 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
             replaced.insert(from, expansion);
             for (qsizetype k = from + 1; k <= to; ++k)
                 replaced.insert(k, QString());
+        }
+        // Rows of one table read without an order come in the order the embedded engine gives them:
+        // by row identity (an autoinc key is the row identity there).
+        for (depth = 0; i < tokens.size() && !grouped; ++i) {
+            if (tokens[i].isSymbol("("))
+                ++depth;
+            else if (tokens[i].isSymbol(")"))
+                --depth;
+            else if (depth == 0 && !tokens[i].isWord("where") && endsList(i))
+                grouped = true; // an order, a grouping, a limit or a union of its own
+        }
+        if (!grouped && sources.size() == 1) {
+            const Source& source = sources.first();
+            QString natural;
+            for (int c = 0; c < source.table.info.columns.size() && natural.isEmpty(); ++c)
+                if (source.table.info.columns[c].type == FieldType::AutoInc)
+                    natural = postgresIdentifier(source.table.storedColumns[c]);
+            if (natural.isEmpty() && source.table.hasRowId)
+                natural = QString::fromLatin1(postgresRowColumn);
+            if (!natural.isEmpty())
+                appended = u" ORDER BY "_s + source.qualifier + u'.' + natural;
         }
     } else {
         return nativeSql;
