@@ -1004,7 +1004,7 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
         const qsizetype tableAt = solid(into + 1);
         if (!tokens.value(into).isWord("into") || tableAt >= tokens.size() || !isName(tokens[tableAt]))
             return nativeSql;
-        const std::optional<Described> table = describe(tokens[tableAt].value());
+        const std::optional<Described> table = describe(tokens[tableAt].value(), false);
         if (!table)
             return nativeSql;
         const qsizetype after = solid(tableAt + 1);
@@ -1075,7 +1075,7 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
         for (;;) {
             if (i >= tokens.size() || !isName(tokens[i]) || tokens[i].isWord("lateral"))
                 return nativeSql;
-            const std::optional<Described> table = describe(tokens[i].value());
+            const std::optional<Described> table = describe(tokens[i].value(), false);
             if (!table)
                 return nativeSql;
             Source source{tokens[i].text, tokens[i].value(), *table};
@@ -1158,7 +1158,7 @@ BackendStatement& PostgresBackend::catalogStatement(std::unique_ptr<BackendState
     return *slot;
 }
 
-std::optional<PostgresBackend::Described> PostgresBackend::describe(const QString& storedName)
+std::optional<PostgresBackend::Described> PostgresBackend::describe(const QString& storedName, bool withIndexes)
 {
     if (!m_session->open)
         throw EngineError(u"A base de dados não está aberta."_s);
@@ -1195,6 +1195,8 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
     }
     if (!found)
         return std::nullopt;
+    if (!withIndexes)
+        return described;
 
     BackendStatement& indexes = catalogStatement(
         m_indexesOf,
@@ -1229,7 +1231,7 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
 
 std::optional<TableInfo> PostgresBackend::describeTable(const QString& storedName)
 {
-    const std::optional<Described> described = describe(storedName);
+    const std::optional<Described> described = describe(storedName, true);
     if (!described)
         return std::nullopt;
     return described->info;
@@ -1303,25 +1305,59 @@ SqlCondition PostgresBackend::contains(const QString& column, const QString& tex
     return {u"strpos("_s + column + u" COLLATE \"C\", ?) > 0"_s, {text}};
 }
 
-// Rows copied with their own numbers leave the identity's sequence behind: it goes to the highest.
-void PostgresBackend::followAutoIncrement(const QString& storedTable)
+// The sequence behind an identity column, as the server names it (quoted where needed).
+QString PostgresBackend::sequenceOf(const QString& table, const QString& storedColumn)
 {
-    const std::optional<Described> table = describe(storedTable);
+    auto name = prepare(u"SELECT pg_get_serial_sequence(?, ?)"_s);
+    name->bind(0, postgresIdentifier(table));
+    name->bind(1, storedColumn);
+    QString sequence;
+    while (name->next())
+        sequence = name->value(0).toString();
+    if (sequence.isEmpty())
+        throw EngineError(u"A coluna «%1» de «%2» não é numerada pelo servidor."_s.arg(storedColumn, table));
+    return sequence;
+}
+
+qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
+{
+    const std::optional<Described> table = describe(storedTable, false);
     if (!table)
         throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
-    QStringList identities;
+    for (int c = 0; c < table->info.columns.size(); ++c) {
+        if (table->info.columns[c].type != FieldType::AutoInc)
+            continue;
+        const QString column = postgresIdentifier(table->storedColumns[c]);
+        auto next = prepare(u"SELECT greatest(CASE WHEN is_called THEN last_value + 1 ELSE last_value END, "
+                            u"(SELECT coalesce(max(%1), 0) + 1 FROM %2)) FROM %3"_s
+                                .arg(column, postgresIdentifier(table->info.name), sequenceOf(table->info.name, table->storedColumns[c])));
+        qint64 number = 1;
+        while (next->next())
+            number = next->value(0).toLongLong();
+        return number;
+    }
+    return 0;
+}
+
+// Rows copied with their own numbers leave the identity's sequence behind: it goes past the highest
+// (the hidden row identity's too).
+void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atLeast)
+{
+    const std::optional<Described> table = describe(storedTable, false);
+    if (!table)
+        throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
+    QList<QPair<QString, qint64>> identities; // stored column, lowest next number
     for (int c = 0; c < table->info.columns.size(); ++c)
         if (table->info.columns[c].type == FieldType::AutoInc)
-            identities.append(table->storedColumns[c]);
+            identities.append({table->storedColumns[c], atLeast});
     if (table->hasRowId)
-        identities.append(QString::fromLatin1(postgresRowColumn));
-    const QString tableName = postgresIdentifier(table->info.name);
-    for (const QString& column : std::as_const(identities)) {
-        auto statement = prepare(u"SELECT setval(pg_get_serial_sequence(?, ?), (SELECT coalesce(max("_s
-                                 + postgresIdentifier(column) + u"), 0) + 1 FROM "_s + tableName + u"), false)"_s);
-        statement->bind(0, tableName);
-        statement->bind(1, column);
-        while (statement->next()) {
+        identities.append({QString::fromLatin1(postgresRowColumn), 0});
+    for (const auto& [column, floor] : std::as_const(identities)) {
+        auto follow = prepare(u"SELECT setval(?::regclass, greatest((SELECT coalesce(max(%1), 0) + 1 FROM %2), ?, 1), false)"_s
+                                  .arg(postgresIdentifier(column), postgresIdentifier(table->info.name)));
+        follow->bind(0, sequenceOf(table->info.name, column));
+        follow->bind(1, floor);
+        while (follow->next()) {
         }
     }
 }
