@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class PostgresCatalog;
 class PostgresSession;
 
 class PostgresBackend : public Backend {
@@ -57,12 +58,9 @@ private:
     // The table's columns (and, when asked, its key and indexes) from the server's catalogs.
     std::optional<PostgresTable> describe(const QString& storedName, bool withIndexes);
     QString sequenceOf(const QString& table, const QString& storedColumn);
-    BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
 
     std::shared_ptr<PostgresSession> m_session;
-    std::unique_ptr<BackendStatement> m_columnsOf;
-    std::unique_ptr<BackendStatement> m_indexesOf;
-    std::unique_ptr<BackendStatement> m_tables;
+    std::unique_ptr<PostgresCatalog> m_catalog;
 };
 
 } // namespace engine
