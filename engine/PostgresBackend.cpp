@@ -91,6 +91,7 @@ void PostgresBackend::close()
     if (!m_session->open)
         return;
     m_catalog.reset();
+    m_snapshot.reset();
     m_session->inTransaction = false;
     m_session->disconnect();
     m_session->transactionLost = false;
@@ -295,6 +296,20 @@ void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atL
         while (follow->next()) {
         }
     }
+}
+
+// The server's snapshot (the transactions under way and the next to be numbered) changes whenever
+// a transaction that writes begins or ends, ours included: unchanged, nobody has committed anything.
+qint64 PostgresBackend::othersChangeCount()
+{
+    if (!m_session->open)
+        return -1;
+    if (!m_snapshot)
+        m_snapshot = prepare(u"SELECT pg_current_snapshot()::text"_s);
+    QString snapshot;
+    while (m_snapshot->next())
+        snapshot = m_snapshot->value(0).toString();
+    return qint64(qHash(snapshot));
 }
 
 void PostgresBackend::begin()

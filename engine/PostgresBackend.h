@@ -47,6 +47,8 @@ public:
     qint64 nextAutoIncrement(const QString& storedTable) override;
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
+    qint64 othersChangeCount() override;
+
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -61,6 +63,7 @@ private:
 
     std::shared_ptr<PostgresSession> m_session;
     std::unique_ptr<PostgresCatalog> m_catalog;
+    std::unique_ptr<BackendStatement> m_snapshot;
 };
 
 } // namespace engine
