@@ -79,7 +79,7 @@ void PostgresBackend::open(const QString& location, const QString& connectionNam
     } catch (const LostConnection&) {
         const QString message = m_session->lostMessage();
         close();
-        throw EngineError(message);
+        throw DatabaseUnavailable(message);
     } catch (...) {
         close();
         throw;

@@ -282,9 +282,9 @@ void PostgresStatement::execute()
             m_session->execute(u"SAVEPOINT klv_step"_s);
         for (int i = 0; i < m_bound.size(); ++i)
             m_query->bindValue(i, postgresBindable(m_bound[i]));
-        if (m_query->exec()) {
+        const bool ran = m_query->exec() && (!writes() || finishWrite());
+        if (ran) {
             if (writes()) {
-                finishWrite();
                 if (guarded)
                     m_session->execute(u"RELEASE SAVEPOINT klv_step"_s);
                 return;
@@ -311,7 +311,8 @@ void PostgresStatement::execute()
     }
 }
 
-void PostgresStatement::finishWrite()
+// A write's returned row identity read; false when the server refused it on the way.
+bool PostgresStatement::finishWrite()
 {
     qint64 id = 0;
     bool returned = false;
@@ -320,11 +321,12 @@ void PostgresStatement::finishWrite()
         returned = true;
     }
     if (m_query->lastError().isValid())
-        m_session->throwFailure(m_query->lastError(), m_sql);
+        return false;
     if (m_returnsRowId && returned)
         m_session->lastInsertId = id;
     m_changes = m_query->numRowsAffected();
     m_state = State::Idle;
+    return true;
 }
 
 void PostgresStatement::readColumns()

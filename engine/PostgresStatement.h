@@ -66,7 +66,7 @@ private:
     // first row. Lost connections are made again unless a transaction or a write was cut.
     void start();
     void execute();
-    void finishWrite();
+    bool finishWrite();
     void readColumns();
     QVector<QVariant> currentRow() const;
     void finishReading();
