@@ -39,7 +39,7 @@ public:
     // that reaches it.
     void open(const QString& location);
     // Whether location already holds a database, asked of the backend that reaches it, without
-    // creating anything.
+    // creating anything. Throws when a server cannot be reached.
     static bool databaseExists(const QString& location);
     void close();
     bool isOpen() const;

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "engine/Backend.h"
+#include "engine/PostgresCompletion.h"
 #include "engine/PostgresLocation.h"
 
 #include <memory>
 
 namespace engine {
 
+class PostgresCatalog;
 class PostgresSession;
 
 class PostgresBackend : public Backend {
@@ -45,6 +47,8 @@ public:
     qint64 nextAutoIncrement(const QString& storedTable) override;
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
+    qint64 othersChangeCount() override;
+
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -53,21 +57,13 @@ public:
     QVariant decode(const QVariant& stored, FieldType type) const override;
 
 private:
-    struct Described {
-        TableInfo info;
-        QStringList storedColumns; // as the server names them, in the order of info.columns
-        bool hasRowId = false;
-    };
     // The table's columns (and, when asked, its key and indexes) from the server's catalogs.
-    std::optional<Described> describe(const QString& storedName, bool withIndexes);
+    std::optional<PostgresTable> describe(const QString& storedName, bool withIndexes);
     QString sequenceOf(const QString& table, const QString& storedColumn);
-    QString completeForCatalog(const QString& nativeSql, bool* returnsRowId);
-    BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
 
     std::shared_ptr<PostgresSession> m_session;
-    std::unique_ptr<BackendStatement> m_columnsOf;
-    std::unique_ptr<BackendStatement> m_indexesOf;
-    std::unique_ptr<BackendStatement> m_tables;
+    std::unique_ptr<PostgresCatalog> m_catalog;
+    std::unique_ptr<BackendStatement> m_snapshot;
 };
 
 } // namespace engine
