@@ -90,7 +90,8 @@ bool isBusy(int rc)
 }
 
 // The failure of a step as the user reads it: a lock, a key violation, a file that cannot be written
-// or reached, in words; anything else (a fault in a statement) with the statement it came from.
+// or reached (the database as a whole, not the row), in words; anything else (a fault in a statement)
+// with the statement it came from.
 [[noreturn]] void throwStepError(sqlite3* db, int extended, const QString& message, const QString& sql)
 {
     const QString file = QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(db, "main")));
@@ -107,18 +108,18 @@ bool isBusy(int rc)
     case SQLITE_READONLY:
         // Opened while the file could not be written: the connection stays read-only until reopened.
         if (sqlite3_db_readonly(db, "main") == 1)
-            throw EngineError(u"A base de dados «%1» foi aberta só para leitura neste posto de trabalho, porque não "
+            throw DatabaseUnavailable(u"A base de dados «%1» foi aberta só para leitura neste posto de trabalho, porque não "
                               u"podia ser escrita quando o programa começou; nada foi gravado.\n"
                               u"Quando a pasta partilhada puder ser escrita, feche o programa e abra-o de novo."_s.arg(file));
-        throw EngineError(u"A base de dados «%1» só pode ser lida neste posto de trabalho; nada foi gravado.\n"
+        throw DatabaseUnavailable(u"A base de dados «%1» só pode ser lida neste posto de trabalho; nada foi gravado.\n"
                           u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela; "
                           u"depois grave de novo."_s.arg(file));
     case SQLITE_FULL:
-        throw EngineError(u"O disco onde está a base de dados «%1» está cheio; nada foi gravado.\n"
+        throw DatabaseUnavailable(u"O disco onde está a base de dados «%1» está cheio; nada foi gravado.\n"
                           u"Liberte espaço nesse disco e grave de novo."_s.arg(file));
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
-        throw EngineError(u"A base de dados «%1» deixou de estar acessível; a operação não foi concluída.\n"
+        throw DatabaseUnavailable(u"A base de dados «%1» deixou de estar acessível; a operação não foi concluída.\n"
                           u"Verifique se a pasta partilhada está ligada e tente de novo."_s.arg(file));
     default:
         break;
