@@ -145,9 +145,10 @@ int main(int argc, char* argv[])
     const QStringList args = application.arguments();
     if (args.size() < 2) {
         out << "uso: klv-startup-bench LARGE_DATABASE [SMALL_DATABASE] [RUNS]\n"
-               "  a directory, or a database on a server (postgresql://USER@HOST:PORT/DB; no cold starts then)\n"
-               "  LARGE_DATABASE_DIR: e.g. made by klv-bench-generate DIR 100000 1000000 (100,000 patients)\n"
-               "  SMALL_DATABASE_DIR: e.g. made by klv-bench-generate DIR 10000 100000 (10,000 patients)\n";
+               "  LARGE_DATABASE: e.g. made by klv-bench-generate DIR 100000 1000000 (100,000 patients)\n"
+               "  SMALL_DATABASE: e.g. made by klv-bench-generate DIR 10000 100000 (10,000 patients)\n"
+               "  each a directory, or a database on a server (postgresql://USER@HOST:PORT/DB: no cold starts;\n"
+               "  the empty database stays a directory)\n";
         return 2;
     }
     const QString klv = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../app/klv"_s);

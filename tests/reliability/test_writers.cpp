@@ -1,6 +1,6 @@
 // Writers of chart marks, grid edits and patient deletions, killed with SIGKILL at random moments or
 // running side by side with a stand-in for the sibling product: every operation whose post returned
-// is stored, no detail row outlives its patient, and the database file stays sound.
+// is stored, no detail row outlives its patient, and the database stays sound (on SQLite or a server).
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
