@@ -320,7 +320,9 @@ void PostgresBackend::begin()
         throw EngineError(u"Já há uma transacção em curso."_s);
     m_session->run(true, [this] {
         m_session->beforeStatement(nullptr);
-        m_session->execute(u"BEGIN"_s);
+        // One snapshot for the whole transaction, as SQLite gives: rows read after a write (the new
+        // row's place, the page around it) hold no other workstation's commit made in between.
+        m_session->execute(u"BEGIN ISOLATION LEVEL REPEATABLE READ"_s);
     });
     m_session->inTransaction = true;
     m_session->transactionLost = false;

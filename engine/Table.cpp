@@ -755,7 +755,6 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
     BackendStatement& statement = connection().cached(sql);
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i, values[i]);
-    const bool current = unchangedSinceRead();
     try {
         while (statement.next()) {
         }
@@ -764,6 +763,9 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
     } catch (const EngineError& error) {
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }
+    // Asked after the write: another workstation may commit between our last read and the write, and
+    // its rows would then be missing from what we hold.
+    const bool current = unchangedSinceRead();
     const qint64 id = connection().backend().lastInsertId();
     const bool last = newRowGoesLast();
     adoptOwnWrite(current && last);
@@ -821,7 +823,6 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i, values[i]);
     statement.bind(int(values.size()), QVariant(id));
-    const bool current = unchangedSinceRead();
     try {
         while (statement.next()) {
         }
@@ -830,6 +831,7 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     } catch (const EngineError& error) {
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }
+    const bool current = unchangedSinceRead(); // after the write, as for an insert
     if (statement.changes() == 0)
         throw EngineError(u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(m_tableName));
     adoptOwnWrite(current && !reorders);
@@ -849,9 +851,9 @@ int Table::writeDelete(int row)
         + u" = ?"_s;
     BackendStatement& statement = connection().cached(sql);
     statement.bind(0, QVariant(id));
-    const bool current = unchangedSinceRead();
     while (statement.next()) {
     }
+    const bool current = unchangedSinceRead(); // after the write, as for an insert
     adoptOwnWrite(current);
     if (current) {
         // Take the row out of what we hold; the rows after it move up by one.

@@ -330,8 +330,11 @@ private slots:
         QCOMPARE(busy, u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\nTente de novo dentro de momentos."_s);
         QVERIFY(waited.elapsed() >= 400);
         QVERIFY(pauses > 0);
-        // The transaction of the one that waited is still usable once the other lets go.
+        // A transaction reads one snapshot, taken before the other let go: the one that waited undoes
+        // its transaction, as a refused post does, and the same write succeeds in a new one.
         first->commit();
+        second->rollback();
+        second->startTransaction();
         second->execute(u"update T set NOME = 'b' where N = 1"_s);
         second->commit();
         QCOMPARE(first->select(u"select NOME from T"_s).value(0).value(0).toString(), u"b"_s);
