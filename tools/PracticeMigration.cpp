@@ -121,6 +121,11 @@ qint64 countRows(Connection& connection, const QString& storedTable)
     return rows;
 }
 
+QString rowsText(qint64 rows)
+{
+    return rows == 1 ? u"1 registo"_s : u"%1 registos"_s.arg(rows);
+}
+
 qint64 storedSize(const QVariant& value)
 {
     switch (value.metaType().id()) {
@@ -345,7 +350,7 @@ void refuseTargetWithData(Connection& target)
     QStringList full;
     for (const QString& name : target.backend().tableNames())
         if (const qint64 rows = countRows(target, name); rows > 0)
-            full.append(u"%1 (%2 registos)"_s.arg(name).arg(rows));
+            full.append(u"%1 (%2)"_s.arg(name, rowsText(rows)));
     if (!full.isEmpty())
         throw MigrationRefused(u"O destino «%1» já tem dados: %2.\n"
                                u"A cópia só se faz para uma base de dados vazia; nada foi escrito no destino."_s
