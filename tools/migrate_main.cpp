@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -44,10 +44,13 @@ Opções:
   -h, --help  mostra este texto
 )"_s;
 
+// 1234567 -> "1 234 567".
 QString number(qint64 value)
 {
-    static const QLocale portuguese(QLocale::Portuguese, QLocale::Portugal);
-    return portuguese.toString(value);
+    QString digits = QString::number(value);
+    for (qsizetype at = digits.size() - 3; at > (value < 0 ? 1 : 0); at -= 3)
+        digits.insert(at, u' ');
+    return digits;
 }
 
 // The progress line: rewritten in place on a terminal; elsewhere one line per table copied.
@@ -91,6 +94,14 @@ private:
     QElapsedTimer m_shown;
 };
 
+// Ctrl+C or a stop request: the copy ends at the next batch of rows and cleans the target up.
+volatile std::sig_atomic_t interrupted = 0;
+
+void interrupt(int)
+{
+    interrupted = 1;
+}
+
 QString displayed(const QString& location)
 {
     return engine::isServerLocation(location) ? location : QDir::toNativeSeparators(QDir(location).absolutePath());
@@ -100,6 +111,10 @@ QString displayed(const QString& location)
 
 int main(int argc, char* argv[])
 {
+    // The local zone read once: without TZ the C library looks at /etc/localtime again for every date
+    // converted, which made a large copy three times slower.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -136,7 +151,13 @@ int main(int argc, char* argv[])
 
     ProgressLine progress(err);
     tools::MigrationSettings settings;
-    settings.progress = [&](const tools::MigrationProgress& step) { progress.show(step); };
+    settings.progress = [&](const tools::MigrationProgress& step) {
+        if (interrupted)
+            throw engine::EngineError(u"cópia interrompida."_s);
+        progress.show(step);
+    };
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
     QElapsedTimer elapsed;
     elapsed.start();
     QList<tools::TableCount> counts;
