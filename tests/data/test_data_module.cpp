@@ -348,6 +348,7 @@ private slots:
     // only when the user says so; the per-user default folder is made on first use without asking.
     void newPracticeOnlyWhereAsked()
     {
+        SKIP_ON_TEST_SERVER("a practice in a folder: missing, empty or the per-user default");
         platform::ScriptedDialogs dialogs;
         platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
         QTemporaryDir dir;

@@ -327,9 +327,9 @@ private slots:
     void siblingAndReferenceTablesAreNotCreated()
     {
         {
-            QTemporaryDir dir;
+            TestLocation place;
             auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-            connection->open(dir.path());
+            connection->open(place.location());
             data::createMissingTables(*connection);
             for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
                 QVERIFY2(!connection->tableExists(table), qPrintable(table));

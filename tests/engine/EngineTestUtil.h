@@ -29,11 +29,12 @@ inline QString engineErrorOf(const std::function<void()>& action)
     return QString();
 }
 
-// A second connection to the same database directory, as another user of it would have.
-inline std::unique_ptr<engine::Connection> otherConnection(const QString& directory,
+// A second connection to the same database (a directory or a server location), as another user of it
+// would have.
+inline std::unique_ptr<engine::Connection> otherConnection(const QString& location,
                                                            const QString& name = QStringLiteral("Outro"))
 {
     auto connection = engine::Connection::createDefault(name);
-    connection->open(directory);
+    connection->open(location);
     return connection;
 }

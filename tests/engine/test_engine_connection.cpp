@@ -2,7 +2,7 @@
 // and a database file that is not a database.
 //
 // The executable doubles as the other process: started with --append-rows it appends rows to the patient
-// table of a database directory and exits.
+// table of a database (a directory or a server location) and exits.
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
@@ -24,13 +24,13 @@ namespace {
 
 const char* const appendRowsFlag = "--append-rows";
 
-// The other process: opens DIRECTORY, says "ready", waits for a line on its input, then appends COUNT
+// The other process: opens LOCATION, says "ready", waits for a line on its input, then appends COUNT
 // patients named TAG-1 ... TAG-COUNT through a table, one post each.
-int appendRows(const QString& directory, int count, const QString& tag)
+int appendRows(const QString& location, int count, const QString& tag)
 {
     try {
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
-        connection->open(directory);
+        connection->open(location);
         Table patients(*connection, u"Table1"_s, u"Klvid"_s);
         patients.open();
         std::printf("ready\n");
@@ -50,10 +50,10 @@ int appendRows(const QString& directory, int count, const QString& tag)
 }
 
 // Starts the other process; it is ready to append when this returns true.
-bool startAppender(QProcess& process, const QString& directory, int count, const QString& tag)
+bool startAppender(QProcess& process, const QString& location, int count, const QString& tag)
 {
     process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments({QString::fromLatin1(appendRowsFlag), directory, QString::number(count), tag});
+    process.setArguments({QString::fromLatin1(appendRowsFlag), location, QString::number(count), tag});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted())
@@ -83,8 +83,8 @@ private slots:
         Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
         patients.open();
         QProcess first, second;
-        QVERIFY(startAppender(first, db.directory(), perProcess, u"P"_s));
-        QVERIFY(startAppender(second, db.directory(), perProcess, u"Q"_s));
+        QVERIFY(startAppender(first, db.location(), perProcess, u"P"_s));
+        QVERIFY(startAppender(second, db.location(), perProcess, u"Q"_s));
         // Written through at once, so that both start appending together.
         for (QProcess* process : {&first, &second}) {
             process->write("go\n");
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(count.fields().first()->asInteger(), 2);
 
         QProcess other;
-        QVERIFY(startAppender(other, db.directory(), 1, u"BEATRIZ"_s));
+        QVERIFY(startAppender(other, db.location(), 1, u"BEATRIZ"_s));
         other.write("go\n");
         QVERIFY(finish(other));
 
@@ -145,7 +145,7 @@ private slots:
         db.addPatient(u"ANA"_s);
         Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
         patients.open();
-        auto other = otherConnection(db.directory());
+        auto other = otherConnection(db.location());
         other->execute(u"update Klvid set MORADA = 'RUA DO OUTRO' where NF = 1"_s);
         patients.edit();
         QCOMPARE(patients.fieldByName(u"MORADA"_s).asString(), u"RUA DO OUTRO"_s);
@@ -171,7 +171,7 @@ private slots:
         engine::Connection& connection = db.connection();
         Table patients(connection, u"Table1"_s, u"Klvid"_s);
         patients.open();
-        auto other = otherConnection(db.directory());
+        auto other = otherConnection(db.location());
 
         connection.startTransaction();
         QVERIFY(!engineErrorOf([&] { connection.startTransaction(); }).isEmpty());
@@ -195,6 +195,7 @@ private slots:
     // A damaged page: the check of the file finds it, and a statement that meets it names the file.
     void damagedPageIsFoundAndTold()
     {
+        SKIP_ON_TEST_SERVER("damages a page of the database file");
         QTemporaryDir dir;
         {
             auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
@@ -223,6 +224,7 @@ private slots:
 
     void fileThatIsNotADatabase()
     {
+        SKIP_ON_TEST_SERVER("writes a database file that is not one");
         QTemporaryDir dir;
         QFile file(dir.filePath(u"klv.sqlite"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -249,7 +249,7 @@ private slots:
         QVERIFY(table.locate(u"NOME"_s, u"CARLOS"_s));
         QCOMPARE(table.recNo(), 3);
 
-        auto other = otherConnection(db.directory());
+        auto other = otherConnection(db.location());
         other->execute(u"insert into Klvid (NOME) values ('ADELINA')"_s);
         other->execute(u"update Klvid set MORADA = 'RUA NOVA' where NOME = 'CARLOS'"_s);
 
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"CARLOS"_s);
         QCOMPARE(table.recNo(), 3);
 
-        auto other = otherConnection(db.directory());
+        auto other = otherConnection(db.location());
         other->execute(u"insert into Klvid (NOME) values ('ABEL')"_s);
         other->execute(u"update Klvid set MORADA = 'RUA NOVA' where NOME = 'CARLOS'"_s);
         other->execute(u"delete from Klvid where NOME = 'ERNESTO'"_s);
@@ -404,7 +404,8 @@ private slots:
         QCOMPARE(table.fieldByName(u"NOME"_s).asString(), u"ÁNA"_s);
 
         QStringList treatments;
-        for (const QVariantList& row : db.connection().select(u"select rowid from BDTR order by NFTR, DENTE, DATA, rowid"_s))
+        const QString rowId = db.connection().backend().rowIdColumn();
+        for (const QVariantList& row : db.connection().select(u"select %1 from BDTR order by NFTR, DENTE, DATA, %1"_s.arg(rowId)))
             treatments << row.value(0).toString();
         Table bdtr(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
         bdtr.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);

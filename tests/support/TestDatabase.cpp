@@ -3,7 +3,6 @@
 
 #include "data/SchemaCreation.h"
 #include "data/SiblingTables.h"
-#include "engine/EngineError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,21 +20,19 @@ QString sqlTableName(const QString& table)
 
 TestDatabase::TestDatabase(const QString& connectionName)
 {
-    if (!m_dir.isValid())
-        throw engine::EngineError(u"Não foi possível criar a pasta temporária: %1"_s.arg(m_dir.errorString()));
     m_connection = engine::Connection::createDefault(connectionName);
-    m_connection->open(m_dir.path());
+    m_connection->open(location());
     data::createMissingTables(*m_connection);
     data::createReferenceTables(*m_connection);
-    engine::Aliases::define(DatabaseAlias, m_dir.path());
+    engine::Aliases::define(DatabaseAlias, location());
 }
 
 TestDatabase::~TestDatabase()
 {
     // Another fixture made later may have taken the alias over.
-    if (engine::Aliases::directory(DatabaseAlias) == m_dir.path())
+    if (engine::Aliases::directory(DatabaseAlias) == location())
         engine::Aliases::forget(DatabaseAlias);
-    m_connection.reset(); // before the directory goes
+    m_connection.reset(); // before the database goes
 }
 
 void TestDatabase::createSiblingTables()

@@ -1,10 +1,11 @@
-// A database of the system in a temporary directory, with helpers that add rows, for tests.
+// A database of the system for tests, on SQLite or on the test server (see TestLocation), with helpers
+// that add rows.
 #pragma once
 
 #include "engine/Connection.h"
+#include "tests/support/TestLocation.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QVariantMap>
 #include <memory>
 
@@ -12,7 +13,7 @@ class TestDatabase {
 public:
     // Opens a fresh database under connectionName and creates the system tables and the reference
     // tables (doctors, procedures, health systems) that the application reads but never makes.
-    // The alias "Vizoviv2" names its directory for as long as it lives.
+    // The alias "Vizoviv2" names it for as long as it lives.
     // Throws engine::EngineError when the database cannot be made.
     explicit TestDatabase(const QString& connectionName = QStringLiteral("Zuvazezo"));
     ~TestDatabase();
@@ -20,7 +21,10 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     engine::Connection& connection() { return *m_connection; }
-    QString directory() const { return m_dir.path(); }
+    // The database, as Connection::open and Aliases::define take it.
+    QString location() const { return m_place.location(); }
+    // A temporary directory for the test's own files (the database's too, on SQLite).
+    QString directory() const { return m_place.directory(); }
 
     // The sibling product's tables the system reads: agenda, factura, linhas, LinhasC, PagParc.
     void createSiblingTables();
@@ -49,6 +53,6 @@ public:
 private:
     int lastNumber(const QString& table, const QString& column);
 
-    QTemporaryDir m_dir;
+    TestLocation m_place;
     std::unique_ptr<engine::Connection> m_connection;
 };
