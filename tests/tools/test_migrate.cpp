@@ -1,6 +1,8 @@
 // Tests of klv-migrate: a whole practice copied row for row and value for value, and what it refuses.
+// The targets are of the backend the test process runs on (a directory, or a database on the test server).
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "tests/support/TestLocation.h"
 #include "tools/DemoDatabase.h"
 #include "tools/PracticeMigration.h"
 
@@ -213,39 +215,48 @@ private slots:
                     {QDateTime(QDate(2024, 6, 12), QTime(10, 11, 12, 999))});
     }
 
+    // To the target and back to a directory: every table, row and value, both ways.
     void copiesEveryRowAndValue()
     {
-        QTemporaryDir target;
-        const Process run = runTool({m_source.path(), target.path() + u"/nova"_s});
+        TestLocation target;
+        QTemporaryDir back;
+        Process run = runTool({m_source.path(), target.location()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains(u"as contagens coincidem"_s), qPrintable(run.out));
         QVERIFY2(run.out.contains(QRegularExpression(u"Klvid +50 +50"_s)), qPrintable(run.out));
+        run = runTool({target.location(), back.path()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
 
         auto source = open(m_source.path(), u"MigrateSource"_s);
-        auto copy = open(target.path() + u"/nova"_s, u"MigrateCopy"_s);
-        compareDatabases(*source, *copy);
-        if (QTest::currentTestFailed())
-            return;
-        checkSpecialValues(*copy);
+        auto copy = open(target.location(), u"MigrateCopy"_s);
+        auto copyBack = open(back.path(), u"MigrateBack"_s);
+        for (engine::Connection* connection : {copy.get(), copyBack.get()}) {
+            compareDatabases(*source, *connection);
+            if (QTest::currentTestFailed())
+                return;
+            checkSpecialValues(*connection);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // Nothing is written to a target in which any table holds a row, even one table of one row.
     void refusesATargetThatHoldsData()
     {
-        QTemporaryDir target;
-        auto db = open(target.path(), u"MigrateFull"_s);
+        TestLocation target;
+        auto db = open(target.location(), u"MigrateFull"_s);
         db->execute(u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s);
         db->execute(u"create table Klvid (NF autoinc, NOME char(50))"_s);
         db->execute(u"insert into posicao (form) values (100)"_s);
         const QStringList tablesBefore = db->backend().tableNames();
         db->close();
 
-        const Process run = runTool({m_source.path(), target.path()});
+        const Process run = runTool({m_source.path(), target.location()});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(u"já tem dados: posicao (1 registo)"_s), qPrintable(run.err));
         QVERIFY2(run.err.contains(u"nada foi escrito"_s), qPrintable(run.err));
 
-        db = open(target.path(), u"MigrateFull"_s);
+        db = open(target.location(), u"MigrateFull"_s);
         QCOMPARE(db->backend().tableNames(), tablesBefore);
         QCOMPARE(rowsIn(*db), 1);
         QCOMPARE(db->describeTable(u"Klvid"_s)->columns.size(), 2);
@@ -255,14 +266,14 @@ private slots:
     // again as the source has them.
     void copiesOverEmptyTables()
     {
-        QTemporaryDir target;
-        auto db = open(target.path(), u"MigrateEmpty"_s);
+        TestLocation target;
+        auto db = open(target.location(), u"MigrateEmpty"_s);
         db->execute(u"create table Klvid (NF autoinc, NOME char(10))"_s);
         db->close();
 
-        const Process run = runTool({m_source.path(), target.path()});
+        const Process run = runTool({m_source.path(), target.location()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        db = open(target.path(), u"MigrateEmpty"_s);
+        db = open(target.location(), u"MigrateEmpty"_s);
         auto source = open(m_source.path(), u"MigrateSource"_s);
         compareDatabases(*source, *db);
     }
@@ -312,10 +323,10 @@ private slots:
     // target that a second try accepts and fills.
     void failureInTheMiddleLeavesTheTargetEmpty()
     {
-        QTemporaryDir target;
+        TestLocation target;
         auto source = open(m_source.path(), u"MigrateSource"_s);
         auto copy = engine::Connection::createDefault(u"MigrateCopy"_s);
-        tools::openTarget(*copy, target.path());
+        tools::openTarget(*copy, target.location());
         tools::MigrationSettings settings;
         settings.rowsPerTransaction = 50;
         settings.progress = [](const tools::MigrationProgress& progress) {
@@ -335,38 +346,6 @@ private slots:
         const QList<tools::TableCount> counts = tools::copyPractice(*source, *copy);
         QVERIFY(std::all_of(counts.cbegin(), counts.cend(), [](const tools::TableCount& count) { return count.matches(); }));
         compareDatabases(*source, *copy);
-    }
-
-    // SQLite -> PostgreSQL -> SQLite, with the server named by KLV_TEST_POSTGRES.
-    void roundTripThroughPostgres()
-    {
-        const QString server = qEnvironmentVariable("KLV_TEST_POSTGRES");
-        if (server.isEmpty())
-            QSKIP("KLV_TEST_POSTGRES is not set");
-        const QString database = server.left(server.lastIndexOf(u'/') + 1)
-            + u"klv_migrate_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch());
-        QTemporaryDir back;
-
-        Process run = runTool({m_source.path(), database});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        run = runTool({database, back.path()});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        // The server now holds data: a second copy to it is refused.
-        run = runTool({m_source.path(), database});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(u"já tem dados"_s), qPrintable(run.err));
-
-        auto source = open(m_source.path(), u"MigrateSource"_s);
-        auto onServer = open(database, u"MigrateServer"_s);
-        auto copy = open(back.path(), u"MigrateCopy"_s);
-        compareDatabases(*source, *onServer);
-        if (QTest::currentTestFailed())
-            return;
-        compareDatabases(*source, *copy);
-        if (QTest::currentTestFailed())
-            return;
-        checkSpecialValues(*onServer);
-        checkSpecialValues(*copy);
     }
 };
 
