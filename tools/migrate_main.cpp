@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -102,6 +103,16 @@ void interrupt(int)
     interrupted = 1;
 }
 
+// The same directory (through a link too) or the same server location.
+bool sameDatabase(const QString& from, const QString& to)
+{
+    if (engine::isServerLocation(from) || engine::isServerLocation(to))
+        return from.compare(to, Qt::CaseInsensitive) == 0;
+    const QFileInfo a(from), b(to);
+    return a.absoluteFilePath() == b.absoluteFilePath()
+        || (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath());
+}
+
 QString displayed(const QString& location)
 {
     return engine::isServerLocation(location) ? location : QDir::toNativeSeparators(QDir(location).absolutePath());
@@ -129,7 +140,7 @@ int main(int argc, char* argv[])
     }
     const QString from = engine::isServerLocation(arguments[0]) ? arguments[0] : QDir(arguments[0]).absolutePath();
     const QString to = engine::isServerLocation(arguments[1]) ? arguments[1] : QDir(arguments[1]).absolutePath();
-    if (from.compare(to, engine::isServerLocation(from) ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0) {
+    if (sameDatabase(from, to)) {
         err << u"A origem e o destino são a mesma base de dados; nada foi copiado.\n"_s;
         return 1;
     }
