@@ -85,11 +85,13 @@ QList<QStringList> storedRows(engine::Connection& connection, const engine::Tabl
     return rows;
 }
 
+// The indexes other than the key's own (which one backend lists and another does not).
 QString describeIndexes(const engine::TableInfo& info)
 {
     QStringList indexes;
     for (const engine::IndexInfo& index : info.indexes)
-        indexes.append((index.unique ? u"unique "_s : QString()) + index.name.toLower() + u'('
+        if (!index.unique || index.fields.join(u',').toLower() != info.primaryKey.join(u',').toLower())
+            indexes.append((index.unique ? u"unique "_s : QString()) + index.name.toLower() + u'('
                        + index.fields.join(u',').toLower() + u')');
     indexes.sort();
     return indexes.join(u"; "_s);
