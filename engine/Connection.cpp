@@ -4,6 +4,7 @@
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
+#include "engine/PostgresBackend.h"
 #include "engine/SqliteBackend.h"
 
 #include <QDir>
@@ -32,12 +33,17 @@ std::unique_ptr<Connection> Connection::createDefault(const QString& connectionN
     return std::make_unique<Connection>(connectionName, std::make_unique<SqliteBackend>());
 }
 
-// The backend that reaches location.
+// The backend that reaches location: a server's, or the embedded one for a directory.
 static std::unique_ptr<Backend> backendFor(const QString& location)
 {
     if (isServerLocation(location))
-        throw EngineError(u"Esta versão não liga a servidores de bases de dados: «%1»."_s.arg(location));
+        return std::make_unique<PostgresBackend>();
     return std::make_unique<SqliteBackend>();
+}
+
+bool Connection::databaseExists(const QString& location)
+{
+    return backendFor(location)->databaseExists(location);
 }
 
 void Connection::openAlias(const QString& alias)

@@ -1,0 +1,70 @@
+// The server backend: a database on a PostgreSQL server, reached through Qt SQL's QPSQL driver.
+#pragma once
+
+#include "engine/Backend.h"
+#include "engine/PostgresLocation.h"
+
+#include <memory>
+
+namespace engine {
+
+class PostgresSession;
+
+class PostgresBackend : public Backend {
+public:
+    PostgresBackend();
+    ~PostgresBackend() override;
+
+    QString name() const override;
+    // Connects to the server the location names; a database missing on the server, a server out of
+    // reach or a password file others may read are told in words.
+    void open(const QString& location, const QString& connectionName) override;
+    void close() override;
+    bool isOpen() const override;
+    QString location() const override;
+    // Whether the database exists on the server and holds tables; throws when the server is out of reach.
+    bool databaseExists(const QString& location) const override;
+    std::unique_ptr<IntegrityCheck> integrityCheck() const override;
+    void setBusyWait(int totalMs, std::function<void()> whileWaiting) override;
+
+    TranslatedSql translate(const QString& localSql) const override;
+    std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
+
+    std::optional<TableInfo> describeTable(const QString& storedName) override;
+    QStringList tableNames() override;
+    QString rowIdColumn() const override;
+    qint64 lastInsertId() override;
+    QString quoteIdentifier(const QString& identifier) const override;
+    QString textCollation() const override;
+    QString limitClause(int rows) const override;
+
+    QList<SqlCondition> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const override;
+    SqlCondition startsWith(const QString& column, const QString& text) const override;
+    SqlCondition equalsExactly(const QString& column, const QString& text) const override;
+    SqlCondition contains(const QString& column, const QString& text) const override;
+    void followAutoIncrement(const QString& storedTable) override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+    QVariant encode(const QVariant& typed, FieldType type) const override;
+    QVariant decode(const QVariant& stored, FieldType type) const override;
+
+private:
+    struct Described {
+        TableInfo info;
+        QStringList storedColumns; // as the server names them, in the order of info.columns
+        bool hasRowId = false;
+    };
+    std::optional<Described> describe(const QString& storedName);
+    QString completeForCatalog(const QString& nativeSql, bool* returnsRowId);
+    BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
+
+    std::shared_ptr<PostgresSession> m_session;
+    std::unique_ptr<BackendStatement> m_columnsOf;
+    std::unique_ptr<BackendStatement> m_indexesOf;
+    std::unique_ptr<BackendStatement> m_tables;
+};
+
+} // namespace engine
