@@ -393,13 +393,13 @@ void runInTransaction(Connection& target, const QStringList& statements)
 
 void openSource(Connection& connection, const QString& location)
 {
-    if (!engine::isServerLocation(location)) {
-        if (!QFileInfo(location).isDir())
-            throw MigrationRefused(u"A pasta de origem «%1» não existe."_s.arg(QDir::toNativeSeparators(location)));
-        // Opening a directory without a database would make an empty one there.
-        if (!Connection::createDefault(u"klv-migrate-probe"_s)->backend().databaseExists(location))
-            throw MigrationRefused(u"A pasta de origem «%1» não tem uma base de dados do KLV."_s.arg(QDir::toNativeSeparators(location)));
-    }
+    if (!engine::isServerLocation(location) && !QFileInfo(location).isDir())
+        throw MigrationRefused(u"A pasta de origem «%1» não existe."_s.arg(QDir::toNativeSeparators(location)));
+    // Opening a location without a database would make an empty one there.
+    if (!Connection::databaseExists(location))
+        throw MigrationRefused(engine::isServerLocation(location)
+                                   ? u"A base de dados de origem «%1» não existe ou não tem tabelas."_s.arg(location)
+                                   : u"A pasta de origem «%1» não tem uma base de dados do KLV."_s.arg(QDir::toNativeSeparators(location)));
     connection.open(location);
 }
 

@@ -30,7 +30,8 @@ A palavra-passe do servidor vem da variável PGPASSWORD ou do ficheiro ~/.pgpass
 indicar), legível só pelo dono; nunca vai na linha de comandos.
 
 O destino tem de estar vazio: se alguma tabela do destino tiver registos, nada é copiado. Uma pasta
-de destino que não exista é criada; uma base de dados do servidor que não exista também.
+de destino que não exista é criada; uma base de dados no servidor tem de ser criada antes pelo
+administrador do servidor.
 Feche o KLV e o NCM em todos os postos antes de copiar.
 
 Durante a cópia mostra a tabela e os registos já copiados; no fim, os registos de cada tabela na
@@ -54,6 +55,11 @@ QString number(qint64 value)
     return digits;
 }
 
+QString rows(qint64 count)
+{
+    return count == 1 ? u"1 registo"_s : number(count) + u" registos"_s;
+}
+
 // The progress line: rewritten in place on a terminal; elsewhere one line per table copied.
 class ProgressLine {
 public:
@@ -72,9 +78,9 @@ public:
             m_out.flush();
             m_open = true;
         } else if (done) {
-            m_out << u"[%1/%2] %3: %4 registos copiados\n"_s.arg(progress.tableNumber)
+            m_out << u"[%1/%2] %3: %4 copiado%5\n"_s.arg(progress.tableNumber)
                          .arg(progress.tableCount)
-                         .arg(progress.table, number(progress.copied));
+                         .arg(progress.table, rows(progress.copied), progress.copied == 1 ? QString() : u"s"_s);
             m_out.flush();
         }
     }
