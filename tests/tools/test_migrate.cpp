@@ -280,6 +280,33 @@ private slots:
         compareDatabases(*source, *db);
     }
 
+    // A text longer than its column (the sibling product may write one into the local file): a
+    // directory keeps it whole; a server refuses it, and the message names table, row and column.
+    void textLongerThanItsColumn()
+    {
+        QTemporaryDir source;
+        TestLocation target;
+        {
+            auto db = open(source.path(), u"MigrateLong"_s);
+            db->execute(u"create table notas (codigo char(5), texto memo)"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('ABC', 'curto')"_s);
+            db->execute(u"insert into notas (codigo) values ('ABCDEFGH')"_s);
+        }
+        const Process run = runTool({source.path(), target.location()});
+        auto copy = open(target.location(), u"MigrateLongCopy"_s);
+        if (!onTestServer()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QCOMPARE(copy->select(u"select codigo from notas where texto is null"_s).value(0).value(0).toString(), u"ABCDEFGH"_s);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram gravados) "
+                                  u"não cabe no destino: a coluna codigo tem um texto de 8 caracteres, mais do que os 5 da coluna."_s),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"foram apagadas"_s), qPrintable(run.err));
+        QVERIFY(copy->backend().tableNames().isEmpty());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
