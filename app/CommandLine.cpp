@@ -1,6 +1,10 @@
 // Options are read before any window exists, so --help and --version work without a display.
 #include "app/CommandLine.h"
 
+#include "engine/EngineError.h"
+#include "engine/Location.h"
+#include "engine/PostgresLocation.h"
+
 using namespace Qt::StringLiterals;
 
 namespace app {
@@ -19,10 +23,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         else if (argument == u"--database"_s || argument.startsWith(u"--database="_s)) {
             const bool joined = argument.size() > 10;
             if (joined ? argument.size() == 11 : i + 1 == arguments.size()) {
-                line.error = u"A opção --database precisa do nome de uma pasta."_s;
+                line.error = u"A opção --database precisa do nome de uma pasta ou do endereço de um servidor."_s;
                 break;
             }
             line.database = joined ? argument.mid(11) : arguments[++i];
+            if (engine::isServerLocation(line.database)) {
+                try {
+                    engine::PostgresLocation::parse(line.database); // a password there is refused at once
+                } catch (const engine::EngineError& error) {
+                    line.error = error.message();
+                    line.database.clear();
+                    break;
+                }
+            }
         } else if (!argument.startsWith(u'-')) {
             continue; // window-system arguments Qt has already taken, or a stray word: ignored
         } else {
@@ -44,7 +57,13 @@ QString CommandLine::helpText()
            "\n"
            "Opções:\n"
            "  --database PASTA       abre a clínica guardada em PASTA (por omissão, a pasta do alias\n"
-           "                         Vizoviv2: ~/.local/share/klv/Vizoviv2)\n"
+           "                         Vizoviv2: ~/.local/share/klv/Vizoviv2); a pasta serve um só\n"
+           "                         computador, nunca uma pasta partilhada na rede\n"
+           "  --database postgresql://UTILIZADOR@SERVIDOR:5432/BASE\n"
+           "                         abre a clínica guardada num servidor PostgreSQL, partilhada\n"
+           "                         pelos postos da rede; a palavra-passe vem da variável\n"
+           "                         PGPASSWORD ou do ficheiro ~/.pgpass (só o dono o pode ler),\n"
+           "                         nunca da linha de comandos\n"
            "  --exit-after-startup   termina assim que a janela principal estiver pronta\n"
            "  -h, --help             mostra esta ajuda e termina\n"
            "  -v, --version          mostra a versão e termina\n"_s;

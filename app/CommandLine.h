@@ -10,7 +10,7 @@ struct CommandLine {
     enum class Request { Run, Help, Version, Error };
 
     Request request = Request::Run;
-    QString database;        // --database DIR, empty when not given
+    QString database;        // --database DIR or a server location, empty when not given
     bool exitAfterStartup = false;
     QString error;           // what was wrong, for Request::Error
 

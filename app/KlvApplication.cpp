@@ -7,6 +7,7 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 #include "platform/Dialogs.h"
 #include "reports/PrintoutWindow.h"
 #include "schedule/Agenda.h"
@@ -60,6 +61,10 @@ bool KlvApplication::startUp(bool showSplash)
     m_mainWindow = std::make_unique<MainWindow>(*this);
     step();
 
+    if (!serverDatabaseReady()) {
+        m_mainWindow.reset();
+        return false;
+    }
     try {
         m_dataModule = std::make_unique<data::DataModule>(*m_dialogs, m_services.clock);
     } catch (const engine::EngineError& error) {
@@ -125,6 +130,26 @@ bool KlvApplication::startUp(bool showSplash)
     m_dialogs->setSplash(nullptr);
     startIntegrityCheck();
     return true;
+}
+
+// A practice on a server: the server must answer and the database be there (making it is the
+// server administrator's work); an empty one becomes a new practice only when the user says so,
+// as a folder without a database does. A folder is the data module's to check.
+bool KlvApplication::serverDatabaseReady()
+{
+    const QString location = engine::Aliases::directory(QString::fromLatin1(data::DataModule::aliasName));
+    if (!engine::isServerLocation(location))
+        return true;
+    try {
+        if (engine::Connection::databaseExists(location))
+            return true;
+        engine::Connection::createDefault(u"Sonda"_s)->open(location); // a database missing on the server is told here
+    } catch (const engine::EngineError& error) {
+        m_dialogs->message(error.message());
+        return false;
+    }
+    return m_dialogs->confirm(u"Não existe nenhuma base de dados da clínica em «%1».\r\r"
+                              u"Deseja criar nesta base de dados um novo consultório, vazio?"_s.arg(location));
 }
 
 // Reading every page of a large database takes seconds: it runs on a thread of its own while the

@@ -86,6 +86,7 @@ public:
     schedule::TaskManager* taskManager() { return m_taskManager.get(); }
 
 private:
+    bool serverDatabaseReady();
     void startIntegrityCheck();
     void databaseChecked(const QString& damage);
     void stopIntegrityCheck();

@@ -96,9 +96,12 @@ public:
     virtual SqlCondition equalsExactly(const QString& column, const QString& text) const = 0;
     virtual SqlCondition contains(const QString& column, const QString& text) const = 0;
 
-    // After rows were stored with their own autoinc numbers (a copy), the next number given is
-    // above the highest stored.
-    virtual void followAutoIncrement(const QString& storedTable) = 0;
+    // The number the next row stored in storedTable gets in its autoinc column (0 when it has none):
+    // above every number given so far, even to rows since deleted.
+    virtual qint64 nextAutoIncrement(const QString& storedTable) = 0;
+    // After rows were stored with their own autoinc numbers (a copy), the next number given is above
+    // the highest stored and at least atLeast.
+    virtual void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) = 0;
 
     virtual void begin() = 0;
     virtual void commit() = 0;

@@ -41,6 +41,9 @@ public:
     // Opens the database at location: a directory or a server (see Location.h), with the backend
     // that reaches it.
     void open(const QString& location);
+    // Whether location already holds a database, asked of the backend that reaches it, without
+    // creating anything.
+    static bool databaseExists(const QString& location);
     void close();
     bool isOpen() const;
     const QString& aliasName() const { return m_alias; }

@@ -155,7 +155,7 @@ FieldType typeFromCatalog(const QString& typeName, bool identity)
         return FieldType::Graphic;
     if (typeName == u"bytea"_s)
         return FieldType::Blob;
-    if (typeName == u"int2"_s)
+    if (typeName == u"int2"_s || typeName == QLatin1StringView(postgresSmallIntType))
         return FieldType::SmallInt;
     if (typeName == u"int4"_s || typeName == u"int8"_s)
         return identity ? FieldType::AutoInc : FieldType::Integer;
@@ -871,23 +871,27 @@ void PostgresBackend::open(const QString& location, const QString& connectionNam
     m_session->open = true;
     try {
         m_session->connect();
-        // What the dialect's tables need: the collation that ignores case, the picture type.
+        // What the dialect's tables need: the collation that ignores case, the types of their own.
         QSqlQuery present(m_session->database());
-        if (!present.exec(u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = 'klv_nocase'), "
-                          u"(SELECT count(*) FROM pg_type WHERE typname = 'klv_graphic')"_s)
+        if (!present.exec(u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = '%1'), "
+                          u"(SELECT count(*) FROM pg_type WHERE typname = '%2'), (SELECT count(*) FROM pg_type WHERE typname = '%3')"_s
+                              .arg(QLatin1StringView(postgresTextCollation), QLatin1StringView(postgresGraphicType),
+                                   QLatin1StringView(postgresSmallIntType)))
             || !present.next())
             throw EngineError(u"O servidor «%1» não respondeu: %2"_s.arg(where.server(), firstLine(present.lastError().databaseText())));
-        const bool collation = present.value(0).toInt() > 0;
-        const bool graphic = present.value(1).toInt() > 0;
+        const QStringList missing = {
+            present.value(0).toInt() ? QString()
+                                     : u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                                       u"deterministic = false)"_s.arg(QLatin1StringView(postgresTextCollation)),
+            present.value(1).toInt() ? QString() : u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)),
+            present.value(2).toInt() ? QString() : u"CREATE DOMAIN %1 AS integer"_s.arg(QLatin1StringView(postgresSmallIntType))};
         present.finish();
-        if (!collation)
-            m_session->execute(u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s
-                                   .arg(QLatin1StringView(postgresTextCollation)));
-        if (!graphic) {
+        for (const QString& statement : missing) {
             try {
-                m_session->execute(u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)));
+                if (!statement.isEmpty())
+                    m_session->execute(statement);
             } catch (const EngineError&) {
-                // Made meanwhile by another workstation.
+                // Made meanwhile by another workstation; a server that refuses says so at the first table.
             }
         }
     } catch (const LostConnection&) {
@@ -1000,7 +1004,7 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
         const qsizetype tableAt = solid(into + 1);
         if (!tokens.value(into).isWord("into") || tableAt >= tokens.size() || !isName(tokens[tableAt]))
             return nativeSql;
-        const std::optional<Described> table = describe(tokens[tableAt].value());
+        const std::optional<Described> table = describe(tokens[tableAt].value(), false);
         if (!table)
             return nativeSql;
         const qsizetype after = solid(tableAt + 1);
@@ -1018,11 +1022,12 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
             *returnsRowId = true;
         }
     } else if (tokens.value(first).isWord("select")) {
-        // The outer select's list and its plain FROM list (tables and aliases, no joins or subqueries).
+        // The outer select's list: its star items, and whether it groups rows.
         QList<QPair<qsizetype, qsizetype>> items; // star items: [from, to]
         qsizetype fromAt = -1;
         int depth = 0;
         qsizetype itemStart = first + 1;
+        bool grouped = tokens.value(solid(first + 1)).isWord("distinct");
         for (qsizetype i = first + 1; i < tokens.size() && fromAt < 0; ++i) {
             const SqlToken& t = tokens[i];
             if (t.isSymbol("("))
@@ -1031,6 +1036,9 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                 --depth;
             if (depth != 0)
                 continue;
+            if (t.kind == SqlToken::Identifier && tokens.value(solid(i + 1)).isSymbol("("))
+                for (const char* aggregate : {"sum", "count", "avg", "min", "max"})
+                    grouped = grouped || t.isWord(aggregate);
             if (t.isSymbol(",") || t.isWord("from")) {
                 QList<qsizetype> parts;
                 for (qsizetype k = itemStart; k < i; ++k)
@@ -1044,9 +1052,9 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                     fromAt = i;
             }
         }
-        if (items.isEmpty() || fromAt < 0)
+        if (fromAt < 0)
             return nativeSql;
-        // Each source: a table, perhaps with an alias; anything else (a join, a subquery) is left as written.
+        // Its sources: tables, perhaps with aliases; anything else (a join, a subquery) is left as written.
         struct Source {
             QString qualifier; // as written in the statement
             QString alias;     // its name, for "alias.*"
@@ -1063,10 +1071,11 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
                     return true;
             return false;
         };
-        for (qsizetype i = solid(fromAt + 1);;) {
+        qsizetype i = solid(fromAt + 1);
+        for (;;) {
             if (i >= tokens.size() || !isName(tokens[i]) || tokens[i].isWord("lateral"))
                 return nativeSql;
-            const std::optional<Described> table = describe(tokens[i].value());
+            const std::optional<Described> table = describe(tokens[i].value(), false);
             if (!table)
                 return nativeSql;
             Source source{tokens[i].text, tokens[i].value(), *table};
@@ -1111,6 +1120,27 @@ QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* retu
             for (qsizetype k = from + 1; k <= to; ++k)
                 replaced.insert(k, QString());
         }
+        // Rows of one table read without an order come in the order the embedded engine gives them:
+        // by row identity (an autoinc key is the row identity there).
+        for (depth = 0; i < tokens.size() && !grouped; ++i) {
+            if (tokens[i].isSymbol("("))
+                ++depth;
+            else if (tokens[i].isSymbol(")"))
+                --depth;
+            else if (depth == 0 && !tokens[i].isWord("where") && endsList(i))
+                grouped = true; // an order, a grouping, a limit or a union of its own
+        }
+        if (!grouped && sources.size() == 1) {
+            const Source& source = sources.first();
+            QString natural;
+            for (int c = 0; c < source.table.info.columns.size() && natural.isEmpty(); ++c)
+                if (source.table.info.columns[c].type == FieldType::AutoInc)
+                    natural = postgresIdentifier(source.table.storedColumns[c]);
+            if (natural.isEmpty() && source.table.hasRowId)
+                natural = QString::fromLatin1(postgresRowColumn);
+            if (!natural.isEmpty())
+                appended = u" ORDER BY "_s + source.qualifier + u'.' + natural;
+        }
     } else {
         return nativeSql;
     }
@@ -1128,7 +1158,7 @@ BackendStatement& PostgresBackend::catalogStatement(std::unique_ptr<BackendState
     return *slot;
 }
 
-std::optional<PostgresBackend::Described> PostgresBackend::describe(const QString& storedName)
+std::optional<PostgresBackend::Described> PostgresBackend::describe(const QString& storedName, bool withIndexes)
 {
     if (!m_session->open)
         throw EngineError(u"A base de dados não está aberta."_s);
@@ -1165,6 +1195,8 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
     }
     if (!found)
         return std::nullopt;
+    if (!withIndexes)
+        return described;
 
     BackendStatement& indexes = catalogStatement(
         m_indexesOf,
@@ -1199,7 +1231,7 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
 
 std::optional<TableInfo> PostgresBackend::describeTable(const QString& storedName)
 {
-    const std::optional<Described> described = describe(storedName);
+    const std::optional<Described> described = describe(storedName, true);
     if (!described)
         return std::nullopt;
     return described->info;
@@ -1273,25 +1305,59 @@ SqlCondition PostgresBackend::contains(const QString& column, const QString& tex
     return {u"strpos("_s + column + u" COLLATE \"C\", ?) > 0"_s, {text}};
 }
 
-// Rows copied with their own numbers leave the identity's sequence behind: it goes to the highest.
-void PostgresBackend::followAutoIncrement(const QString& storedTable)
+// The sequence behind an identity column, as the server names it (quoted where needed).
+QString PostgresBackend::sequenceOf(const QString& table, const QString& storedColumn)
 {
-    const std::optional<Described> table = describe(storedTable);
+    auto name = prepare(u"SELECT pg_get_serial_sequence(?, ?)"_s);
+    name->bind(0, postgresIdentifier(table));
+    name->bind(1, storedColumn);
+    QString sequence;
+    while (name->next())
+        sequence = name->value(0).toString();
+    if (sequence.isEmpty())
+        throw EngineError(u"A coluna «%1» de «%2» não é numerada pelo servidor."_s.arg(storedColumn, table));
+    return sequence;
+}
+
+qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
+{
+    const std::optional<Described> table = describe(storedTable, false);
     if (!table)
         throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
-    QStringList identities;
+    for (int c = 0; c < table->info.columns.size(); ++c) {
+        if (table->info.columns[c].type != FieldType::AutoInc)
+            continue;
+        const QString column = postgresIdentifier(table->storedColumns[c]);
+        auto next = prepare(u"SELECT greatest(CASE WHEN is_called THEN last_value + 1 ELSE last_value END, "
+                            u"(SELECT coalesce(max(%1), 0) + 1 FROM %2)) FROM %3"_s
+                                .arg(column, postgresIdentifier(table->info.name), sequenceOf(table->info.name, table->storedColumns[c])));
+        qint64 number = 1;
+        while (next->next())
+            number = next->value(0).toLongLong();
+        return number;
+    }
+    return 0;
+}
+
+// Rows copied with their own numbers leave the identity's sequence behind: it goes past the highest
+// (the hidden row identity's too).
+void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atLeast)
+{
+    const std::optional<Described> table = describe(storedTable, false);
+    if (!table)
+        throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
+    QList<QPair<QString, qint64>> identities; // stored column, lowest next number
     for (int c = 0; c < table->info.columns.size(); ++c)
         if (table->info.columns[c].type == FieldType::AutoInc)
-            identities.append(table->storedColumns[c]);
+            identities.append({table->storedColumns[c], atLeast});
     if (table->hasRowId)
-        identities.append(QString::fromLatin1(postgresRowColumn));
-    const QString tableName = postgresIdentifier(table->info.name);
-    for (const QString& column : std::as_const(identities)) {
-        auto statement = prepare(u"SELECT setval(pg_get_serial_sequence(?, ?), (SELECT coalesce(max("_s
-                                 + postgresIdentifier(column) + u"), 0) + 1 FROM "_s + tableName + u"), false)"_s);
-        statement->bind(0, tableName);
-        statement->bind(1, column);
-        while (statement->next()) {
+        identities.append({QString::fromLatin1(postgresRowColumn), 0});
+    for (const auto& [column, floor] : std::as_const(identities)) {
+        auto follow = prepare(u"SELECT setval(?::regclass, greatest((SELECT coalesce(max(%1), 0) + 1 FROM %2), ?, 1), false)"_s
+                                  .arg(postgresIdentifier(column), postgresIdentifier(table->info.name)));
+        follow->bind(0, sequenceOf(table->info.name, column));
+        follow->bind(1, floor);
+        while (follow->next()) {
         }
     }
 }

@@ -42,7 +42,8 @@ public:
     SqlCondition startsWith(const QString& column, const QString& text) const override;
     SqlCondition equalsExactly(const QString& column, const QString& text) const override;
     SqlCondition contains(const QString& column, const QString& text) const override;
-    void followAutoIncrement(const QString& storedTable) override;
+    qint64 nextAutoIncrement(const QString& storedTable) override;
+    void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
     void begin() override;
     void commit() override;
@@ -57,7 +58,9 @@ private:
         QStringList storedColumns; // as the server names them, in the order of info.columns
         bool hasRowId = false;
     };
-    std::optional<Described> describe(const QString& storedName);
+    // The table's columns (and, when asked, its key and indexes) from the server's catalogs.
+    std::optional<Described> describe(const QString& storedName, bool withIndexes);
+    QString sequenceOf(const QString& table, const QString& storedColumn);
     QString completeForCatalog(const QString& nativeSql, bool* returnsRowId);
     BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
 

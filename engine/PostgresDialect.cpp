@@ -275,7 +275,7 @@ QString columnType(const Tokens& tokens, qsizetype at, qsizetype* end, bool* aut
         return u"double precision"_s;
     }
     if (type.isWord("smallint") || type.isWord("short"))
-        return u"smallint"_s;
+        return QString::fromLatin1(postgresSmallIntType);
     if (type.isWord("integer") || type.isWord("int") || type.isWord("long"))
         return u"integer"_s;
     if (type.isWord("timestamp") || type.isWord("datetime"))

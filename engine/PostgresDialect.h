@@ -11,6 +11,10 @@ inline constexpr const char* postgresRowColumn = "klv_row";
 inline constexpr const char* postgresTextCollation = "klv_nocase";
 // Pictures are bytes like other blobs; a domain of their own tells them apart in the catalogs.
 inline constexpr const char* postgresGraphicType = "klv_graphic";
+// 16-bit fields are stored as 32-bit integers under a name of their own: the engine keeps their range,
+// and a wider number compared with them (a patient number past 32767 against a detail's link) finds
+// nothing instead of failing, as in the embedded engine.
+inline constexpr const char* postgresSmallIntType = "klv_smallint";
 
 // A table, column or index name as the server stores it: its ASCII letters in lower case (what the
 // server makes of the same name unquoted), so that names match whatever their case.

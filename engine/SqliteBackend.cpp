@@ -621,8 +621,41 @@ SqlCondition SqliteBackend::contains(const QString& column, const QString& text)
     return {column + u" GLOB ?"_s, {u'*' + caseInsensitiveGlob(text, true) + u'*'}};
 }
 
-// SQLite's AUTOINCREMENT already follows the highest number stored.
-void SqliteBackend::followAutoIncrement(const QString&) {}
+// AUTOINCREMENT keeps the highest number given in sqlite_sequence, which only tables with an autoinc
+// column have a row in.
+qint64 SqliteBackend::nextAutoIncrement(const QString& storedTable)
+{
+    const std::optional<TableInfo> info = describeTable(storedTable);
+    if (!info || std::none_of(info->columns.begin(), info->columns.end(),
+                              [](const ColumnInfo& c) { return c.type == FieldType::AutoInc; }))
+        return 0;
+    auto given = prepare(u"SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
+                         u"coalesce((SELECT max(rowid) FROM %1), 0)) + 1"_s.arg(quoteIdentifier(info->name)));
+    given->bind(0, info->name);
+    return given->next() ? given->integerValue(0) : 1;
+}
+
+// Stored numbers already move the sequence on; a number given before (to a row since deleted) is
+// kept by raising the sequence to it.
+void SqliteBackend::followAutoIncrement(const QString& storedTable, qint64 atLeast)
+{
+    const qint64 next = nextAutoIncrement(storedTable);
+    if (next == 0 || atLeast <= next)
+        return;
+    const QString name = describeTable(storedTable)->name;
+    auto update = prepare(u"UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2"_s);
+    update->bind(0, atLeast - 1);
+    update->bind(1, name);
+    while (update->next()) {
+    }
+    if (update->changes() == 0) {
+        auto insert = prepare(u"INSERT INTO sqlite_sequence (name, seq) VALUES (?2, ?1)"_s);
+        insert->bind(0, atLeast - 1);
+        insert->bind(1, name);
+        while (insert->next()) {
+        }
+    }
+}
 
 QString SqliteBackend::rowIdColumn() const
 {

@@ -52,7 +52,8 @@ public:
     SqlCondition startsWith(const QString& column, const QString& text) const override;
     SqlCondition equalsExactly(const QString& column, const QString& text) const override;
     SqlCondition contains(const QString& column, const QString& text) const override;
-    void followAutoIncrement(const QString& storedTable) override;
+    qint64 nextAutoIncrement(const QString& storedTable) override;
+    void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
     qint64 othersChangeCount() override;
 

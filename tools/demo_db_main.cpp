@@ -1,6 +1,7 @@
 // klv-demo-db DIR: creates the tables in DIR and fills them with a demonstration practice.
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 #include "tools/DemoDatabase.h"
 
 #include <QCoreApplication>
@@ -17,14 +18,16 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2 || arguments.at(1).startsWith(u'-')) {
-        err << u"Utilização: klv-demo-db PASTA\n"
-               u"Cria na PASTA as tabelas do sistema e preenche-as com uma clínica de demonstração.\n"_s;
+        err << u"Utilização: klv-demo-db PASTA|postgresql://UTILIZADOR@SERVIDOR:PORTA/BASE\n"
+               u"Cria na PASTA (ou na base de dados vazia do servidor) as tabelas do sistema e preenche-as com uma "
+               u"clínica de demonstração.\n"_s;
         return 2;
     }
-    const QString directory = QDir(arguments.at(1)).absolutePath();
+    const bool server = engine::isServerLocation(arguments.at(1));
+    const QString directory = server ? arguments.at(1) : QDir(arguments.at(1)).absolutePath();
     try {
         // The demo practice is made where it is asked for, folder included.
-        if (!QDir().mkpath(directory))
+        if (!server && !QDir().mkpath(directory))
             throw engine::EngineError(u"Não foi possível criar a pasta «%1»."_s.arg(directory));
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
         connection->open(directory);

@@ -431,18 +431,24 @@ private slots:
         int pauses = 0;
         f.module->Database1().setBusyWait(400, [&] { ++pauses; });
         auto& t1 = f.module->Table1;
-        f.db.connection().startTransaction(); // the other program writes and does not let go
-        QCOMPARE(engineError([&] { t1.edit(); }), LockedMessage);
+        // The other program writes the patient's row and does not let go.
+        f.db.connection().startTransaction();
+        f.db.connection().execute(u"update Klvid set TELEF = TELEF"_s);
+        // SQLite's writer holds the whole file, so even the log entry of the edit waits; a server holds
+        // only that row, and the edit is logged.
+        const QString refusedEdit = onTestServer() ? QString() : LockedMessage;
+        QCOMPARE(engineError([&] { t1.edit(); }), refusedEdit);
         QCOMPARE(t1.state(), engine::DatasetState::Edit);
-        QVERIFY(pauses > 1);
         t1.fieldByName(u"MORADA"_s).setAsString(u"RUA B"_s);
         QCOMPARE(engineError([&] { t1.post(); }), LockedMessage);
         QCOMPARE(t1.state(), engine::DatasetState::Edit);
+        QVERIFY(pauses > 1);
         f.db.connection().rollback();
 
         t1.post();
         QCOMPARE(f.db.connection().select(u"select MORADA from Klvid"_s).value(0).value(0).toString(), u"RUA B"_s);
-        QCOMPARE(f.log(3), (QList<QStringList>{{u"Pacientes"_s, u"gravado"_s, u"registo: 1"_s}}));
+        QCOMPARE(f.log(3).last(), (QStringList{u"Pacientes"_s, u"gravado"_s, u"registo: 1"_s}));
+        QCOMPARE(f.log(3).size(), refusedEdit.isEmpty() ? 2 : 1);
     }
 
     // A change and its log entry are stored together or not at all; a row whose entry cannot be

@@ -95,13 +95,53 @@ private:
     std::unique_ptr<Server> m_server;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        if (qstrcmp(QTest::currentDataTag(), "sqlite") == 0)
+            return;
         if (qEnvironmentVariableIsEmpty("KLV_TEST_POSTGRES"))
             QSKIP("KLV_TEST_POSTGRES names no server");
-        m_server = std::make_unique<Server>();
+        if (!m_server)
+            m_server = std::make_unique<Server>();
     }
     void cleanupTestCase() { m_server.reset(); }
+
+    // A copy keeps its autoinc numbers, and the next one given is above them all, also above a
+    // deleted last row's and a floor the copy asks for; on both backends.
+    void autoIncrementFollowsACopy_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgresql") << true;
+    }
+
+    void autoIncrementFollowsACopy()
+    {
+        QFETCH(bool, server);
+        QTemporaryDir directory;
+        std::unique_ptr<ScratchDatabase> scratch;
+        std::unique_ptr<Connection> db;
+        if (server) {
+            scratch = std::make_unique<ScratchDatabase>(*m_server);
+            db = scratch->connect();
+        } else {
+            db = Connection::createDefault(u"Zuvazezo"_s);
+            db->open(directory.path());
+        }
+        db->execute(u"create table \"logs.db\" (id autoinc, descr char(254))"_s);
+        QCOMPARE(db->backend().nextAutoIncrement(u"logs"_s), 1);
+        for (int i = 0; i < 3; ++i)
+            db->execute(u"insert into \"logs.db\" (descr) values ('x')"_s);
+        db->execute(u"delete from \"logs.db\" where id = 3"_s);
+        QCOMPARE(db->backend().nextAutoIncrement(u"logs"_s), 4); // the deleted number is not given again
+        db->execute(u"insert into \"logs.db\" (id, descr) values (20, 'copiado')"_s);
+        db->backend().followAutoIncrement(u"logs"_s);
+        QCOMPARE(db->backend().nextAutoIncrement(u"logs"_s), 21);
+        db->backend().followAutoIncrement(u"logs"_s, 30);
+        db->execute(u"insert into \"logs.db\" (descr) values ('seguinte')"_s);
+        QCOMPARE(db->select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt(), 30);
+        QCOMPARE(db->backend().nextAutoIncrement(u"logs"_s), 31);
+    }
 
     // Tables without a key of their own: rows are told apart by the hidden identity, which no
     // statement of the system sees, even after columns were added behind it.
