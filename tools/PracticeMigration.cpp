@@ -161,6 +161,7 @@ QString misfit(const TableInfo& info, const QVariantList& typedRow)
 struct SourceTable {
     TableInfo info;
     qint64 rows = 0;
+    qint64 nextNumber = 0; // the number the source would give the next row (0: no autoinc)
 };
 
 // One table's rows, read from the source in pages in the order they were stored, written to the
@@ -338,7 +339,7 @@ QList<SourceTable> describeSource(Connection& source)
                 throw MigrationRefused(u"A coluna %1 da tabela %2 da origem é de um tipo que o KLV não conhece; "
                                        u"a cópia não a saberia guardar. Nada foi copiado."_s
                                            .arg(column.name, info->name));
-        tables.append({*info, countRows(source, info->name)});
+        tables.append({*info, countRows(source, info->name), source.backend().nextAutoIncrement(info->name)});
     }
     if (tables.isEmpty())
         throw MigrationRefused(u"A origem «%1» não tem tabelas: não é a base de dados de uma clínica."_s.arg(source.location()));
@@ -452,7 +453,7 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
             TableCopy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows}).run();
             // Indexes are built once the rows are in, which is quicker than keeping them up to date row by row.
             runInTransaction(target, createIndexStatements(table.info));
-            target.backend().followAutoIncrement(madeInfo->name);
+            target.backend().followAutoIncrement(madeInfo->name, table.nextNumber);
             counts.append({name, table.rows, countRows(target, madeInfo->name)});
         } catch (const EngineError& error) {
             if (target.inTransaction()) {

@@ -61,7 +61,8 @@ void openTarget(engine::Connection& connection, const QString& location);
 
 // Copies every table of source into target: each table made on the target from the source's
 // description (columns, key, indexes) in the target's own way, its rows in the order they were
-// stored, values unchanged (autoinc numbers included), then the target's numbering set to follow them.
+// stored, values unchanged (autoinc numbers included), then the target's numbering set to go on where
+// the source's would (never giving again the number of a row since deleted).
 // The source is read inside one transaction, so no other writer changes it meanwhile.
 // Refuses with MigrationRefused, before writing anything, a target in which any table holds rows, a
 // source without tables, and a column of a type the engine does not know. A failure in the middle

@@ -160,9 +160,9 @@ void checkSpecialValues(engine::Connection& copy)
     QCOMPARE(task[0][2].toBool(), true);
     QCOMPARE(task[0][3].toBool(), false);
 
-    // Numbering goes on after the highest number copied, in the patients and in the log.
+    // Numbering goes on where the source's would: past the deleted patient 5001, and after the log's last.
     copy.execute(u"insert into Klvid (NOME) values (:n)"_s, {u"NOVO PACIENTE"_s});
-    QCOMPARE(copy.select(u"select NF from Klvid where NOME = 'NOVO PACIENTE'"_s).value(0).value(0).toInt(), 5001);
+    QCOMPARE(copy.select(u"select NF from Klvid where NOME = 'NOVO PACIENTE'"_s).value(0).value(0).toInt(), 5002);
     const int lastLog = copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt();
     copy.execute(u"insert into \"logs.db\" (app) values ('KLV')"_s);
     QCOMPARE(copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt(), lastLog + 1);
