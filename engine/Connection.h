@@ -29,9 +29,6 @@ public:
 
     // The connection with the SQLite backend, the embedded default.
     static std::unique_ptr<Connection> createDefault(const QString& connectionName);
-    // Whether location (a directory or a server, see Location.h) already holds a database, asked of
-    // the backend that reaches it; nothing is made. Throws when a server cannot be reached.
-    static bool databaseExists(const QString& location);
 
     const QString& name() const { return m_name; }
     Backend& backend() { return *m_backend; }
@@ -42,7 +39,7 @@ public:
     // that reaches it.
     void open(const QString& location);
     // Whether location already holds a database, asked of the backend that reaches it, without
-    // creating anything.
+    // creating anything. Throws when a server cannot be reached.
     static bool databaseExists(const QString& location);
     void close();
     bool isOpen() const;

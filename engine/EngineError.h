@@ -19,6 +19,13 @@ private:
     QByteArray m_utf8;
 };
 
+// The database as a whole could not be used (held by another workstation, out of reach): said as it
+// is, without naming the table being written, since the row is not at fault.
+class DatabaseUnavailable : public EngineError {
+public:
+    using EngineError::EngineError;
+};
+
 // Thrown by an event handler to abandon the operation silently; callers show nothing.
 class Abort : public std::exception {
 public:

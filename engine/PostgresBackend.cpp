@@ -4,6 +4,7 @@
 #include "engine/PostgresBackend.h"
 
 #include "engine/EngineError.h"
+#include "engine/PostgresCompletion.h"
 #include "engine/PostgresDialect.h"
 #include "engine/SqlTokenizer.h"
 
@@ -35,9 +36,9 @@ constexpr int connectTimeoutSeconds = 5;
 struct LostConnection {};
 
 // A lock another workstation holds outlasted one try.
-class ServerBusy : public EngineError {
+class ServerBusy : public DatabaseUnavailable {
 public:
-    using EngineError::EngineError;
+    using DatabaseUnavailable::DatabaseUnavailable;
 };
 
 QString firstLine(QString text)
@@ -51,14 +52,39 @@ QString firstLine(QString text)
     return text.remove(code);
 }
 
+// Why the client library could not connect, in words (its own text is English).
+QString reasonInWords(const QString& reason)
+{
+    static const QList<QPair<QString, QString>> known{
+        {u"Connection refused"_s, u"o servidor recusou a ligação (não está a funcionar ou não escuta nessa porta)"_s},
+        {u"timeout expired"_s, u"o servidor não respondeu a tempo"_s},
+        {u"could not translate host name"_s, u"o nome do servidor não é conhecido"_s},
+        {u"No route to host"_s, u"a rede não chega ao servidor"_s},
+        {u"Network is unreachable"_s, u"a rede não chega ao servidor"_s},
+        {u"password authentication failed"_s, u"a palavra-passe foi recusada"_s},
+        {u"no password supplied"_s, u"falta a palavra-passe"_s},
+        {u"no pg_hba.conf entry"_s, u"o servidor não aceita ligações deste posto (veja o pg_hba.conf do servidor)"_s},
+        {u"role \""_s, u"o utilizador não existe no servidor"_s},
+        {u"too many connections"_s, u"o servidor já tem ligações a mais"_s},
+        {u"the database system is starting up"_s, u"o servidor ainda está a arrancar"_s},
+        {u"the database system is shutting down"_s, u"o servidor está a desligar-se"_s},
+        {u"server closed the connection"_s, u"o servidor fechou a ligação"_s},
+    };
+    for (const auto& [english, words] : known)
+        if (reason.contains(english, Qt::CaseInsensitive))
+            return words;
+    return QString();
+}
+
 QString unreachableMessage(const PostgresLocation& where, const QString& reason)
 {
     if (reason.contains(u"does not exist"_s) && reason.contains(u"database"_s))
         return u"A base de dados «%1» não existe no servidor «%2».\n"
                u"Criar a base de dados é tarefa do administrador do servidor (veja o README)."_s.arg(where.database, where.server());
-    QString message = u"Não foi possível ligar ao servidor de bases de dados «%1» (base de dados «%2»): %3.\n"_s
-                          .arg(where.server(), where.database, reason);
-    if (reason.contains(u"password"_s) || reason.contains(u"authentication"_s))
+    const QString words = reasonInWords(reason);
+    QString message = u"Não foi possível ligar ao servidor de bases de dados «%1» (base de dados «%2»)%3.\n"_s
+                          .arg(where.server(), where.database, words.isEmpty() ? QString() : u": "_s + words);
+    if (reason.contains(u"password"_s))
         message += u"Confirme o utilizador e a palavra-passe (variável PGPASSWORD ou o ficheiro «%1»)."_s.arg(postgresPasswordFile());
     else
         message += u"Verifique se o servidor está ligado e se este posto chega a ele pela rede; depois tente de novo."_s;
@@ -268,7 +294,7 @@ public:
                 const bool wasInTransaction = inTransaction;
                 disconnect();
                 if (!retry || wasInTransaction || attempt > 0)
-                    throw EngineError(lostMessage());
+                    throw DatabaseUnavailable(lostMessage());
             }
         }
     }
@@ -345,13 +371,15 @@ namespace {
 // before all are read, the rest is read into memory first (the connection carries one result).
 class PostgresStatement : public BackendStatement {
 public:
-    PostgresStatement(std::shared_ptr<PostgresSession> session, QString sql, bool returnsRowId)
+    PostgresStatement(std::shared_ptr<PostgresSession> session, QString sql, bool returnsRowId,
+                      QList<DeclaredColumn> declared = {})
         : m_session(std::move(session))
         , m_sql(std::move(sql))
         , m_kind(firstWord(m_sql))
         , m_returnsRowId(returnsRowId)
         , m_asksRowId(m_sql.contains(QLatin1StringView(postgresRowColumn), Qt::CaseInsensitive))
         , m_bound(markerCount(m_sql))
+        , m_declared(std::move(declared))
     {
         m_session->statements.insert(this);
         try {
@@ -388,7 +416,7 @@ public:
         if (m_state == State::Idle) {
             if (m_lost) {
                 m_lost = false;
-                throw EngineError(m_session->lostMessage());
+                throw DatabaseUnavailable(m_session->lostMessage());
             }
             start();
             if (m_state == State::Idle)
@@ -433,8 +461,15 @@ public:
 
     QString columnName(int column) const override { return m_columns.value(column).name; }
 
+    // The declared type of a table's own column (as the embedded engine gives it), else the
+    // server's type of the value.
     FieldType columnType(int column, int* size) const override
     {
+        if (m_declared.size() == m_columns.size() && m_declared[column].type != FieldType::Unknown) {
+            if (size)
+                *size = m_declared[column].size;
+            return m_declared[column].type;
+        }
         const Column c = m_columns.value(column);
         return typeFromOid(c.oid, c.length, size);
     }
@@ -615,7 +650,7 @@ private:
         const QSqlError error = m_query->lastError();
         if (!m_session->alive()) {
             m_session->disconnect();
-            throw EngineError(m_session->lostMessage());
+            throw DatabaseUnavailable(m_session->lostMessage());
         }
         if (m_session->inTransaction)
             m_session->transactionFailed = true;
@@ -628,6 +663,7 @@ private:
     bool m_returnsRowId;
     bool m_asksRowId;
     QVariantList m_bound;
+    QList<DeclaredColumn> m_declared;
     std::unique_ptr<QSqlQuery> m_query;
     quint64 m_generation = 0;
     State m_state = State::Idle;
@@ -777,7 +813,7 @@ void PostgresSession::connect()
     QSqlDatabase db = database();
     if (!db.open()) {
         const QSqlError error = db.lastError();
-        throw EngineError(unreachableMessage(where, firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText())));
+        throw DatabaseUnavailable(unreachableMessage(where, firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText())));
     }
     connected = true;
     ++generation;
@@ -785,7 +821,7 @@ void PostgresSession::connect()
         execute(u"SET lock_timeout = %1"_s.arg(busyStepMs));
     } catch (const LostConnection&) {
         disconnect();
-        throw EngineError(lostMessage());
+        throw DatabaseUnavailable(lostMessage());
     }
 }
 
@@ -808,7 +844,7 @@ void PostgresSession::ensureConnected()
     if (!open)
         throw EngineError(u"A base de dados não está aberta."_s);
     if (transactionLost)
-        throw EngineError(lostMessage());
+        throw DatabaseUnavailable(lostMessage());
     if (!connected)
         connect();
 }
@@ -943,13 +979,13 @@ bool PostgresBackend::databaseExists(const QString& location) const
     if (!connection.isOpen()) {
         if (connection.error().contains(u"does not exist"_s) && connection.error().contains(u"database"_s))
             return false;
-        throw EngineError(unreachableMessage(where, connection.error()));
+        throw DatabaseUnavailable(unreachableMessage(where, connection.error()));
     }
     QSqlQuery tables(connection.database());
     if (!tables.exec(u"SELECT count(*) FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
                      u"(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"_s)
         || !tables.next())
-        throw EngineError(unreachableMessage(where, firstLine(tables.lastError().databaseText())));
+        throw DatabaseUnavailable(unreachableMessage(where, firstLine(tables.lastError().databaseText())));
     return tables.value(0).toLongLong() > 0;
 }
 
@@ -978,176 +1014,8 @@ std::unique_ptr<BackendStatement> PostgresBackend::prepare(const QString& native
     static const QStringList prepared{u"select"_s, u"with"_s, u"values"_s, u"insert"_s, u"update"_s, u"delete"_s};
     if (!prepared.contains(firstWord(nativeSql)))
         return std::make_unique<PostgresScript>(m_session, nativeSql);
-    bool returnsRowId = false;
-    const QString sql = completeForCatalog(nativeSql, &returnsRowId);
-    return std::make_unique<PostgresStatement>(m_session, sql, returnsRowId);
-}
-
-// What only the catalog can tell: "select *" lists the columns by their declared spelling without
-// the row identity; an insert without a column list names the table's own columns (the row identity
-// may not be last, after columns were added); an insert returns the row identity it was given.
-QString PostgresBackend::completeForCatalog(const QString& nativeSql, bool* returnsRowId)
-{
-    const QList<SqlToken> tokens = tokenizeSql(nativeSql);
-    auto solid = [&](qsizetype from) {
-        while (from < tokens.size() && tokens[from].kind == SqlToken::Space)
-            ++from;
-        return from;
-    };
-    auto isName = [](const SqlToken& t) { return t.kind == SqlToken::Identifier || t.kind == SqlToken::QuotedIdentifier; };
-    const qsizetype first = solid(0);
-    QHash<qsizetype, QString> replaced; // token index -> text
-    QString appended;
-
-    if (tokens.value(first).isWord("insert")) {
-        const qsizetype into = solid(first + 1);
-        const qsizetype tableAt = solid(into + 1);
-        if (!tokens.value(into).isWord("into") || tableAt >= tokens.size() || !isName(tokens[tableAt]))
-            return nativeSql;
-        const std::optional<Described> table = describe(tokens[tableAt].value(), false);
-        if (!table)
-            return nativeSql;
-        const qsizetype after = solid(tableAt + 1);
-        if (after < tokens.size() && (tokens[after].isWord("values") || tokens[after].isWord("select"))) {
-            QStringList columns;
-            for (const QString& column : table->storedColumns)
-                columns.append(postgresIdentifier(column));
-            replaced.insert(tableAt, tokens[tableAt].text + u" ("_s + columns.join(u", "_s) + u')');
-        }
-        bool returning = false;
-        for (const SqlToken& t : tokens)
-            returning = returning || t.isWord("returning");
-        if (table->hasRowId && !returning) {
-            appended = u" RETURNING "_s + QLatin1StringView(postgresRowColumn);
-            *returnsRowId = true;
-        }
-    } else if (tokens.value(first).isWord("select")) {
-        // The outer select's list: its star items, and whether it groups rows.
-        QList<QPair<qsizetype, qsizetype>> items; // star items: [from, to]
-        qsizetype fromAt = -1;
-        int depth = 0;
-        qsizetype itemStart = first + 1;
-        bool grouped = tokens.value(solid(first + 1)).isWord("distinct");
-        for (qsizetype i = first + 1; i < tokens.size() && fromAt < 0; ++i) {
-            const SqlToken& t = tokens[i];
-            if (t.isSymbol("("))
-                ++depth;
-            else if (t.isSymbol(")"))
-                --depth;
-            if (depth != 0)
-                continue;
-            if (t.kind == SqlToken::Identifier && tokens.value(solid(i + 1)).isSymbol("("))
-                for (const char* aggregate : {"sum", "count", "avg", "min", "max"})
-                    grouped = grouped || t.isWord(aggregate);
-            if (t.isSymbol(",") || t.isWord("from")) {
-                QList<qsizetype> parts;
-                for (qsizetype k = itemStart; k < i; ++k)
-                    if (tokens[k].kind != SqlToken::Space)
-                        parts.append(k);
-                if (!parts.isEmpty() && tokens[parts.last()].isSymbol("*")
-                    && (parts.size() == 1 || (parts.size() == 3 && isName(tokens[parts[0]]) && tokens[parts[1]].isSymbol("."))))
-                    items.append({parts.first(), parts.last()});
-                itemStart = i + 1;
-                if (t.isWord("from"))
-                    fromAt = i;
-            }
-        }
-        if (fromAt < 0)
-            return nativeSql;
-        // Its sources: tables, perhaps with aliases; anything else (a join, a subquery) is left as written.
-        struct Source {
-            QString qualifier; // as written in the statement
-            QString alias;     // its name, for "alias.*"
-            Described table;
-        };
-        QList<Source> sources;
-        static const char* const ends[] = {"where", "group", "order", "having", "limit", "offset", "union", "except",
-                                           "intersect", "for"};
-        auto endsList = [&](qsizetype at) {
-            if (at >= tokens.size() || tokens[at].isSymbol(")") || tokens[at].isSymbol(";"))
-                return true;
-            for (const char* word : ends)
-                if (tokens[at].isWord(word))
-                    return true;
-            return false;
-        };
-        qsizetype i = solid(fromAt + 1);
-        for (;;) {
-            if (i >= tokens.size() || !isName(tokens[i]) || tokens[i].isWord("lateral"))
-                return nativeSql;
-            const std::optional<Described> table = describe(tokens[i].value(), false);
-            if (!table)
-                return nativeSql;
-            Source source{tokens[i].text, tokens[i].value(), *table};
-            i = solid(i + 1);
-            if (i < tokens.size() && tokens[i].isWord("as"))
-                i = solid(i + 1);
-            if (!endsList(i) && isName(tokens[i]) && !tokens[i].isWord("join") && !tokens[i].isWord("natural")
-                && !tokens[i].isWord("inner") && !tokens[i].isWord("left") && !tokens[i].isWord("cross")) {
-                source.qualifier = tokens[i].text;
-                source.alias = tokens[i].value();
-                i = solid(i + 1);
-            }
-            sources.append(source);
-            if (endsList(i))
-                break;
-            if (!tokens[i].isSymbol(","))
-                return nativeSql;
-            i = solid(i + 1);
-        }
-        auto listOf = [&](const Source& source, bool qualified) {
-            QStringList columns;
-            for (int c = 0; c < source.table.info.columns.size(); ++c)
-                columns.append((qualified ? source.qualifier + u'.' : QString()) + postgresIdentifier(source.table.storedColumns[c])
-                               + u" AS \""_s + QString(source.table.info.columns[c].name).replace(u"\""_s, u"\"\""_s) + u'"');
-            return columns.join(u", "_s);
-        };
-        for (const auto& [from, to] : items) {
-            QString expansion;
-            if (from == to) {
-                QStringList all;
-                for (const Source& source : std::as_const(sources))
-                    all.append(listOf(source, sources.size() > 1));
-                expansion = all.join(u", "_s);
-            } else {
-                for (const Source& source : std::as_const(sources))
-                    if (postgresStoredName(source.alias) == postgresStoredName(tokens[from].value()))
-                        expansion = listOf(source, true);
-                if (expansion.isEmpty())
-                    return nativeSql;
-            }
-            replaced.insert(from, expansion);
-            for (qsizetype k = from + 1; k <= to; ++k)
-                replaced.insert(k, QString());
-        }
-        // Rows of one table read without an order come in the order the embedded engine gives them:
-        // by row identity (an autoinc key is the row identity there).
-        for (depth = 0; i < tokens.size() && !grouped; ++i) {
-            if (tokens[i].isSymbol("("))
-                ++depth;
-            else if (tokens[i].isSymbol(")"))
-                --depth;
-            else if (depth == 0 && !tokens[i].isWord("where") && endsList(i))
-                grouped = true; // an order, a grouping, a limit or a union of its own
-        }
-        if (!grouped && sources.size() == 1) {
-            const Source& source = sources.first();
-            QString natural;
-            for (int c = 0; c < source.table.info.columns.size() && natural.isEmpty(); ++c)
-                if (source.table.info.columns[c].type == FieldType::AutoInc)
-                    natural = postgresIdentifier(source.table.storedColumns[c]);
-            if (natural.isEmpty() && source.table.hasRowId)
-                natural = QString::fromLatin1(postgresRowColumn);
-            if (!natural.isEmpty())
-                appended = u" ORDER BY "_s + source.qualifier + u'.' + natural;
-        }
-    } else {
-        return nativeSql;
-    }
-    QString sql;
-    for (qsizetype i = 0; i < tokens.size(); ++i)
-        sql += replaced.contains(i) ? replaced.value(i) : tokens[i].text;
-    return sql.trimmed() + appended;
+    const CompletedSql completed = completeWithCatalog(nativeSql, [this](const QString& table) { return describe(table, false); });
+    return std::make_unique<PostgresStatement>(m_session, completed.sql, completed.returnsRowId, completed.declaredColumns);
 }
 
 BackendStatement& PostgresBackend::catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql)
@@ -1158,7 +1026,7 @@ BackendStatement& PostgresBackend::catalogStatement(std::unique_ptr<BackendState
     return *slot;
 }
 
-std::optional<PostgresBackend::Described> PostgresBackend::describe(const QString& storedName, bool withIndexes)
+std::optional<PostgresTable> PostgresBackend::describe(const QString& storedName, bool withIndexes)
 {
     if (!m_session->open)
         throw EngineError(u"A base de dados não está aberta."_s);
@@ -1172,7 +1040,7 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
         u"FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = a.atttypid WHERE "_s
             + inSchema + u" AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"_s);
     columns.bind(0, stored);
-    Described described;
+    PostgresTable described;
     QHash<QString, QString> declared; // stored column name -> declared spelling
     bool found = false;
     while (columns.next()) {
@@ -1231,7 +1099,7 @@ std::optional<PostgresBackend::Described> PostgresBackend::describe(const QStrin
 
 std::optional<TableInfo> PostgresBackend::describeTable(const QString& storedName)
 {
-    const std::optional<Described> described = describe(storedName, true);
+    const std::optional<PostgresTable> described = describe(storedName, true);
     if (!described)
         return std::nullopt;
     return described->info;
@@ -1321,7 +1189,7 @@ QString PostgresBackend::sequenceOf(const QString& table, const QString& storedC
 
 qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
 {
-    const std::optional<Described> table = describe(storedTable, false);
+    const std::optional<PostgresTable> table = describe(storedTable, false);
     if (!table)
         throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
     for (int c = 0; c < table->info.columns.size(); ++c) {
@@ -1343,7 +1211,7 @@ qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
 // (the hidden row identity's too).
 void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atLeast)
 {
-    const std::optional<Described> table = describe(storedTable, false);
+    const std::optional<PostgresTable> table = describe(storedTable, false);
     if (!table)
         throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
     QList<QPair<QString, qint64>> identities; // stored column, lowest next number
@@ -1389,7 +1257,7 @@ void PostgresBackend::commit()
     };
     if (lost) {
         finish();
-        throw EngineError(session.lostMessage());
+        throw DatabaseUnavailable(session.lostMessage());
     }
     if (session.reading)
         session.reading->readRest();
@@ -1409,7 +1277,7 @@ void PostgresBackend::commit()
     finish();
     if (!alive) {
         session.disconnect();
-        throw EngineError(session.lostMessage());
+        throw DatabaseUnavailable(session.lostMessage());
     }
     // The server answered that it undid the transaction (a deferred failure): nothing was stored.
     throw PostgresSession::errorFor(error, u"COMMIT"_s);

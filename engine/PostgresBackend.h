@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Backend.h"
+#include "engine/PostgresCompletion.h"
 #include "engine/PostgresLocation.h"
 
 #include <memory>
@@ -53,15 +54,9 @@ public:
     QVariant decode(const QVariant& stored, FieldType type) const override;
 
 private:
-    struct Described {
-        TableInfo info;
-        QStringList storedColumns; // as the server names them, in the order of info.columns
-        bool hasRowId = false;
-    };
     // The table's columns (and, when asked, its key and indexes) from the server's catalogs.
-    std::optional<Described> describe(const QString& storedName, bool withIndexes);
+    std::optional<PostgresTable> describe(const QString& storedName, bool withIndexes);
     QString sequenceOf(const QString& table, const QString& storedColumn);
-    QString completeForCatalog(const QString& nativeSql, bool* returnsRowId);
     BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
 
     std::shared_ptr<PostgresSession> m_session;

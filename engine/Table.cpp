@@ -759,6 +759,8 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
     try {
         while (statement.next()) {
         }
+    } catch (const DatabaseUnavailable&) {
+        throw;
     } catch (const EngineError& error) {
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }
@@ -823,6 +825,8 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     try {
         while (statement.next()) {
         }
+    } catch (const DatabaseUnavailable&) {
+        throw;
     } catch (const EngineError& error) {
         throw EngineError(u"Erro ao gravar em «%1»: %2"_s.arg(m_tableName, error.message()));
     }

@@ -215,6 +215,9 @@ private slots:
         QVERIFY(!table.locate(u"NOME"_s, u"zÉ"_s, 0)); // case counts
         QVERIFY(!table.locate(u"NOME"_s, u"an"_s, engine::PartialKey));
         QVERIFY(table.locate(u"NOME"_s, u"AN"_s, engine::PartialKey));
+        // A pattern ignores the case of ASCII letters, as the local engine's LIKE.
+        QCOMPARE(db->select(u"select NOME from CONV where NOME like 'a%' order by NOME"_s),
+                 (QList<QVariantList>{{u"alberto"_s}, {u"ANA"_s}}));
         table.setFilter(u"NOME = 'ana'"_s); // a filter compares as the column does
         QCOMPARE(columnTexts(table, u"NOME"_s), QStringList{u"ANA"_s});
     }
