@@ -180,11 +180,7 @@ int main(int argc, char* argv[])
     QList<tools::TableCount> counts;
     try {
         counts = tools::copyPractice(*source, *target, settings);
-    } catch (const tools::MigrationRefused& refusal) {
-        progress.finish();
-        err << refusal.message() << u'\n';
-        return 1;
-    } catch (const engine::EngineError& error) {
+    } catch (const engine::EngineError& error) { // refused, or failed in the middle: the message says which
         progress.finish();
         err << error.message() << u'\n';
         return 1;
@@ -199,7 +195,7 @@ int main(int argc, char* argv[])
     out << u"Cópia de %1 para %2 em %3 s:\n"_s.arg(displayed(from), displayed(to)).arg(elapsed.elapsed() / 1000.0, 0, 'f', 1);
     out << u"  %1 %2 %3\n"_s.arg(u"Tabela"_s, -int(width)).arg(u"Origem"_s, 12).arg(u"Destino"_s, 12);
     QStringList different;
-    qint64 rows = 0;
+    qint64 total = 0;
     for (const tools::TableCount& count : std::as_const(counts)) {
         out << u"  %1 %2 %3%4\n"_s.arg(count.table, -int(width))
                    .arg(number(count.source), 12)
@@ -207,13 +203,13 @@ int main(int argc, char* argv[])
                    .arg(count.matches() ? QString() : u"  <- diferente"_s);
         if (!count.matches())
             different.append(count.table);
-        rows += count.source;
+        total += count.source;
     }
     if (!different.isEmpty()) {
         out.flush();
         err << u"As contagens da origem e do destino não coincidem em: %1.\n"_s.arg(different.join(u", "_s));
         return 1;
     }
-    out << u"Copiadas %1 tabelas, %2 registos; as contagens coincidem.\n"_s.arg(counts.size()).arg(number(rows));
+    out << u"Copiadas %1 tabelas, %2; as contagens coincidem.\n"_s.arg(counts.size()).arg(rows(total));
     return 0;
 }
