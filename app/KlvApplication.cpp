@@ -179,11 +179,17 @@ void KlvApplication::stopIntegrityCheck()
 void KlvApplication::databaseChecked(const QString& damage)
 {
     stopIntegrityCheck();
-    const QString file = QDir::toNativeSeparators(m_dataModule->Database1().location());
-    const bool insist = m_services.dialogs.confirm(
-        u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
-        u"Feche o programa e reponha a última cópia de segurança desta pasta: o que gravar neste ficheiro pode "
-        u"perder-se ou estragar mais dados.\r\rDeseja continuar a trabalhar neste ficheiro mesmo assim?"_s.arg(file, damage));
+    const QString location = m_dataModule->Database1().location();
+    // A server's database is restored by the server's administrator, not from a folder.
+    const QString question = engine::isServerLocation(location)
+        ? u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
+          u"Feche o programa e peça ao administrador do servidor que reponha a última cópia de segurança: o que "
+          u"gravar nesta base de dados pode perder-se ou estragar mais dados.\r\r"
+          u"Deseja continuar a trabalhar nesta base de dados mesmo assim?"_s
+        : u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
+          u"Feche o programa e reponha a última cópia de segurança desta pasta: o que gravar neste ficheiro pode "
+          u"perder-se ou estragar mais dados.\r\rDeseja continuar a trabalhar neste ficheiro mesmo assim?"_s;
+    const bool insist = m_services.dialogs.confirm(question.arg(QDir::toNativeSeparators(location), damage));
     if (insist)
         return;
     // Nothing more is written: rows being typed are dropped, not saved, and the application ends.

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class PostgresCatalog;
 class PostgresSession;
 
 class PostgresBackend : public Backend {
@@ -46,6 +47,8 @@ public:
     qint64 nextAutoIncrement(const QString& storedTable) override;
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
+    qint64 othersChangeCount() override;
+
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -57,12 +60,10 @@ private:
     // The table's columns (and, when asked, its key and indexes) from the server's catalogs.
     std::optional<PostgresTable> describe(const QString& storedName, bool withIndexes);
     QString sequenceOf(const QString& table, const QString& storedColumn);
-    BackendStatement& catalogStatement(std::unique_ptr<BackendStatement>& slot, const QString& sql);
 
     std::shared_ptr<PostgresSession> m_session;
-    std::unique_ptr<BackendStatement> m_columnsOf;
-    std::unique_ptr<BackendStatement> m_indexesOf;
-    std::unique_ptr<BackendStatement> m_tables;
+    std::unique_ptr<PostgresCatalog> m_catalog;
+    std::unique_ptr<BackendStatement> m_snapshot;
 };
 
 } // namespace engine

@@ -22,7 +22,7 @@ bool isName(const SqlToken& token)
 
 class Completer {
 public:
-    Completer(const QString& sql, const PostgresCatalog& catalog) : m_tokens(tokenizeSql(sql)), m_catalog(catalog) {}
+    Completer(const QString& sql, const PostgresTableLookup& catalog) : m_tokens(tokenizeSql(sql)), m_catalog(catalog) {}
 
     CompletedSql run(const QString& sql)
     {
@@ -314,14 +314,14 @@ private:
     }
 
     Tokens m_tokens;
-    const PostgresCatalog& m_catalog;
+    const PostgresTableLookup& m_catalog;
     QHash<qsizetype, QString> m_replaced; // token index -> text
     QString m_appended;
 };
 
 } // namespace
 
-CompletedSql completeWithCatalog(const QString& nativeSql, const PostgresCatalog& catalog)
+CompletedSql completeWithCatalog(const QString& nativeSql, const PostgresTableLookup& catalog)
 {
     return Completer(nativeSql, catalog).run(nativeSql);
 }

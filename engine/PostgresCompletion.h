@@ -17,7 +17,7 @@ struct PostgresTable {
     QStringList storedColumns; // as the server names them, in the order of info.columns
     bool hasRowId = false;
 };
-using PostgresCatalog = std::function<std::optional<PostgresTable>(const QString& storedName)>;
+using PostgresTableLookup = std::function<std::optional<PostgresTable>(const QString& storedName)>;
 
 struct DeclaredColumn {
     FieldType type = FieldType::Unknown;
@@ -37,6 +37,6 @@ struct CompletedSql {
 // were added) and returns the row identity it was given; rows of one table read without an order
 // come in row-identity order, as the embedded engine gives them; empty values come first in an
 // order, as there. Statements it cannot read are left as written.
-CompletedSql completeWithCatalog(const QString& nativeSql, const PostgresCatalog& catalog);
+CompletedSql completeWithCatalog(const QString& nativeSql, const PostgresTableLookup& catalog);
 
 } // namespace engine

@@ -16,6 +16,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -124,6 +127,46 @@ private slots:
         QCOMPARE(f.texts(DialogCall::Kind::Message), QStringList());
         QCOMPARE(f.dialogs.splashUp, QList<bool>{false});
         QVERIFY(!QFileInfo::exists(empty.filePath(u"klv.sqlite"_s)));
+    }
+
+    // A server that does not answer is told, naming it, and the start ends; an empty database on a
+    // server gets the question a folder without a database gets (this part needs the test server).
+    void serverLocations()
+    {
+        Fixture f;
+        engine::Aliases::define(u"Vizoviv2"_s, u"postgresql://klv@127.0.0.1:1/klv"_s);
+        QVERIFY(!f.start(true));
+        QCOMPARE(f.texts(DialogCall::Kind::Confirm), QStringList());
+        const QStringList told = f.texts(DialogCall::Kind::Message);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(u"«127.0.0.1:1»"_s) && told[0].contains(u"recusou a ligação"_s), qPrintable(told[0]));
+
+        const QString server = qEnvironmentVariable("KLV_TEST_POSTGRES");
+        if (server.isEmpty())
+            QSKIP("KLV_TEST_POSTGRES names no server for the empty database");
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"startup-admin"_s);
+        const QUrl url(server);
+        admin.setHostName(url.host());
+        admin.setPort(url.port());
+        admin.setUserName(url.userName());
+        admin.setDatabaseName(url.path().mid(1));
+        QVERIFY(admin.open());
+        const QString name = u"klv_startup_%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(QSqlQuery(admin).exec(u"CREATE DATABASE "_s + name));
+        QUrl empty = url;
+        empty.setPath(u'/' + name);
+        Fixture g;
+        engine::Aliases::define(u"Vizoviv2"_s, empty.toString());
+        QVERIFY(!g.start(true));
+        QCOMPARE(g.texts(DialogCall::Kind::Message), QStringList());
+        const QStringList asked = g.texts(DialogCall::Kind::Confirm);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains(u"novo consultório"_s) && asked[0].contains(name), qPrintable(asked[0]));
+        QVERIFY(!engine::Connection::databaseExists(empty.toString())); // nothing was made on No
+        QVERIFY(QSqlQuery(admin).exec(u"DROP DATABASE "_s + name + u" WITH (FORCE)"_s));
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"startup-admin"_s);
     }
 
     // A damaged file is told, naming it and what to do; unless the user insists, nothing more is
