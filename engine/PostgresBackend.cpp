@@ -276,12 +276,14 @@ qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
 }
 
 // Rows copied with their own numbers leave the identity's sequence behind: it goes past the highest
-// (the hidden row identity's too).
+// (the hidden row identity's too). The copy's rows are counted for the server's planner at once:
+// until then it reads pages of a large table without its indexes.
 void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atLeast)
 {
     const std::optional<PostgresTable> table = describe(storedTable, false);
     if (!table)
         throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(storedTable, location()));
+    prepare(u"ANALYZE "_s + postgresIdentifier(table->info.name))->next();
     QList<QPair<QString, qint64>> identities; // stored column, lowest next number
     for (int c = 0; c < table->info.columns.size(); ++c)
         if (table->info.columns[c].type == FieldType::AutoInc)
