@@ -1,0 +1,382 @@
+// Tests of klv-migrate: a whole practice copied row for row and value for value, and what it refuses.
+// The targets are of the backend the test process runs on (a directory, or a database on the test server).
+#include "engine/Connection.h"
+#include "engine/EngineError.h"
+#include "tests/support/TestLocation.h"
+#include "tools/DemoDatabase.h"
+#include "tools/PracticeMigration.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Tool = QStringLiteral(KLV_MIGRATE_TOOL);
+
+// A memo as typed at a Windows workstation: accents, the euro sign, tabs, both kinds of line break.
+const QString Memo = u"Alergia à penicilina.\r\nAnestesia: só com vasoconstritor — confirmar.\n\tÇÃÕ ÁÉÍÓÚ ãõç €\r\n"_s;
+
+// A radiograph's bytes: a bitmap header, every byte value, zeros in the middle, and some bulk.
+QByteArray pictureBytes()
+{
+    QByteArray bytes("BM\x00\x00\x36\x00", 6);
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    QRandomGenerator random(42);
+    for (int i = 0; i < 300000; ++i)
+        bytes.append(char(random.bounded(256)));
+    return bytes;
+}
+
+struct Process {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Process runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(Tool, arguments);
+    if (!process.waitForFinished(600000))
+        qFatal("klv-migrate did not end");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A value as text that tells its kind, so that null, empty text and an empty picture all differ,
+// and dates keep their milliseconds.
+QString canonical(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return u"<null>"_s;
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: return u"bytes:"_s + QString::fromLatin1(value.toByteArray().toHex());
+    case QMetaType::QDateTime: return u"moment:"_s + value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+    case QMetaType::QDate: return u"date:"_s + value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return u"time:"_s + value.toTime().toString(u"HH:mm:ss.zzz"_s);
+    case QMetaType::Double: return u"real:"_s + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Bool: return value.toBool() ? u"true"_s : u"false"_s;
+    case QMetaType::QString: return u"text:"_s + value.toString();
+    default: return u"number:"_s + QString::number(value.toLongLong());
+    }
+}
+
+// Every row of a table in the order stored, each value decoded by its column's type.
+QList<QStringList> storedRows(engine::Connection& connection, const engine::TableInfo& info)
+{
+    engine::Backend& backend = connection.backend();
+    QStringList columns;
+    for (const engine::ColumnInfo& column : info.columns)
+        columns.append(backend.quoteIdentifier(column.name));
+    auto statement = backend.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + backend.quoteIdentifier(info.name)
+                                     + u" ORDER BY "_s + backend.rowIdColumn());
+    QList<QStringList> rows;
+    while (statement->next()) {
+        QStringList row;
+        for (int c = 0; c < info.columns.size(); ++c)
+            row.append(canonical(backend.decode(statement->value(c), info.columns[c].type)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The indexes other than the key's own (which one backend lists and another does not).
+QString describeIndexes(const engine::TableInfo& info)
+{
+    QStringList indexes;
+    for (const engine::IndexInfo& index : info.indexes)
+        if (!index.unique || index.fields.join(u',').toLower() != info.primaryKey.join(u',').toLower())
+            indexes.append((index.unique ? u"unique "_s : QString()) + index.name.toLower() + u'('
+                       + index.fields.join(u',').toLower() + u')');
+    indexes.sort();
+    return indexes.join(u"; "_s);
+}
+
+QString describeColumns(const engine::TableInfo& info)
+{
+    QStringList columns;
+    for (const engine::ColumnInfo& column : info.columns)
+        columns.append(u"%1 %2(%3)%4"_s.arg(column.name.toLower(), engine::fieldTypeName(column.type))
+                           .arg(column.size)
+                           .arg(column.notNull ? u" not null"_s : QString()));
+    return columns.join(u", "_s) + u" key "_s + info.primaryKey.join(u',').toLower();
+}
+
+// The target holds the source's tables with the same columns, key and indexes, and the same rows in
+// the same order with the same values.
+void compareDatabases(engine::Connection& source, engine::Connection& target)
+{
+    QStringList sourceTables = source.backend().tableNames();
+    QStringList targetTables = target.backend().tableNames();
+    for (QStringList* names : {&sourceTables, &targetTables}) {
+        for (QString& name : *names)
+            name = name.toLower();
+        names->sort();
+    }
+    QCOMPARE(targetTables, sourceTables);
+    for (const QString& name : std::as_const(sourceTables)) {
+        const engine::TableInfo from = *source.backend().describeTable(name);
+        const std::optional<engine::TableInfo> to = target.backend().describeTable(name);
+        QVERIFY2(to, qPrintable(name));
+        QCOMPARE(describeColumns(*to), describeColumns(from));
+        QCOMPARE(describeIndexes(*to), describeIndexes(from));
+        const QList<QStringList> expected = storedRows(source, from);
+        const QList<QStringList> copied = storedRows(target, *to);
+        QVERIFY2(copied.size() == expected.size(), qPrintable(u"%1: %2 rows, expected %3"_s.arg(name).arg(copied.size()).arg(expected.size())));
+        for (qsizetype r = 0; r < expected.size(); ++r)
+            for (qsizetype c = 0; c < expected[r].size(); ++c)
+                QVERIFY2(copied[r][c] == expected[r][c], qPrintable(u"%1 row %2 column %3: %4, expected %5"_s.arg(name).arg(r)
+                                                                         .arg(from.columns[c].name, copied[r][c].left(80), expected[r][c].left(80))));
+    }
+}
+
+// The values a copy must carry exactly, read back from a copy through the local dialect.
+void checkSpecialValues(engine::Connection& copy)
+{
+    const QList<QVariantList> patient = copy.select(u"select NOME, OUTROS, DNASC, IDADE, MORADA from Klvid where NF = 5000"_s);
+    QCOMPARE(patient.size(), 1);
+    QCOMPARE(patient[0][0].toString(), u"JOSÉ ÁLVARO DA CONCEIÇÃO"_s);
+    QCOMPARE(patient[0][1].toString(), Memo);
+    QCOMPARE(patient[0][2].toDateTime(), QDateTime(QDate(1961, 2, 28), QTime(23, 59, 58, 987)));
+    QCOMPARE(patient[0][3].toInt(), 32767);
+    QVERIFY(patient[0][4].isNull());
+    QVERIFY(copy.select(u"select NF from Klvid where NF = 10"_s).isEmpty());
+
+    const QList<QVariantList> pictures = copy.select(u"select IMAGEM, NOTAS from \"RAIOX.DB\" order by NUMIMG"_s);
+    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures[0][0].toByteArray(), pictureBytes());
+    QCOMPARE(pictures[0][1].toString(), Memo);
+    QVERIFY(pictures[1][0].isNull());
+
+    const QList<QVariantList> task = copy.select(u"select Dia, Hora, Aviso, Temp6 from Tarefa where Medico = 1"_s);
+    QCOMPARE(task.size(), 1);
+    QCOMPARE(task[0][0].toDate(), QDate(2024, 2, 29));
+    QCOMPARE(task[0][1].toTime(), QTime(13, 45, 10, 250));
+    QCOMPARE(task[0][2].toBool(), true);
+    QCOMPARE(task[0][3].toBool(), false);
+
+    // Numbering goes on where the source's would: past the deleted patient 5001, and after the log's last.
+    copy.execute(u"insert into Klvid (NOME) values (:n)"_s, {u"NOVO PACIENTE"_s});
+    QCOMPARE(copy.select(u"select NF from Klvid where NOME = 'NOVO PACIENTE'"_s).value(0).value(0).toInt(), 5002);
+    const int lastLog = copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt();
+    copy.execute(u"insert into \"logs.db\" (app) values ('KLV')"_s);
+    QCOMPARE(copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt(), lastLog + 1);
+}
+
+int rowsIn(engine::Connection& connection)
+{
+    int rows = 0;
+    for (const QString& table : connection.backend().tableNames())
+        rows += connection.select(u"select count(*) from "_s + connection.backend().quoteIdentifier(table)).value(0).value(0).toInt();
+    return rows;
+}
+
+} // namespace
+
+class TestMigrate : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_source;
+
+    std::unique_ptr<engine::Connection> open(const QString& location, const QString& name)
+    {
+        auto connection = engine::Connection::createDefault(name);
+        connection->open(location);
+        return connection;
+    }
+
+private slots:
+    // The demo practice, plus the values a copy most easily spoils: pictures, memos, dates to the
+    // millisecond, empty fields, numbers at the ends of their range, gaps in the numbering.
+    void initTestCase()
+    {
+        QVERIFY(m_source.isValid());
+        auto db = open(m_source.path(), u"MigrateFixture"_s);
+        tools::fillDemoPractice(*db, QDate(2024, 6, 12));
+        db->execute(u"insert into Klvid (NF, NOME, OUTROS, DNASC, IDADE) values (:nf, :nome, :outros, :dnasc, :idade)"_s,
+                    {5000, u"JOSÉ ÁLVARO DA CONCEIÇÃO"_s, Memo, QDateTime(QDate(1961, 2, 28), QTime(23, 59, 58, 987)), 32767});
+        db->execute(u"insert into Klvid (NOME, IDADE) values ('SÓ O NOME', -32768)"_s);
+        db->execute(u"delete from Klvid where NF = 10"_s);
+        db->execute(u"delete from Klvid where NOME = 'SÓ O NOME'"_s); // the last number given is gone
+        db->execute(u"insert into \"RAIOX.DB\" (NFRX, NUMIMG, IMAGEM, NOTAS) values (3, 1, :img, :notas)"_s,
+                    {pictureBytes(), Memo});
+        db->execute(u"insert into \"RAIOX.DB\" (NFRX, NUMIMG, NOTAS) values (3, 2, '')"_s);
+        db->execute(u"insert into Tarefa (Medico, Dia, Hora, Assunto, Texto, Aviso, Temp6, Temp3) "
+                    u"values (1, :dia, :hora, 'Telefonar ao laboratório', :texto, True, False, -2147483648)"_s,
+                    {QDate(2024, 2, 29), QTime(13, 45, 10, 250), Memo});
+        for (int i = 0; i < 30; ++i)
+            db->execute(u"insert into \"logs.db\" (data, app, tabela, accao, descr) values (:d, 'KLV', 'Pacientes', 'gravado', :t)"_s,
+                        {QDateTime(QDate(2024, 6, 12), QTime(9, 0).addMSecs(i * 1234567)), u"Ficha n.º %1"_s.arg(i)});
+        db->execute(u"insert into \"posicao.DB\" (form, t, l, h, w) values (100, 10, 20, 600, 800)"_s);
+        db->execute(u"insert into BDTR (NFTR, DENTE, TRATAMENTO, DATA, honor, CC, CF) values (3, '36', 'RESTAURAÇÃO - CLASSE II', :d, 0.1, -1, 1)"_s,
+                    {QDateTime(QDate(2024, 6, 12), QTime(10, 11, 12, 999))});
+    }
+
+    // To the target and back to a directory: every table, row and value, both ways.
+    void copiesEveryRowAndValue()
+    {
+        TestLocation target;
+        QTemporaryDir back;
+        Process run = runTool({m_source.path(), target.location()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(u"as contagens coincidem"_s), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QRegularExpression(u"Klvid +50 +50"_s)), qPrintable(run.out));
+        run = runTool({target.location(), back.path()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+
+        auto source = open(m_source.path(), u"MigrateSource"_s);
+        auto copy = open(target.location(), u"MigrateCopy"_s);
+        auto copyBack = open(back.path(), u"MigrateBack"_s);
+        for (engine::Connection* connection : {copy.get(), copyBack.get()}) {
+            compareDatabases(*source, *connection);
+            if (QTest::currentTestFailed())
+                return;
+            checkSpecialValues(*connection);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // Nothing is written to a target in which any table holds a row, even one table of one row.
+    void refusesATargetThatHoldsData()
+    {
+        TestLocation target;
+        auto db = open(target.location(), u"MigrateFull"_s);
+        db->execute(u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s);
+        db->execute(u"create table Klvid (NF autoinc, NOME char(50))"_s);
+        db->execute(u"insert into posicao (form) values (100)"_s);
+        const QStringList tablesBefore = db->backend().tableNames();
+        db->close();
+
+        const Process run = runTool({m_source.path(), target.location()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"já tem dados: posicao (1 registo)"_s), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"nada foi escrito"_s), qPrintable(run.err));
+
+        db = open(target.location(), u"MigrateFull"_s);
+        QCOMPARE(db->backend().tableNames(), tablesBefore);
+        QCOMPARE(rowsIn(*db), 1);
+        QCOMPARE(db->describeTable(u"Klvid"_s)->columns.size(), 2);
+    }
+
+    // Tables the target already has without rows (a practice opened once and left empty) are made
+    // again as the source has them.
+    void copiesOverEmptyTables()
+    {
+        TestLocation target;
+        auto db = open(target.location(), u"MigrateEmpty"_s);
+        db->execute(u"create table Klvid (NF autoinc, NOME char(10))"_s);
+        db->close();
+
+        const Process run = runTool({m_source.path(), target.location()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        db = open(target.location(), u"MigrateEmpty"_s);
+        auto source = open(m_source.path(), u"MigrateSource"_s);
+        compareDatabases(*source, *db);
+    }
+
+    // A text longer than its column (the sibling product may write one into the local file): a
+    // directory keeps it whole; a server refuses it, and the message names table, row and column.
+    void textLongerThanItsColumn()
+    {
+        QTemporaryDir source;
+        TestLocation target;
+        {
+            auto db = open(source.path(), u"MigrateLong"_s);
+            db->execute(u"create table notas (codigo char(5), texto memo)"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('ABC', 'curto')"_s);
+            db->execute(u"insert into notas (codigo) values ('ABCDEFGH')"_s);
+        }
+        const Process run = runTool({source.path(), target.location()});
+        auto copy = open(target.location(), u"MigrateLongCopy"_s);
+        if (!onTestServer()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QCOMPARE(copy->select(u"select codigo from notas where texto is null"_s).value(0).value(0).toString(), u"ABCDEFGH"_s);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram gravados) "
+                                  u"não cabe no destino: a coluna codigo tem um texto de 8 caracteres, mais do que os 5 da coluna."_s),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"foram apagadas"_s), qPrintable(run.err));
+        QVERIFY(copy->backend().tableNames().isEmpty());
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString missing = QDir::tempPath() + u"/klv-migrate-sem-pasta-%1"_s.arg(QCoreApplication::applicationPid());
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Utilização: klv-migrate ORIGEM DESTINO"_s;
+        QTest::newRow("one location") << QStringList{missing} << 2 << u"Utilização"_s;
+        QTest::newRow("unknown option") << QStringList{u"--depressa"_s, missing, missing} << 2 << u"Utilização"_s;
+        QTest::newRow("same location") << QStringList{missing, missing + u"/"_s} << 1 << u"a mesma base de dados"_s;
+        QTest::newRow("missing source") << QStringList{missing, missing + u"-destino"_s} << 1 << u"A pasta de origem"_s;
+        QTest::newRow("unreachable server") << QStringList{u"postgresql://klv@127.0.0.1:1/clinica"_s, missing + u"-destino"_s}
+                                            << 1 << u"Não foi possível abrir a origem postgresql://klv@127.0.0.1:1/clinica"_s;
+        QTest::newRow("unreachable target") << QStringList{m_source.path(), u"postgresql://klv@127.0.0.1:1/clinica"_s}
+                                            << 1 << u"Não foi possível abrir o destino postgresql://klv@127.0.0.1:1/clinica"_s;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Process run = runTool(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+        // A refused copy makes no target folder.
+        if (exitCode != 0 && arguments.size() == 2 && !arguments[1].contains(u"://"_s))
+            QVERIFY(!QFileInfo::exists(arguments[1]));
+    }
+
+    // A folder without a database is refused and stays without one.
+    void refusesAFolderWithoutADatabase()
+    {
+        QTemporaryDir empty, target;
+        const Process run = runTool({empty.path(), target.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"não tem uma base de dados do KLV"_s), qPrintable(run.err));
+        QVERIFY(QDir(empty.path()).isEmpty());
+        QVERIFY(QDir(target.path()).isEmpty());
+    }
+
+    // A failure after some tables and part of a table were written says which table, and leaves a
+    // target that a second try accepts and fills.
+    void failureInTheMiddleLeavesTheTargetEmpty()
+    {
+        TestLocation target;
+        auto source = open(m_source.path(), u"MigrateSource"_s);
+        auto copy = engine::Connection::createDefault(u"MigrateCopy"_s);
+        tools::openTarget(*copy, target.location());
+        tools::MigrationSettings settings;
+        settings.rowsPerTransaction = 50;
+        settings.progress = [](const tools::MigrationProgress& progress) {
+            if (progress.table == u"Klvid"_s && progress.copied >= 50)
+                throw engine::EngineError(u"ligação perdida"_s);
+        };
+        try {
+            tools::copyPractice(*source, *copy, settings);
+            QFAIL("the copy went on");
+        } catch (const tools::MigrationFailed& failure) {
+            QCOMPARE(failure.table(), u"Klvid"_s);
+            QVERIFY2(failure.message().contains(u"A cópia falhou na tabela Klvid: ligação perdida"_s), qPrintable(failure.message()));
+            QVERIFY2(failure.message().contains(u"foram apagadas"_s), qPrintable(failure.message()));
+        }
+        QVERIFY(copy->backend().tableNames().isEmpty());
+
+        const QList<tools::TableCount> counts = tools::copyPractice(*source, *copy);
+        QVERIFY(std::all_of(counts.cbegin(), counts.cend(), [](const tools::TableCount& count) { return count.matches(); }));
+        compareDatabases(*source, *copy);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMigrate)
+#include "test_migrate.moc"

@@ -1,0 +1,485 @@
+// Copy of a practice between databases through the engine: schema in the local dialect, rows in pages.
+#include "tools/PracticeMigration.h"
+
+#include "engine/Connection.h"
+#include "engine/Location.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace tools {
+
+namespace {
+
+using engine::Backend;
+using engine::BackendStatement;
+using engine::ColumnInfo;
+using engine::Connection;
+using engine::EngineError;
+using engine::FieldType;
+using engine::TableInfo;
+
+// Rows read from the source per page; pictures are read a few at a time to keep memory small.
+constexpr int PageRows = 2000;
+constexpr int PictureRows = 16;
+// Markers per insert statement (SQLite and PostgreSQL both take far more) and rows per statement.
+constexpr int MarkersPerInsert = 2000;
+constexpr int RowsPerInsert = 100;
+// Bytes held before they are written, and written per transaction, whatever the number of rows.
+constexpr qint64 PendingBytes = 16 * 1024 * 1024;
+constexpr qint64 TransactionBytes = 128 * 1024 * 1024;
+
+// A name as the local dialect reads it: bare when it is a plain name, between double quotes otherwise.
+QString localName(const QString& name)
+{
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    return plain.match(name).hasMatch() ? name : u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+// The column's type in the local dialect; empty for a type the engine does not know.
+QString localType(const ColumnInfo& column)
+{
+    switch (column.type) {
+    // Text without a declared size keeps all of its characters as a memo.
+    case FieldType::String: return column.size > 0 ? u"char(%1)"_s.arg(column.size) : u"memo"_s;
+    case FieldType::SmallInt: return u"smallint"_s;
+    case FieldType::Integer: return u"integer"_s;
+    case FieldType::AutoInc: return u"autoinc"_s;
+    case FieldType::Float: return u"float"_s;
+    case FieldType::DateTime: return u"timestamp"_s;
+    case FieldType::Date: return u"date"_s;
+    case FieldType::Time: return u"time"_s;
+    case FieldType::Boolean: return u"boolean"_s;
+    case FieldType::Memo: return u"memo"_s;
+    case FieldType::Graphic: return u"graphic"_s;
+    case FieldType::Blob: return u"blob"_s;
+    case FieldType::Unknown: break;
+    }
+    return QString();
+}
+
+bool sameFields(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+bool keyIsAutoInc(const TableInfo& info)
+{
+    if (info.primaryKey.size() != 1)
+        return false;
+    const int column = info.columnIndex(info.primaryKey.first());
+    return column >= 0 && info.columns[column].type == FieldType::AutoInc;
+}
+
+QString createTableStatement(const TableInfo& info)
+{
+    QStringList parts;
+    for (const ColumnInfo& column : info.columns)
+        parts.append(localName(column.name) + u' ' + localType(column) + (column.notNull ? u" not null"_s : QString()));
+    // An autoinc column is the row key by itself.
+    if (!info.primaryKey.isEmpty() && !keyIsAutoInc(info)) {
+        QStringList key;
+        for (const QString& field : info.primaryKey)
+            key.append(localName(field));
+        parts.append(u"primary key ("_s + key.join(u", "_s) + u')');
+    }
+    return u"create table "_s + localName(info.name) + u" ("_s + parts.join(u", "_s) + u')';
+}
+
+// The indexes of the table other than its key (the key's own index comes with the table).
+QStringList createIndexStatements(const TableInfo& info)
+{
+    QStringList statements;
+    for (const engine::IndexInfo& index : info.indexes) {
+        if (index.unique && sameFields(index.fields, info.primaryKey))
+            continue;
+        QStringList fields;
+        for (const QString& field : index.fields)
+            fields.append(localName(field));
+        statements.append((index.unique ? u"create unique index "_s : u"create index "_s) + localName(index.name)
+                          + u" on "_s + localName(info.name) + u" ("_s + fields.join(u", "_s) + u')');
+    }
+    return statements;
+}
+
+qint64 countRows(Connection& connection, const QString& storedTable)
+{
+    Backend& backend = connection.backend();
+    auto statement = backend.prepare(u"SELECT count(*) FROM "_s + backend.quoteIdentifier(storedTable));
+    const qint64 rows = statement->next() ? statement->integerValue(0) : 0;
+    statement->reset();
+    return rows;
+}
+
+QString rowsText(qint64 rows)
+{
+    return rows == 1 ? u"1 registo"_s : u"%1 registos"_s.arg(rows);
+}
+
+qint64 storedSize(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: return value.toByteArray().size();
+    case QMetaType::QString: return value.toString().size() * 2;
+    default: return 8;
+    }
+}
+
+// Why a row's value may not fit the target's column: a text longer than the column, an integer
+// out of its range. Empty when every value fits.
+QString misfit(const TableInfo& info, const QVariantList& typedRow)
+{
+    for (int c = 0; c < info.columns.size(); ++c) {
+        const ColumnInfo& column = info.columns[c];
+        const QVariant& value = typedRow[c];
+        if (value.isNull())
+            continue;
+        if (column.type == FieldType::String && column.size > 0 && value.toString().size() > column.size)
+            return u"a coluna %1 tem um texto de %2 caracteres, mais do que os %3 da coluna"_s.arg(column.name)
+                .arg(value.toString().size())
+                .arg(column.size);
+        if (engine::isIntegerType(column.type)
+            && (value.toLongLong() < engine::integerMinimum(column.type) || value.toLongLong() > engine::integerMaximum(column.type)))
+            return u"a coluna %1 tem o número %2, fora do que a coluna guarda (%3 a %4)"_s.arg(column.name)
+                .arg(value.toLongLong())
+                .arg(engine::integerMinimum(column.type))
+                .arg(engine::integerMaximum(column.type));
+    }
+    return QString();
+}
+
+struct SourceTable {
+    TableInfo info;
+    qint64 rows = 0;
+    qint64 nextNumber = 0; // the number the source would give the next row (0: no autoinc)
+};
+
+// One table's rows, read from the source in pages in the order they were stored, written to the
+// target in multi-row inserts, committed every so many rows.
+class TableCopy {
+public:
+    TableCopy(Connection& source, Connection& target, const SourceTable& table, const TableInfo& made,
+              const MigrationSettings& settings, MigrationProgress progress)
+        : m_source(source), m_target(target), m_table(table), m_made(made), m_settings(settings),
+          m_progress(std::move(progress))
+    {
+        const qsizetype columns = std::max<qsizetype>(1, made.columns.size());
+        m_rowsPerInsert = int(std::clamp<qsizetype>(MarkersPerInsert / columns, 1, RowsPerInsert));
+        const bool pictures = std::any_of(made.columns.cbegin(), made.columns.cend(), [](const ColumnInfo& column) {
+            return column.type == FieldType::Graphic || column.type == FieldType::Blob;
+        });
+        m_pageRows = pictures ? PictureRows : PageRows;
+    }
+
+    void run()
+    {
+        Backend& from = m_source.backend();
+        QStringList columns;
+        for (const ColumnInfo& column : m_table.info.columns)
+            columns.append(from.quoteIdentifier(column.name));
+        const QString rowId = from.rowIdColumn();
+        // The row identity is never empty; saying so ("NULLS LAST", the index's own order) keeps a
+        // backend that puts empty values first from sorting the rest of the table for every page.
+        auto page = from.prepare(u"SELECT "_s + rowId + u", "_s + columns.join(u", "_s) + u" FROM "_s
+                                 + from.quoteIdentifier(m_table.info.name) + u" WHERE "_s + rowId + u" > ? ORDER BY "_s
+                                 + rowId + u" NULLS LAST"_s + from.limitClause(m_pageRows));
+        report();
+        m_target.startTransaction();
+        qint64 lastId = std::numeric_limits<qint64>::min();
+        for (;;) {
+            page->bind(0, lastId);
+            int read = 0;
+            while (page->next()) {
+                ++read;
+                lastId = page->integerValue(0);
+                QVariantList row;
+                row.reserve(m_table.info.columns.size());
+                for (int c = 0; c < m_table.info.columns.size(); ++c) {
+                    row.append(from.decode(page->value(c + 1), m_table.info.columns[c].type));
+                    m_pendingBytes += storedSize(row.back());
+                }
+                m_pending.append(row);
+                if (m_pending.size() >= m_rowsPerInsert || m_pendingBytes >= PendingBytes)
+                    flush();
+            }
+            if (read < m_pageRows)
+                break;
+        }
+        flush();
+        m_target.commit();
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        try {
+            if (m_pending.size() == m_rowsPerInsert) {
+                insert(fullInsert(), m_pending);
+            } else {
+                for (const QVariantList& row : std::as_const(m_pending))
+                    insert(singleInsert(), {row});
+            }
+        } catch (const EngineError& error) {
+            throw EngineError(explain(error.message()));
+        }
+        m_copied += m_pending.size();
+        m_transactionRows += m_pending.size();
+        m_transactionBytes += m_pendingBytes;
+        m_pending.clear();
+        m_pendingBytes = 0;
+        if (m_transactionRows >= m_settings.rowsPerTransaction || m_transactionBytes >= TransactionBytes) {
+            m_target.commit();
+            m_target.startTransaction();
+            m_transactionRows = 0;
+            m_transactionBytes = 0;
+        }
+        report();
+    }
+
+    void insert(BackendStatement& statement, const QList<QVariantList>& rows)
+    {
+        const Backend& to = m_target.backend();
+        int marker = 0;
+        for (const QVariantList& row : rows)
+            for (int c = 0; c < row.size(); ++c)
+                statement.bind(marker++, to.encode(row[c], m_made.columns[c].type));
+        while (statement.next()) {
+        }
+    }
+
+    // The failure of an insert, with the row that cannot be stored when one of its values does not fit.
+    QString explain(const QString& message) const
+    {
+        for (qsizetype i = 0; i < m_pending.size(); ++i) {
+            const QString why = misfit(m_made, m_pending[i]);
+            if (!why.isEmpty())
+                return u"O registo n.º %1 (pela ordem em que foram gravados) não cabe no destino: %2.\n%3"_s
+                    .arg(m_copied + i + 1)
+                    .arg(why, message);
+        }
+        return message;
+    }
+
+    QString insertStatement(int rows) const
+    {
+        const Backend& to = m_target.backend();
+        QStringList columns;
+        QStringList markers;
+        for (const ColumnInfo& column : m_made.columns) {
+            columns.append(to.quoteIdentifier(column.name));
+            markers.append(u"?"_s);
+        }
+        const QString tuple = u'(' + markers.join(u", "_s) + u')';
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples.append(tuple);
+        return u"INSERT INTO "_s + to.quoteIdentifier(m_made.name) + u" ("_s + columns.join(u", "_s) + u") VALUES "_s
+            + tuples.join(u", "_s);
+    }
+
+    BackendStatement& fullInsert()
+    {
+        if (!m_fullInsert)
+            m_fullInsert = m_target.backend().prepare(insertStatement(m_rowsPerInsert));
+        return *m_fullInsert;
+    }
+
+    BackendStatement& singleInsert()
+    {
+        if (!m_singleInsert)
+            m_singleInsert = m_target.backend().prepare(insertStatement(1));
+        return *m_singleInsert;
+    }
+
+    void report()
+    {
+        if (!m_settings.progress)
+            return;
+        m_progress.copied = m_copied;
+        m_settings.progress(m_progress);
+    }
+
+    Connection& m_source;
+    Connection& m_target;
+    const SourceTable& m_table;
+    const TableInfo& m_made;
+    const MigrationSettings& m_settings;
+    MigrationProgress m_progress;
+    int m_rowsPerInsert = 1;
+    int m_pageRows = PageRows;
+    std::unique_ptr<BackendStatement> m_fullInsert;
+    std::unique_ptr<BackendStatement> m_singleInsert;
+    QList<QVariantList> m_pending;
+    qint64 m_pendingBytes = 0;
+    qint64 m_copied = 0;
+    qint64 m_transactionRows = 0;
+    qint64 m_transactionBytes = 0;
+};
+
+// Every table of the source with its description and its rows; refuses a source the copy cannot carry.
+QList<SourceTable> describeSource(Connection& source)
+{
+    QList<SourceTable> tables;
+    for (const QString& name : source.backend().tableNames()) {
+        const std::optional<TableInfo> info = source.backend().describeTable(name);
+        if (!info)
+            continue;
+        for (const ColumnInfo& column : info->columns)
+            if (localType(column).isEmpty())
+                throw MigrationRefused(u"A coluna %1 da tabela %2 da origem é de um tipo que o KLV não conhece; "
+                                       u"a cópia não a saberia guardar. Nada foi copiado."_s
+                                           .arg(column.name, info->name));
+        tables.append({*info, countRows(source, info->name), source.backend().nextAutoIncrement(info->name)});
+    }
+    if (tables.isEmpty())
+        throw MigrationRefused(u"A origem «%1» não tem tabelas: não é a base de dados de uma clínica."_s.arg(source.location()));
+    return tables;
+}
+
+void refuseTargetWithData(Connection& target)
+{
+    QStringList full;
+    for (const QString& name : target.backend().tableNames())
+        if (const qint64 rows = countRows(target, name); rows > 0)
+            full.append(u"%1 (%2)"_s.arg(name, rowsText(rows)));
+    if (!full.isEmpty())
+        throw MigrationRefused(u"O destino «%1» já tem dados: %2.\n"
+                               u"A cópia só se faz para uma base de dados vazia; nada foi escrito no destino."_s
+                                   .arg(target.location(), full.join(u", "_s)));
+}
+
+// The table as the target made it must have the source's columns, types and sizes, or values would change.
+void checkSameColumns(const TableInfo& wanted, const TableInfo& made)
+{
+    if (made.columns.size() != wanted.columns.size())
+        throw EngineError(u"O destino fez a tabela com %1 colunas em vez de %2."_s.arg(made.columns.size()).arg(wanted.columns.size()));
+    for (int c = 0; c < wanted.columns.size(); ++c) {
+        const ColumnInfo& a = wanted.columns[c];
+        const ColumnInfo& b = made.columns[c];
+        if (a.name.compare(b.name, Qt::CaseInsensitive) != 0 || a.type != b.type
+            || (a.type == FieldType::String && a.size != b.size))
+            throw EngineError(u"O destino fez a coluna %1 (%2 %3) como %4 (%5 %6)."_s
+                                  .arg(a.name, engine::fieldTypeName(a.type))
+                                  .arg(a.size)
+                                  .arg(b.name, engine::fieldTypeName(b.type))
+                                  .arg(b.size));
+    }
+}
+
+// Runs local statements on the target in one transaction of their own.
+void runInTransaction(Connection& target, const QStringList& statements)
+{
+    target.startTransaction();
+    try {
+        for (const QString& statement : statements)
+            target.execute(statement);
+        target.commit();
+    } catch (...) {
+        target.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+void openSource(Connection& connection, const QString& location)
+{
+    if (!engine::isServerLocation(location) && !QFileInfo(location).isDir())
+        throw MigrationRefused(u"A pasta de origem «%1» não existe."_s.arg(QDir::toNativeSeparators(location)));
+    // Opening a location without a database would make an empty one there.
+    if (!Connection::databaseExists(location))
+        throw MigrationRefused(engine::isServerLocation(location)
+                                   ? u"A base de dados de origem «%1» não existe ou não tem tabelas."_s.arg(location)
+                                   : u"A pasta de origem «%1» não tem uma base de dados do KLV."_s.arg(QDir::toNativeSeparators(location)));
+    connection.open(location);
+}
+
+void openTarget(Connection& connection, const QString& location)
+{
+    if (!engine::isServerLocation(location) && !QDir().mkpath(location))
+        throw EngineError(u"Não foi possível criar a pasta de destino «%1»."_s.arg(QDir::toNativeSeparators(location)));
+    connection.open(location);
+}
+
+QList<TableCount> copyPractice(Connection& source, Connection& target, const MigrationSettings& settings)
+{
+    // One read of the source from start to end, with other writers kept out meanwhile.
+    source.startTransaction();
+    struct SourceRelease {
+        Connection& source;
+        ~SourceRelease()
+        {
+            try {
+                source.rollback();
+            } catch (const EngineError&) {
+            }
+        }
+    } release{source};
+
+    const QList<SourceTable> tables = describeSource(source);
+    refuseTargetWithData(target);
+
+    QList<TableCount> counts;
+    QStringList existing;
+    for (const QString& name : target.backend().tableNames())
+        existing.append(name.toLower());
+    QStringList made;
+    for (int t = 0; t < tables.size(); ++t) {
+        const SourceTable& table = tables[t];
+        const QString& name = table.info.name;
+        try {
+            // A table the target already has is empty (refused otherwise): it is made again as the source has it.
+            QStringList create;
+            if (existing.contains(name.toLower()))
+                create.append(u"drop table "_s + localName(name));
+            create.append(createTableStatement(table.info));
+            made.append(name);
+            runInTransaction(target, create);
+            const std::optional<TableInfo> madeInfo = target.backend().describeTable(name);
+            if (!madeInfo)
+                throw EngineError(u"A tabela não ficou no destino."_s);
+            checkSameColumns(table.info, *madeInfo);
+
+            TableCopy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows}).run();
+            // Indexes are built once the rows are in, which is quicker than keeping them up to date row by row.
+            runInTransaction(target, createIndexStatements(table.info));
+            target.backend().followAutoIncrement(madeInfo->name, table.nextNumber);
+            counts.append({name, table.rows, countRows(target, madeInfo->name)});
+        } catch (const EngineError& error) {
+            if (target.inTransaction()) {
+                try {
+                    target.rollback();
+                } catch (const EngineError&) {
+                }
+            }
+            bool cleaned = true;
+            for (auto it = made.crbegin(); it != made.crend(); ++it) {
+                try {
+                    if (target.backend().describeTable(*it))
+                        target.execute(u"drop table "_s + localName(*it));
+                } catch (const EngineError&) {
+                    cleaned = false;
+                }
+            }
+            const QString outcome = cleaned
+                ? u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s
+                : u"Não foi possível apagar do destino o que já tinha sido copiado: esvazie o destino antes de tentar de novo."_s;
+            throw MigrationFailed(name, u"A cópia falhou na tabela %1: %2\n%3"_s.arg(name, error.message(), outcome));
+        }
+    }
+    return counts;
+}
+
+} // namespace tools
