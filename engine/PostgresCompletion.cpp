@@ -274,7 +274,8 @@ private:
     }
 
     // The items of an order from at: empty values first when ascending, last when descending, as
-    // the embedded engine orders them. Returns where the order ends.
+    // the embedded engine orders them (the row identity, never empty, as it is). Returns where the
+    // order ends.
     qsizetype placeEmptyValuesFirst(qsizetype at)
     {
         int depth = 0;
@@ -282,7 +283,8 @@ private:
         bool descending = false;
         bool placed = false;
         auto closeItem = [&] {
-            if (lastSolid >= 0 && !placed)
+            // The row identity is never empty, and the indexes end with it in its plain order.
+            if (lastSolid >= 0 && !placed && m_tokens[lastSolid].value() != QLatin1StringView(postgresRowColumn))
                 m_replaced.insert(lastSolid, m_tokens[lastSolid].text + (descending ? u" NULLS LAST"_s : u" NULLS FIRST"_s));
             lastSolid = -1;
             descending = false;
