@@ -52,35 +52,6 @@ bool isName(const SqlToken& token)
     return token.kind == SqlToken::Identifier || token.kind == SqlToken::QuotedIdentifier;
 }
 
-qsizetype nextSolid(const Tokens& tokens, qsizetype from, qsizetype end = -1)
-{
-    if (end < 0)
-        end = tokens.size();
-    while (from < end && tokens[from].kind == SqlToken::Space)
-        ++from;
-    return from;
-}
-
-qsizetype closingParen(const Tokens& tokens, qsizetype open)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < tokens.size(); ++i) {
-        if (tokens[i].isSymbol("("))
-            ++depth;
-        else if (tokens[i].isSymbol(")") && --depth == 0)
-            return i;
-    }
-    throw EngineError(u"Parêntesis por fechar na instrução SQL."_s);
-}
-
-QString joinText(const Tokens& tokens, qsizetype from, qsizetype to)
-{
-    QString text;
-    for (qsizetype i = from; i < to; ++i)
-        text += tokens[i].text;
-    return text;
-}
-
 // The ranges [from, to) between the commas at the outer level of a bracketed list.
 QList<QPair<qsizetype, qsizetype>> listParts(const Tokens& tokens, qsizetype from, qsizetype to)
 {
@@ -99,12 +70,6 @@ QList<QPair<qsizetype, qsizetype>> listParts(const Tokens& tokens, qsizetype fro
     }
     parts.append({start, to});
     return parts;
-}
-
-bool isAggregate(const SqlToken& token)
-{
-    return token.isWord("sum") || token.isWord("count") || token.isWord("avg") || token.isWord("min")
-        || token.isWord("max");
 }
 
 // A table name at tokens[at] ("logs.db", RAIOX.DB, Klvid): its declared spelling without extension,

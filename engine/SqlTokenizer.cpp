@@ -94,4 +94,39 @@ QList<SqlToken> tokenizeSql(const QString& sql)
     return tokens;
 }
 
+qsizetype nextSolid(const QList<SqlToken>& tokens, qsizetype from, qsizetype end)
+{
+    if (end < 0)
+        end = tokens.size();
+    while (from < end && tokens[from].kind == SqlToken::Space)
+        ++from;
+    return from;
+}
+
+qsizetype closingParen(const QList<SqlToken>& tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < tokens.size(); ++i) {
+        if (tokens[i].isSymbol("("))
+            ++depth;
+        else if (tokens[i].isSymbol(")") && --depth == 0)
+            return i;
+    }
+    throw EngineError(u"Parêntesis por fechar na instrução SQL."_s);
+}
+
+QString joinText(const QList<SqlToken>& tokens, qsizetype from, qsizetype to)
+{
+    QString text;
+    for (qsizetype i = from; i < to; ++i)
+        text += tokens[i].text;
+    return text;
+}
+
+bool isAggregate(const SqlToken& token)
+{
+    return token.isWord("sum") || token.isWord("count") || token.isWord("avg") || token.isWord("min")
+        || token.isWord("max");
+}
+
 } // namespace engine

@@ -18,4 +18,14 @@ struct SqlToken {
 // Throws EngineError on an unterminated string or quoted name.
 QList<SqlToken> tokenizeSql(const QString& sql);
 
+// Helpers of the dialect translators.
+// Index of the next token from `from` that is not a space, or end (tokens.size() when end < 0).
+qsizetype nextSolid(const QList<SqlToken>& tokens, qsizetype from, qsizetype end = -1);
+// Index of the ')' that closes the '(' at open; throws EngineError when it is missing.
+qsizetype closingParen(const QList<SqlToken>& tokens, qsizetype open);
+// The text of tokens [from, to), as written.
+QString joinText(const QList<SqlToken>& tokens, qsizetype from, qsizetype to);
+// sum, count, avg, min or max.
+bool isAggregate(const SqlToken& token);
+
 } // namespace engine

@@ -16,41 +16,6 @@ QString quoted(const QString& name)
     return u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-// Index of the next token that is not a space, or tokens.size().
-qsizetype nextSolid(const QList<SqlToken>& tokens, qsizetype from)
-{
-    while (from < tokens.size() && tokens[from].kind == SqlToken::Space)
-        ++from;
-    return from;
-}
-
-// Index of the ')' that closes the '(' at open.
-qsizetype closingParen(const QList<SqlToken>& tokens, qsizetype open)
-{
-    int depth = 0;
-    for (qsizetype i = open; i < tokens.size(); ++i) {
-        if (tokens[i].isSymbol("("))
-            ++depth;
-        else if (tokens[i].isSymbol(")") && --depth == 0)
-            return i;
-    }
-    throw EngineError(u"Parêntesis por fechar na instrução SQL."_s);
-}
-
-QString joinText(const QList<SqlToken>& tokens, qsizetype from, qsizetype to)
-{
-    QString text;
-    for (qsizetype i = from; i < to; ++i)
-        text += tokens[i].text;
-    return text;
-}
-
-bool isAggregate(const SqlToken& token)
-{
-    return token.isWord("sum") || token.isWord("count") || token.isWord("avg") || token.isWord("min")
-        || token.isWord("max");
-}
-
 // Maps a local column type starting at tokens[i]; returns the SQLite text and sets end past it.
 QString columnType(const QList<SqlToken>& tokens, qsizetype i, qsizetype* end)
 {
