@@ -194,7 +194,7 @@ void KlvApplication::databaseChecked(const QString& damage)
         return;
     // Nothing more is written: rows being typed are dropped, not saved, and the application ends.
     try {
-        m_dataModule->Database1().execute(u"PRAGMA query_only = ON"_s);
+        m_dataModule->Database1().refuseWrites();
     } catch (const engine::EngineError&) {
     }
     m_mainWindow->hide();

@@ -131,6 +131,12 @@ bool Connection::isSchemaStatement(const QString& nativeSql)
     return false;
 }
 
+// The local dialect's statement for it; each backend's translator makes it its own.
+void Connection::refuseWrites()
+{
+    execute(u"PRAGMA query_only = ON"_s);
+}
+
 int Connection::execute(const QString& localSql, const QVariantList& params)
 {
     const TranslatedSql translated = translate(localSql);

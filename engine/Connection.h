@@ -52,6 +52,10 @@ public:
     // running whileWaiting between tries; then they fail with a message that says so.
     void setBusyWait(int totalMs, std::function<void()> whileWaiting);
 
+    // From now on every write on this connection is refused (a damaged database the user will not
+    // work in); reads go on.
+    void refuseWrites();
+
     // Runs one statement of the local dialect with parameters bound by position.
     // Returns the number of rows written.
     int execute(const QString& localSql, const QVariantList& params = {});

@@ -188,11 +188,9 @@ public:
         for (const ColumnInfo& column : m_table.info.columns)
             columns.append(from.quoteIdentifier(column.name));
         const QString rowId = from.rowIdColumn();
-        // The row identity is never empty; saying so ("NULLS LAST", the index's own order) keeps a
-        // backend that puts empty values first from sorting the rest of the table for every page.
         auto page = from.prepare(u"SELECT "_s + rowId + u", "_s + columns.join(u", "_s) + u" FROM "_s
                                  + from.quoteIdentifier(m_table.info.name) + u" WHERE "_s + rowId + u" > ? ORDER BY "_s
-                                 + rowId + u" NULLS LAST"_s + from.limitClause(m_pageRows));
+                                 + rowId + from.limitClause(m_pageRows));
         report();
         m_target.startTransaction();
         qint64 lastId = std::numeric_limits<qint64>::min();
