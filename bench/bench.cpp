@@ -207,6 +207,17 @@ std::unique_ptr<engine::Connection> openConnection(const QString& location)
 
 // ---- databases --------------------------------------------------------------------------------
 
+// Generates the practice at location, saying how long it took.
+void generateTimed(const QString& location, int patients, int treatments, quint64 seed)
+{
+    std::printf("generating %d patients and %d treatments in %s ... ", patients, treatments, qPrintable(location));
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    bench::generateDatabase(location, {patients, treatments, seed});
+    std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+}
+
 // The database directory for a size under base, generated unless a complete one is already there.
 QString ensureDatabase(const QString& base, int patients, int treatments, quint64 seed)
 {
@@ -219,12 +230,7 @@ QString ensureDatabase(const QString& base, int patients, int treatments, quint6
     // A database without the marker was left by an interrupted generation: start again.
     for (const QString& file : {u"klv.sqlite"_s, u"klv.sqlite-wal"_s, u"klv.sqlite-shm"_s})
         QFile::remove(QDir(directory).absoluteFilePath(file));
-    std::printf("generating %d patients and %d treatments in %s ... ", patients, treatments, qPrintable(directory));
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    bench::generateDatabase(directory, {patients, treatments, seed});
-    std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+    generateTimed(directory, patients, treatments, seed);
     QFile file(marker);
     if (!file.open(QIODevice::WriteOnly))
         throw engine::EngineError(u"Não foi possível escrever «%1»."_s.arg(marker));
@@ -279,12 +285,7 @@ QString ensureServerDatabase(const QString& server, int patients, int treatments
                 throw engine::EngineError(u"A base de dados «%1» tem outros dados; apague-a no servidor."_s.arg(name));
         }
     }
-    std::printf("generating %d patients and %d treatments in %s ... ", patients, treatments, qPrintable(name));
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    bench::generateDatabase(name, {patients, treatments, seed});
-    std::printf("%.1f s\n", double(timer.elapsed()) / 1000.0);
+    generateTimed(name, patients, treatments, seed);
     return name;
 }
 

@@ -149,6 +149,18 @@ QString DataModule::componentName(const engine::Dataset& component)
     return component.name();
 }
 
+bool DataModule::attempt(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const engine::Abort&) {
+    } catch (const EngineError& error) {
+        m_dialogs.message(error.message());
+    }
+    return false;
+}
+
 bool DataModule::OpenDataComponent(engine::Dataset& component)
 {
     try {

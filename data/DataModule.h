@@ -56,6 +56,9 @@ public:
     engine::Connection& Database1() { return *m_connection; }
     platform::Dialogs& dialogs() { return m_dialogs; }
     platform::Clock& clock() { return m_clock; }
+    // Runs operation for a window: a handler's abort ends it silently, an engine error is told in a
+    // message. False when it did not run to its end.
+    bool attempt(const std::function<void()>& operation);
 
     // Components, named by their role.
     engine::Table Table1;         // Klvid, the patients

@@ -215,18 +215,6 @@ void TaskManager::buildControls()
     layout->addLayout(editors, 2);
 }
 
-bool TaskManager::guard(const std::function<void()>& operation)
-{
-    try {
-        operation();
-        return true;
-    } catch (const engine::Abort&) {
-    } catch (const engine::EngineError& error) {
-        m_data.dialogs().message(error.message());
-    }
-    return false;
-}
-
 // The date box follows the current task; a blank day shows as the zero date.
 void TaskManager::showDay(const QDate& day)
 {
@@ -239,7 +227,7 @@ void TaskManager::showDay(const QDate& day)
 
 void TaskManager::DBLookupComboBox1DropDown()
 {
-    guard([this] { m_data.TableT.close(); });
+    m_data.attempt([this] { m_data.TableT.close(); });
 }
 
 void TaskManager::DBLookupComboBox1CloseUp()
@@ -271,7 +259,7 @@ void TaskManager::ApplyTaskFilter()
     QString filter = u"medico ="_s + QString::number(m_doctor);
     if (SpeedButton1->isChecked())
         filter += u" and dia >= "_s + engine::regionalDateText(m_data.clock().today());
-    guard([&] {
+    m_data.attempt([&] {
         engine::Table& tasks = m_data.TableT;
         tasks.setFilter(filter);
         tasks.setFiltered(true);
@@ -296,7 +284,7 @@ void TaskManager::SpeedButton2Click()
 void TaskManager::DateTimePicker1Change()
 {
     const QDate day = DateTimePicker1->date();
-    guard([&] {
+    m_data.attempt([&] {
         engine::Table& tasks = m_data.TableT;
         if (!tasks.isEditing())
             tasks.edit();
@@ -315,7 +303,7 @@ void TaskManager::Timer1Timer()
     const QDateTime now = m_data.clock().now();
     const QTime minute(now.time().hour(), now.time().minute());
     bool found = false;
-    guard([&] {
+    m_data.attempt([&] {
         const engine::Field& doctor = tasks.fieldByName(u"Medico"_s);
         const engine::Field& day = tasks.fieldByName(u"Dia"_s);
         const engine::Field& hour = tasks.fieldByName(u"Hora"_s);
@@ -339,7 +327,7 @@ void TaskManager::Timer1Timer()
 void TaskManager::closeEvent(QCloseEvent* event)
 {
     // A task being typed is saved; when the save is refused the window stays, with the row as typed.
-    const bool saved = guard([this] {
+    const bool saved = m_data.attempt([this] {
         if (m_data.TableT.isEditing())
             m_data.TableT.post();
     });

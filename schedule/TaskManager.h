@@ -71,7 +71,6 @@ private:
     void FormCreate();
     void buildControls();
     void showDay(const QDate& day);
-    bool guard(const std::function<void()>& operation);
 
     data::DataModule& m_data;
     platform::Sound& m_sound;

@@ -99,18 +99,6 @@ AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> ref
 
 AdvancedSearch::~AdvancedSearch() = default;
 
-bool AdvancedSearch::guard(const std::function<void()>& operation)
-{
-    try {
-        operation();
-        return true;
-    } catch (const engine::Abort&) {
-    } catch (const engine::EngineError& error) {
-        m_data.dialogs().message(error.message());
-    }
-    return false;
-}
-
 void AdvancedSearch::notFound(const QString& text)
 {
     platform::Dialogs& dialogs = m_data.dialogs();
@@ -133,7 +121,7 @@ void AdvancedSearch::PesquisaJa()
     QList<QVariantList> rows;
     // The patients whose name holds the text as a run of characters, case included, in file-number
     // order, at most 5,000 of them. Filtering in the statement keeps the search fast on large tables.
-    const bool read = text.isEmpty() || guard([&] {
+    const bool read = text.isEmpty() || m_data.attempt([&] {
         engine::Connection& database = m_data.Database1();
         const engine::Backend& backend = database.backend();
         const engine::SqlCondition holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
@@ -158,7 +146,7 @@ void AdvancedSearch::PesquisaJa()
 
     if (m_matches[0] != 0) {
         engine::Table& patients = m_data.Table1;
-        guard([&] {
+        m_data.attempt([&] {
             if (patients.indexFieldNames() != u"NF" || !patients.indexName().isEmpty())
                 patients.setIndexFieldNames(u"NF"_s);
             patients.locate(u"NF"_s, m_matches[0]);
@@ -176,7 +164,7 @@ void AdvancedSearch::BitBtn3Click()
         ++m_cursor;
     const qint64 number = m_matches[m_cursor];
     if (number != 0)
-        guard([&] { m_data.Table1.locate(u"NF"_s, number); });
+        m_data.attempt([&] { m_data.Table1.locate(u"NF"_s, number); });
     if (number == 0 || m_matches[m_cursor + 1] == 0)
         BitBtn3->setEnabled(false);
     if (m_refreshCurrentPatient)
@@ -191,7 +179,7 @@ void AdvancedSearch::PesquisaExacta()
     const QString orderFields = patients.indexFieldNames();
     const QString orderIndex = patients.indexName();
     bool found = false;
-    const bool searched = guard([&] {
+    const bool searched = m_data.attempt([&] {
         patients.setIndexFieldNames(u"NF"_s);
         // Text that is not a whole number is refused by the field with its invalid-value error.
         found = patients.findKey({Edit2->text().trimmed()});
@@ -201,7 +189,7 @@ void AdvancedSearch::PesquisaExacta()
         BitBtn3->setEnabled(false);
     }
     // The order comes back, on the same row, whether or not the number was found or accepted.
-    guard([&] {
+    m_data.attempt([&] {
         if (!orderIndex.isEmpty())
             patients.setIndexName(orderIndex);
         else

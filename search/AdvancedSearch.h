@@ -61,7 +61,6 @@ private:
     void notFound(const QString& text);
     void Edit1Enter(QLineEdit* field);
     void Edit1Exit(QLineEdit* field);
-    bool guard(const std::function<void()>& operation);
 
     data::DataModule& m_data;
     std::function<void()> m_refreshCurrentPatient;

@@ -8,9 +8,6 @@
 #include "chart/ChartWindows.h"
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
-#include "platform/HelpViewer.h"
-#include "platform/Links.h"
-#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "report/ReportOutput.h"
@@ -18,6 +15,7 @@
 #include "reports/LegendPicture.h"
 #include "reports/PrintoutWindow.h"
 #include "reports/TextExport.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/PdfProbe.h"
 #include "tests/support/TestDatabase.h"
 
@@ -512,17 +510,11 @@ private slots:
 
     void toggledFromTheMainWindow()
     {
-        TestDatabase db;
-        db.addPatient(u"ANA"_s);
-        platform::ScriptedDialogs dialogs;
-        platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
-        platform::RecordingLinks links;
-        platform::RecordingHelpViewer help;
-        platform::RecordingSound sound;
-        platform::RecordingImagingTransport imaging;
-        app::KlvApplication klv({dialogs, clock, links, help, sound, imaging});
-        QVERIFY(klv.startUp(false));
-        app::MainWindow& main = klv.mainWindow();
+        AppFixture f;
+        f.db.addPatient(u"ANA"_s);
+        QVERIFY(f.start());
+        app::KlvApplication& klv = *f.klv;
+        app::MainWindow& main = f.main();
         PrintoutWindow& printout = klv.printout();
         QTemporaryDir pdfs;
         report::PdfFolderOutput output(pdfs.path());
