@@ -1,6 +1,7 @@
 // The seam between the engine and a database server or library: SQLite now, PostgreSQL later.
 #pragma once
 
+#include "engine/BoundSql.h"
 #include "engine/FieldType.h"
 #include "engine/TableInfo.h"
 
@@ -39,12 +40,6 @@ public:
     virtual ~IntegrityCheck() = default;
     virtual QString run() = 0; // empty when the database is sound; otherwise the first damage found
     virtual void cancel() = 0;
-};
-
-// A condition in the backend's SQL and the values of its markers, in order.
-struct SqlCondition {
-    QString sql;
-    QVariantList binds;
 };
 
 // A statement in the local dialect, turned into the backend's SQL.
@@ -89,12 +84,12 @@ public:
     // Rows whose column begins with text (whole: equals it) ignoring the case of letters, accented
     // ones included. Several conditions may share the work; they follow each other in the column's
     // stored order, so the first that holds a match holds the first match in that order.
-    virtual QList<SqlCondition> startsWithIgnoringCase(const QString& column, const QString& text,
+    virtual QList<BoundSql> startsWithIgnoringCase(const QString& column, const QString& text,
                                                        bool whole) const = 0;
     // Case and accents counting: begins with text, equals text, holds text anywhere.
-    virtual SqlCondition startsWith(const QString& column, const QString& text) const = 0;
-    virtual SqlCondition equalsExactly(const QString& column, const QString& text) const = 0;
-    virtual SqlCondition contains(const QString& column, const QString& text) const = 0;
+    virtual BoundSql startsWith(const QString& column, const QString& text) const = 0;
+    virtual BoundSql equalsExactly(const QString& column, const QString& text) const = 0;
+    virtual BoundSql contains(const QString& column, const QString& text) const = 0;
 
     // The number the next row stored in storedTable gets in its autoinc column (0 when it has none):
     // above every number given so far, even to rows since deleted.

@@ -94,6 +94,18 @@ BackendStatement& Connection::cached(const QString& nativeSql)
     return **it;
 }
 
+BackendStatement& Connection::prepared(const BoundSql& nativeSql)
+{
+    BackendStatement& statement = cached(nativeSql.sql);
+    if (statement.parameterCount() != nativeSql.binds.size())
+        throw EngineError(u"A instrução tem %1 parâmetros e %2 valores: %3"_s.arg(statement.parameterCount())
+                              .arg(nativeSql.binds.size())
+                              .arg(nativeSql.sql));
+    for (int i = 0; i < nativeSql.binds.size(); ++i)
+        statement.bind(i, nativeSql.binds[i]);
+    return statement;
+}
+
 void Connection::forgetStatements()
 {
     m_statements.clear();

@@ -67,6 +67,9 @@ public:
 
     // A prepared statement in the backend's SQL, kept for the life of the connection.
     BackendStatement& cached(const QString& nativeSql);
+    // The same, ready to run with the values bound to their markers. Throws EngineError when the
+    // statement's markers and the values differ in number.
+    BackendStatement& prepared(const BoundSql& nativeSql);
     // A local statement in the backend's SQL, translated once.
     const TranslatedSql& translate(const QString& localSql);
     static bool isSchemaStatement(const QString& nativeSql);

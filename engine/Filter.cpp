@@ -208,11 +208,11 @@ private:
     int m_terms = 0;
 };
 
-void render(const FilterNode& node, const Backend& backend, CompiledFilter& out);
+void render(const FilterNode& node, const Backend& backend, BoundSql& out);
 
 // A chain of one operator, "a OR b OR c", written flat: nested brackets would soon exceed the depth
 // the database's parser allows.
-void renderChain(const FilterNode& node, FilterNode::Kind kind, const Backend& backend, CompiledFilter& out)
+void renderChain(const FilterNode& node, FilterNode::Kind kind, const Backend& backend, BoundSql& out)
 {
     if (node.kind != kind) {
         render(node, backend, out);
@@ -223,7 +223,7 @@ void renderChain(const FilterNode& node, FilterNode::Kind kind, const Backend& b
     renderChain(*node.right, kind, backend, out);
 }
 
-void render(const FilterNode& node, const Backend& backend, CompiledFilter& out)
+void render(const FilterNode& node, const Backend& backend, BoundSql& out)
 {
     switch (node.kind) {
     case FilterNode::And:
@@ -259,9 +259,9 @@ std::unique_ptr<FilterNode> parseFilter(const QString& text, const TableInfo& ta
     return Parser(text, table).parse();
 }
 
-CompiledFilter compileFilter(const QString& text, const TableInfo& table, const Backend& backend)
+BoundSql compileFilter(const QString& text, const TableInfo& table, const Backend& backend)
 {
-    CompiledFilter out;
+    BoundSql out;
     render(*parseFilter(text, table), backend, out);
     return out;
 }

@@ -1,6 +1,7 @@
 // Condition texts of filters: parsed into an expression tree and rendered as SQL with bound values.
 #pragma once
 
+#include "engine/BoundSql.h"
 #include "engine/TableInfo.h"
 
 #include <QString>
@@ -28,15 +29,10 @@ struct FilterNode {
 inline constexpr int MaxFilterDepth = 32;
 inline constexpr int MaxFilterTerms = 500;
 
-struct CompiledFilter {
-    QString sql;         // a condition for a WHERE clause
-    QVariantList binds;  // in stored form
-};
-
 // Parses a condition such as "Activo = 'True'", "CF = 1 or CF = 0", "medico =3 and dia >= 12-12-2026"
 // or "NOME>='A' AND NOME<='D'" over the columns of a table. Throws EngineError naming the text when
 // it does not parse, names an unknown field or a memo, or holds a value that does not fit its field.
 std::unique_ptr<FilterNode> parseFilter(const QString& text, const TableInfo& table);
-CompiledFilter compileFilter(const QString& text, const TableInfo& table, const Backend& backend);
+BoundSql compileFilter(const QString& text, const TableInfo& table, const Backend& backend);
 
 } // namespace engine

@@ -213,7 +213,7 @@ QString PostgresBackend::limitClause(int rows) const
 // The column's own index gives the range (everything from the text up to the text followed by the
 // highest character the collation knows); the first characters, compared under the same collation,
 // decide.
-QList<SqlCondition> PostgresBackend::startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const
+QList<BoundSql> PostgresBackend::startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const
 {
     const QString collated = column + textCollation();
     if (text.isEmpty())
@@ -226,17 +226,17 @@ QList<SqlCondition> PostgresBackend::startsWithIgnoringCase(const QString& colum
              {text, text, text}}};
 }
 
-SqlCondition PostgresBackend::startsWith(const QString& column, const QString& text) const
+BoundSql PostgresBackend::startsWith(const QString& column, const QString& text) const
 {
     return {u"substr("_s + column + u", 1, "_s + QString::number(text.toUcs4().size()) + u") COLLATE \"C\" = ?"_s, {text}};
 }
 
-SqlCondition PostgresBackend::equalsExactly(const QString& column, const QString& text) const
+BoundSql PostgresBackend::equalsExactly(const QString& column, const QString& text) const
 {
     return {column + u" COLLATE \"C\" = ?"_s, {text}};
 }
 
-SqlCondition PostgresBackend::contains(const QString& column, const QString& text) const
+BoundSql PostgresBackend::contains(const QString& column, const QString& text) const
 {
     return {u"strpos("_s + column + u" COLLATE \"C\", ?) > 0"_s, {text}};
 }

@@ -40,10 +40,10 @@ public:
     QString textCollation() const override;
     QString limitClause(int rows) const override;
 
-    QList<SqlCondition> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const override;
-    SqlCondition startsWith(const QString& column, const QString& text) const override;
-    SqlCondition equalsExactly(const QString& column, const QString& text) const override;
-    SqlCondition contains(const QString& column, const QString& text) const override;
+    QList<BoundSql> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const override;
+    BoundSql startsWith(const QString& column, const QString& text) const override;
+    BoundSql equalsExactly(const QString& column, const QString& text) const override;
+    BoundSql contains(const QString& column, const QString& text) const override;
     qint64 nextAutoIncrement(const QString& storedTable) override;
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 

@@ -30,10 +30,12 @@ void Query::setSql(const QString& text)
         if (!seen)
             m_params.append({marker, QVariant(), false});
     }
+    m_paramsFromText = true;
 }
 
 Parameter& Query::addParam(const QString& name, const QVariant& value)
 {
+    m_paramsFromText = false;
     m_params.append({name, value, true});
     return m_params.last();
 }
@@ -63,8 +65,13 @@ Query::Prepared Query::prepareBound()
     if (Connection::isSchemaStatement(translated.sql))
         connection().forgetStatements();
     BackendStatement& statement = connection().cached(translated.sql);
-    // Markers bind by position: the i-th marker takes the i-th parameter.
+    // Parameters made from the text bind every marker of their name; added ones bind by position,
+    // the i-th marker taking the i-th parameter.
     for (int i = 0; i < translated.parameterNames.size(); ++i) {
+        if (m_paramsFromText) {
+            statement.bind(i, paramByName(translated.parameterNames[i]).value);
+            continue;
+        }
         if (i >= m_params.size())
             throw EngineError(u"«%1»: falta o valor do parâmetro «%2».\nInstrução: %3"_s.arg(name(), translated.parameterNames[i], m_sql));
         statement.bind(i, m_params[i].value);

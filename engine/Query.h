@@ -1,4 +1,4 @@
-// A statement of the local SQL dialect with :Name parameters bound by position, opened or executed.
+// A statement of the local SQL dialect with :Name parameters, opened or executed.
 #pragma once
 
 #include "engine/Dataset.h"
@@ -18,14 +18,20 @@ class Query : public Dataset {
 public:
     Query(Connection& connection, QString name, QObject* parent = nullptr);
 
-    // Replacing the text closes the query and makes one parameter per :Name marker.
+    // Replacing the text closes the query and makes one parameter per :Name, which binds every marker
+    // of that name.
     void setSql(const QString& text);
     void setSql(const QStringList& lines) { setSql(lines.join(u'\n')); }
     const QString& sql() const { return m_sql; }
 
-    // Parameters bind to the markers in order: the first parameter to the first marker, whatever the names.
+    // Parameters added after clearParams bind to the markers in order: the first parameter to the
+    // first marker, whatever the names.
     QList<Parameter>& params() { return m_params; }
-    void clearParams() { m_params.clear(); }
+    void clearParams()
+    {
+        m_params.clear();
+        m_paramsFromText = false;
+    }
     Parameter& addParam(const QString& name, const QVariant& value);
     Parameter& paramByName(const QString& name);
     void setParam(const QString& name, const QVariant& value);
@@ -53,6 +59,7 @@ private:
 
     QString m_sql;
     QList<Parameter> m_params;
+    bool m_paramsFromText = false; // made by setSql: bound by name
     mutable QList<QVector<QVariant>> m_rows;
     mutable bool m_rowsRead = true; // false: opened, rows read at first use
     bool m_hasRows = false;         // seen at opening

@@ -621,31 +621,31 @@ QString SqliteBackend::limitClause(int rows) const
     return u" LIMIT "_s + QString::number(rows);
 }
 
-QList<SqlCondition> SqliteBackend::startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const
+QList<BoundSql> SqliteBackend::startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const
 {
     const QString pattern = caseInsensitiveGlob(text) + (whole ? QString() : u"*"_s);
     const QString matches = column + u" GLOB ?"_s;
     if (text.isEmpty())
         return {{matches, {pattern}}};
     // Ranges of the column's index hold the candidates; the pattern decides.
-    QList<SqlCondition> conditions;
+    QList<BoundSql> conditions;
     const QString range = column + u" >= ? COLLATE NOCASE AND "_s + column + u" < ? COLLATE NOCASE AND "_s + matches;
     for (const auto& [low, high] : prefixRanges(text))
         conditions.append({range, {low, high, pattern}});
     return conditions;
 }
 
-SqlCondition SqliteBackend::startsWith(const QString& column, const QString& text) const
+BoundSql SqliteBackend::startsWith(const QString& column, const QString& text) const
 {
     return {u"substr("_s + column + u", 1, "_s + QString::number(text.size()) + u") = ? COLLATE BINARY"_s, {text}};
 }
 
-SqlCondition SqliteBackend::equalsExactly(const QString& column, const QString& text) const
+BoundSql SqliteBackend::equalsExactly(const QString& column, const QString& text) const
 {
     return {column + u" = ? COLLATE BINARY"_s, {text}};
 }
 
-SqlCondition SqliteBackend::contains(const QString& column, const QString& text) const
+BoundSql SqliteBackend::contains(const QString& column, const QString& text) const
 {
     return {column + u" GLOB ?"_s, {u'*' + caseInsensitiveGlob(text, true) + u'*'}};
 }

@@ -157,7 +157,7 @@ QVariantList Table::masterValues() const
 Table::Where Table::whereClause() const
 {
     Where where;
-    QStringList conditions;
+    QList<BoundSql> conditions;
     if (m_master) {
         const QVariantList values = masterValues();
         if (values.isEmpty()) {
@@ -167,25 +167,22 @@ Table::Where Table::whereClause() const
         for (int i = 0; i < m_detailFields.size(); ++i) {
             const int column = m_info.columnIndex(m_detailFields[i]);
             const FieldType type = column >= 0 ? m_info.columns[column].type : FieldType::Unknown;
-            conditions.append(quoted(m_detailFields[i]) + u" = ?"_s);
-            where.binds.append(connection().backend().encode(values[i], type));
+            conditions.append({quoted(m_detailFields[i]) + u" = ?"_s, {connection().backend().encode(values[i], type)}});
         }
     }
-    if (m_hasFilter) {
-        conditions.append(m_filter.sql);
-        where.binds.append(m_filter.binds);
-    }
-    if (!conditions.isEmpty())
-        where.sql = u" WHERE "_s + conditions.join(u" AND "_s);
+    if (m_hasFilter)
+        conditions.append(m_filter);
+    where.condition = allOf(conditions);
     return where;
 }
 
-// " FROM table WHERE link, filter AND extra" (the WHERE left out when there is no condition).
-QString Table::selectFrom(const Where& where, const QString& extraCondition) const
+// " FROM table WHERE link AND filter AND extra" (the WHERE left out when there is no condition).
+BoundSql Table::selectFrom(const Where& where, const BoundSql& extraCondition) const
 {
-    QString sql = u" FROM "_s + quoted(m_info.name) + where.sql;
-    if (!extraCondition.isEmpty())
-        sql += (where.sql.isEmpty() ? u" WHERE "_s : u" AND "_s) + extraCondition;
+    const BoundSql condition = allOf({where.condition, extraCondition});
+    BoundSql sql = plainSql(u" FROM "_s + quoted(m_info.name));
+    if (!condition.isEmpty())
+        sql += plainSql(u" WHERE "_s) + condition;
     return sql;
 }
 
@@ -195,7 +192,7 @@ void Table::applyFilter(const QString& text, bool filtered)
         m_filter = compileFilter(text, m_info, connection().backend());
         m_hasFilter = true;
     } else {
-        m_filter = CompiledFilter();
+        m_filter = BoundSql();
         m_hasFilter = false;
     }
     if (isActive())
@@ -355,9 +352,7 @@ int Table::countRows() const
     if (where.empty)
         return 0;
     markReading();
-    BackendStatement& statement = connection().cached(u"SELECT count(*)"_s + selectFrom(where));
-    for (int i = 0; i < where.binds.size(); ++i)
-        statement.bind(i, where.binds[i]);
+    BackendStatement& statement = connection().prepared(plainSql(u"SELECT count(*)"_s) + selectFrom(where));
     int count = 0;
     try {
         while (statement.next())
@@ -378,10 +373,8 @@ void Table::loadKeys() const
     const Where where = whereClause();
     if (!where.empty) {
         markReading();
-        BackendStatement& statement = connection().cached(u"SELECT "_s + connection().backend().rowIdColumn()
-                                                          + selectFrom(where) + orderClause());
-        for (int i = 0; i < where.binds.size(); ++i)
-            statement.bind(i, where.binds[i]);
+        BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
+                                                            + selectFrom(where) + plainSql(orderClause()));
         while (statement.next())
             m_keys.append(statement.integerValue(0));
     }
@@ -440,11 +433,9 @@ Table::Run* Table::runAt(int row) const
     return nullptr;
 }
 
-QList<Table::Fetched> Table::fetch(const QString& sql, const QVariantList& binds) const
+QList<Table::Fetched> Table::fetch(const BoundSql& sql) const
 {
-    BackendStatement& statement = connection().cached(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        statement.bind(i, binds[i]);
+    BackendStatement& statement = connection().prepared(sql);
     QList<Fetched> rows;
     const int columnCount = int(m_pageColumns.size());
     while (statement.next()) {
@@ -468,7 +459,7 @@ QHash<qint64, QVector<QVariant>> Table::fetchIds(const QVector<qint64>& ids) con
         QVariantList binds;
         for (int i = 0; i < pageSize; ++i)
             binds.append(from + i < ids.size() ? QVariant(ids[from + i]) : QVariant(qlonglong(-1)));
-        for (const Fetched& row : fetch(sql, binds))
+        for (const Fetched& row : fetch({sql, binds}))
             found.insert(row.id, row.values);
     }
     return found;
@@ -477,29 +468,25 @@ QHash<qint64, QVector<QVariant>> Table::fetchIds(const QVector<qint64>& ids) con
 // The rows after one row in the current order: (order values, row id) greater than its own, with
 // empty values first as the order puts them. The first column's bound leads, so that the order's
 // index gives the range.
-QString Table::afterCondition(const CachedRow& row, qint64 id, QVariantList& binds) const
+BoundSql Table::afterCondition(const CachedRow& row, qint64 id) const
 {
-    QString condition;
+    BoundSql condition;
     QString closing;
     for (const int column : m_orderColumns) {
         const QString name = quoted(m_info.columns[column].name);
         const QVariant value = row.values.value(m_pageSlot[column]);
-        if (value.isNull()) {
-            condition += u'(' + name + u" IS NOT NULL OR ("_s + name + u" IS NULL AND "_s;
-        } else {
-            condition += u'(' + name + u" > ? OR ("_s + name + u" = ? AND "_s;
-            binds << value << value;
-        }
+        if (value.isNull())
+            condition += plainSql(u'(' + name + u" IS NOT NULL OR ("_s + name + u" IS NULL AND "_s);
+        else
+            condition += {u'(' + name + u" > ? OR ("_s + name + u" = ? AND "_s, {value, value}};
         closing += u"))"_s;
     }
-    condition += connection().backend().rowIdColumn() + u" > ?"_s + closing;
-    binds << id;
+    condition += {connection().backend().rowIdColumn() + u" > ?"_s + closing, {id}};
     if (!m_orderColumns.isEmpty()) {
-        const QVariant first = row.values.value(m_pageSlot[m_orderColumns.first()]);
-        if (!first.isNull()) {
-            condition = quoted(m_info.columns[m_orderColumns.first()].name) + u" >= ? AND "_s + condition;
-            binds.prepend(first);
-        }
+        const int first = m_orderColumns.first();
+        const QVariant value = row.values.value(m_pageSlot[first]);
+        if (!value.isNull())
+            condition = BoundSql{quoted(m_info.columns[first].name) + u" >= ? AND "_s, {value}} + condition;
     }
     return condition;
 }
@@ -585,12 +572,9 @@ void Table::fetchAround(int row) const
     if (before || row == 0) {
         // A walk reads on in longer pages.
         const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
-        QVariantList binds = where.binds;
-        QString condition;
-        if (before)
-            condition = afterCondition(before->rows.last(), before->ids.last(), binds);
-        const QList<Fetched> rows = fetch(m_selectList + selectFrom(where, condition) + orderClause() + backend.limitClause(wanted),
-                                          binds);
+        const BoundSql condition = before ? afterCondition(before->rows.last(), before->ids.last()) : BoundSql();
+        const QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
+                                          + plainSql(orderClause() + backend.limitClause(wanted)));
         if (rows.size() < wanted && !after)
             m_count = row + int(rows.size()); // the end of the rows
         if (before)
@@ -613,15 +597,15 @@ void Table::fetchAround(int row) const
     if (m_count >= 0 && after == nullptr && row >= m_count - pageSize) {
         // The last page, read backwards from the end.
         start = std::max(m_count - pageSize, previousEnd);
-        QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause(true)
-                                        + backend.limitClause(m_count - start), where.binds);
+        QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
+                                    + plainSql(orderClause(true) + backend.limitClause(m_count - start)));
         std::reverse(rows.begin(), rows.end());
         addRun(m_count - int(rows.size()), rows);
         return;
     }
     const int wanted = std::min(pageSize, nextStart - start);
-    const QList<Fetched> rows = fetch(m_selectList + selectFrom(where) + orderClause() + backend.limitClause(wanted)
-                                          + u" OFFSET "_s + QString::number(start), where.binds);
+    const QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
+                                      + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s + QString::number(start)));
     addRun(start, rows);
 }
 
@@ -711,8 +695,7 @@ QVariant Table::readLazyValue(int row, int bufferIndex)
     }
     const QString sql = u"SELECT "_s + quoted(m_info.columns[bufferIndex].name) + u" FROM "_s + quoted(m_info.name)
         + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
-    BackendStatement& statement = connection().cached(sql);
-    statement.bind(0, rowIdAt(row));
+    BackendStatement& statement = connection().prepared({sql, {rowIdAt(row)}});
     QVariant value;
     while (statement.next())
         value = statement.value(0);
@@ -752,9 +735,7 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
         QStringList marks(columns.size(), u"?"_s);
         sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
     }
-    BackendStatement& statement = connection().cached(sql);
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i, values[i]);
+    BackendStatement& statement = connection().prepared({sql, values});
     try {
         while (statement.next()) {
         }
@@ -819,10 +800,7 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
         return row;
     const QString sql = u"UPDATE "_s + quoted(m_info.name) + u" SET "_s + assignments.join(u", "_s) + u" WHERE "_s
         + connection().backend().rowIdColumn() + u" = ?"_s;
-    BackendStatement& statement = connection().cached(sql);
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i, values[i]);
-    statement.bind(int(values.size()), QVariant(id));
+    BackendStatement& statement = connection().prepared({sql, values + QVariantList{id}});
     try {
         while (statement.next()) {
         }
@@ -849,8 +827,7 @@ int Table::writeDelete(int row)
     const qint64 id = rowIdAt(row);
     const QString sql = u"DELETE FROM "_s + quoted(m_info.name) + u" WHERE "_s + connection().backend().rowIdColumn()
         + u" = ?"_s;
-    BackendStatement& statement = connection().cached(sql);
-    statement.bind(0, QVariant(id));
+    BackendStatement& statement = connection().prepared({sql, {id}});
     while (statement.next()) {
     }
     const bool current = unchangedSinceRead(); // after the write, as for an insert
@@ -903,15 +880,10 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     if (where.empty)
         return -1;
     const QString column = quoted(field.name());
-    auto firstMatch = [&](const QString& condition, const QVariantList& binds) -> std::optional<qint64> {
-        const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + selectFrom(where, condition)
-            + orderClause() + connection().backend().limitClause(1);
-        BackendStatement& statement = connection().cached(sql);
-        int index = 0;
-        for (const QVariant& value : where.binds)
-            statement.bind(index++, value);
-        for (const QVariant& value : binds)
-            statement.bind(index++, value);
+    auto firstMatch = [&](const BoundSql& condition) -> std::optional<qint64> {
+        BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
+                                                            + selectFrom(where, condition)
+                                                            + plainSql(orderClause() + connection().backend().limitClause(1)));
         std::optional<qint64> id;
         while (statement.next())
             id = statement.integerValue(0);
@@ -923,24 +895,18 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     Backend& backend = connection().backend();
     if (field.type() == FieldType::String && (options & CaseInsensitive) && !value.toString().isEmpty()) {
         const QString text = partial ? value.toString() : field.fitted(value).toString();
-        const QList<SqlCondition> conditions = backend.startsWithIgnoringCase(column, text, !partial);
+        const QList<BoundSql> conditions = backend.startsWithIgnoringCase(column, text, !partial);
         if (!m_orderColumns.isEmpty() && m_orderColumns.first() == field.bufferIndex()) {
             // In the field's own order the conditions follow each other: the first that holds a
             // match holds the first match.
-            for (const SqlCondition& condition : conditions)
-                if (const std::optional<qint64> id = firstMatch(condition.sql, condition.binds))
+            for (const BoundSql& condition : conditions)
+                if (const std::optional<qint64> id = firstMatch(condition))
                     return positionOf(*id);
             return -1;
         }
-        QStringList alternatives;
-        QVariantList binds;
-        for (const SqlCondition& condition : conditions) {
-            alternatives.append(u'(' + condition.sql + u')');
-            binds << condition.binds;
-        }
-        return place(firstMatch(alternatives.join(u" OR "_s), binds));
+        return place(firstMatch(anyOf(conditions)));
     }
-    auto placeFirst = [&](const SqlCondition& condition) { return place(firstMatch(condition.sql, condition.binds)); };
+    auto placeFirst = [&](const BoundSql& condition) { return place(firstMatch(condition)); };
     if (partial && field.type() == FieldType::String) {
         const QString text = value.toString();
         if (options & CaseInsensitive)
@@ -949,7 +915,7 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     }
     if (field.type() == FieldType::String)
         return placeFirst(backend.equalsExactly(column, field.fitted(value).toString()));
-    return place(firstMatch(column + u" = ?"_s, {backend.encode(field.fitted(value), field.type())}));
+    return place(firstMatch({column + u" = ?"_s, {backend.encode(field.fitted(value), field.type())}}));
 }
 
 bool Table::findKey(const QVariantList& values)
@@ -959,21 +925,17 @@ bool Table::findKey(const QVariantList& values)
     const QStringList fields = orderFields();
     if (values.isEmpty() || values.size() > fields.size())
         throw EngineError(u"«%1»: procura com %2 valores numa ordem de %3 campos."_s.arg(name()).arg(values.size()).arg(fields.size()));
-    Where where = whereClause();
+    const Where where = whereClause();
     if (where.empty)
         return false;
-    QStringList conditions;
+    QList<BoundSql> keys;
     for (int i = 0; i < values.size(); ++i) {
         Field& field = fieldByName(fields[i]);
-        conditions.append(quoted(field.name()) + u" = ?"_s);
-        where.binds.append(connection().backend().encode(field.fitted(values[i]), field.type()));
+        keys.append({quoted(field.name()) + u" = ?"_s, {connection().backend().encode(field.fitted(values[i]), field.type())}});
     }
-    const QString sql = u"SELECT "_s + connection().backend().rowIdColumn() + u" FROM "_s + quoted(m_info.name)
-        + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + conditions.join(u" AND "_s) + orderClause()
-        + connection().backend().limitClause(1);
-    BackendStatement& statement = connection().cached(sql);
-    for (int i = 0; i < where.binds.size(); ++i)
-        statement.bind(i, where.binds[i]);
+    BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
+                                                        + selectFrom(where, allOf(keys))
+                                                        + plainSql(orderClause() + connection().backend().limitClause(1)));
     qint64 id = 0;
     bool found = false;
     while (statement.next()) {
@@ -1015,16 +977,12 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& keyValue, c
     } catch (const EngineError&) {
         return QVariant(); // a key that cannot be stored matches no row
     }
-    Where where = whereClause();
+    const Where where = whereClause();
     if (where.empty)
         return QVariant();
-    const QString sql = u"SELECT "_s + quoted(result.name()) + u" FROM "_s + quoted(m_info.name)
-        + (where.sql.isEmpty() ? u" WHERE "_s : where.sql + u" AND "_s) + quoted(key.name()) + u" = ?"_s + orderClause()
-        + connection().backend().limitClause(1);
-    BackendStatement& statement = connection().cached(sql);
-    where.binds.append(bind);
-    for (int i = 0; i < where.binds.size(); ++i)
-        statement.bind(i, where.binds[i]);
+    BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + quoted(result.name()))
+                                                        + selectFrom(where, {quoted(key.name()) + u" = ?"_s, {bind}})
+                                                        + plainSql(orderClause() + connection().backend().limitClause(1)));
     QVariant value;
     while (statement.next())
         value = connection().backend().decode(statement.value(0), result.type());

@@ -63,8 +63,7 @@ protected:
 
 private:
     struct Where {
-        QString sql;          // " WHERE ..." or empty
-        QVariantList binds;
+        BoundSql condition;   // the link and the filter; empty when there is neither
         bool empty = false;   // the link has no master row: no rows at all
     };
     // Stored values of one row's page columns, read with the columns wanted at the time (its generation).
@@ -89,7 +88,7 @@ private:
     Where whereClause() const;
     QString orderClause(bool descending = false) const;
     QString quoted(const QString& identifier) const;
-    QString selectFrom(const Where& where, const QString& extraCondition = QString()) const;
+    BoundSql selectFrom(const Where& where, const BoundSql& extraCondition = BoundSql()) const;
     void useOrderColumns();
     void choosePageColumns();
     bool newRowGoesLast() const;
@@ -113,9 +112,9 @@ private:
     void trimRuns(int keepRow) const;
     void refreshStaleRows(Run& run, int row) const;
     void staleRow(int row) const;
-    QList<Fetched> fetch(const QString& sql, const QVariantList& binds) const;
+    QList<Fetched> fetch(const BoundSql& sql) const;
     QHash<qint64, QVector<QVariant>> fetchIds(const QVector<qint64>& ids) const;
-    QString afterCondition(const CachedRow& row, qint64 id, QVariantList& binds) const;
+    BoundSql afterCondition(const CachedRow& row, qint64 id) const;
     QVector<QVariant> wholeRow(const QVector<QVariant>& pageValues) const;
 
     QString m_tableName;
@@ -128,7 +127,7 @@ private:
     QList<int> m_orderColumns;
     QString m_selectList;                // "rowid, col, ..." of the wanted columns
     int m_generation = 1;                // grows when a column joins the wanted ones
-    CompiledFilter m_filter;
+    BoundSql m_filter;
     bool m_hasFilter = false;
     Dataset* m_master = nullptr;
     QStringList m_masterFields;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const engine::SqliteBackend backend;
     static sqlite3* db = sampleDatabase();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    engine::CompiledFilter filter;
+    engine::BoundSql filter;
     try {
         filter = engine::compileFilter(text, table, backend);
     } catch (const engine::EngineError&) {

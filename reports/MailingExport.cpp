@@ -296,6 +296,7 @@ bool MailingExport::exportTo(const QString& path)
     MailingFile file(path);
     auto failed = [this, &file, &path] {
         m_data.dialogs().message(u"Erro ao escrever o ficheiro «%1»:\r%2"_s.arg(path, file.errorString()));
+        file.discard();
         return false;
     };
     if (!file.create())
@@ -314,9 +315,12 @@ bool MailingExport::exportTo(const QString& path)
         TableMail.setFiltered(false);
         TableMail.setFilter(QString());
         if (isWide() && !setConditions()) {
-            file.finish();
+            file.discard();
             return false;
         }
+        // Counted apart from the walk, so that a walk that stops short or strays cannot pass for a whole export.
+        const int selected = TableMail.recordCount();
+        int written = 0;
         QStringList values;
         for (TableMail.first(); !TableMail.eof(); TableMail.next()) {
             values.clear();
@@ -324,9 +328,16 @@ bool MailingExport::exportTo(const QString& path)
                 values.append(field ? field->asString() : QString());
             if (!file.writeLine(values))
                 return failed();
+            ++written;
+        }
+        if (written != selected) {
+            file.discard();
+            m_data.dialogs().message(u"A exportação não ficou completa: foram lidos %1 dos %2 registos seleccionados.\r"
+                                     "O ficheiro «%3» não foi gravado."_s.arg(written).arg(selected).arg(path));
+            return false;
         }
     } catch (const engine::EngineError& error) {
-        file.finish();
+        file.discard();
         m_data.dialogs().message(error.message());
         return false;
     }

@@ -45,9 +45,17 @@ bool MailingFile::flush()
 
 bool MailingFile::finish()
 {
-    const bool written = flush() && m_file.flush();
-    m_file.close();
-    return written && m_file.error() == QFileDevice::NoError;
+    if (!flush()) {
+        m_file.cancelWriting();
+        return false;
+    }
+    return m_file.commit();
+}
+
+void MailingFile::discard()
+{
+    m_pending.clear();
+    m_file.cancelWriting();
 }
 
 } // namespace reports

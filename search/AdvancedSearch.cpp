@@ -124,13 +124,12 @@ void AdvancedSearch::PesquisaJa()
     const bool read = text.isEmpty() || m_data.attempt([&] {
         engine::Connection& database = m_data.Database1();
         const engine::Backend& backend = database.backend();
-        const engine::SqlCondition holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
-        engine::BackendStatement& statement = database.cached(
-            u"SELECT "_s + backend.quoteIdentifier(u"NF"_s) + u" FROM "_s + backend.quoteIdentifier(u"KLVID"_s)
-            + u" WHERE "_s + holds.sql + u" ORDER BY "_s + backend.quoteIdentifier(u"NF"_s) + backend.limitClause(MaxMatches));
-        statement.reset();
-        for (int i = 0; i < holds.binds.size(); ++i)
-            statement.bind(i, holds.binds[i]);
+        const engine::BoundSql holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
+        engine::BackendStatement& statement = database.prepared(
+            engine::plainSql(u"SELECT "_s + backend.quoteIdentifier(u"NF"_s) + u" FROM "_s + backend.quoteIdentifier(u"KLVID"_s)
+                             + u" WHERE "_s)
+            + holds
+            + engine::plainSql(u" ORDER BY "_s + backend.quoteIdentifier(u"NF"_s) + backend.limitClause(MaxMatches)));
         while (statement.next())
             rows.append({statement.value(0)});
     });

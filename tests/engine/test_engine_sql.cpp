@@ -372,6 +372,16 @@ private slots:
         query.open();
         QCOMPARE(columnTexts(query, u"TRATAMENTO"_s), QStringList{u"JAN"_s});
 
+        // A name written twice binds both of its markers, and the names after it keep their own values.
+        query.close();
+        query.setSql(u"select TRATAMENTO from bdtr where (data >= :D1 and data <= :D2) or (data = :D1 and DENTE = :Tooth)"_s);
+        QCOMPARE(query.params().size(), 3);
+        query.setParam(u"D1"_s, at(2024, 3, 10));
+        query.setParam(u"D2"_s, at(2024, 12, 31));
+        query.setParam(u"Tooth"_s, u"11"_s);
+        query.open();
+        QCOMPARE(columnTexts(query, u"TRATAMENTO"_s), QStringList{u"MAR"_s});
+
         // A marker without a parameter: the engine's error names it.
         query.close();
         query.clearParams();

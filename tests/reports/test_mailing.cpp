@@ -270,6 +270,32 @@ private slots:
         QVERIFY(messages[1].contains(u"Windows-1252"_s));
     }
 
+    // Patients chosen by age among thousands, far past the cursor's pages: every one of them, in name
+    // order, as plain SQL selects them.
+    void conditionsOverManyPatients()
+    {
+        Fixture f;
+        f.db.connection().backend().begin();
+        for (int i = 0; i < 3000; ++i)
+            f.db.addPatient(u"P%1"_s.arg(i * 7 % 1000, 4, 10, u'0'), {{u"IDADE"_s, i % 90}});
+        f.db.connection().backend().commit();
+        QByteArray expected = "Ficha\tNome\tIdade\t\r\n";
+        const QList<QVariantList> rows = f.db.connection().select(
+            u"select NF, NOME, IDADE from Klvid where IDADE >= 30 and IDADE <= 40 order by NOME, NF"_s);
+        QCOMPARE(rows.size(), 33 * 11);
+        for (const QVariantList& row : rows)
+            expected += (row[0].toString() + u'\t' + row[1].toString() + u'\t' + row[2].toString() + u"\t\r\n"_s).toLatin1();
+        f.start();
+        for (const QString& label : {u"Ficha"_s, u"Nome"_s, u"Idade"_s})
+            f.include(label);
+        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        f.condition(2, 0, u"30"_s);
+        f.condition(2, 1, u"40"_s);
+        f.create();
+        QCOMPARE(f.file(), expected);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"Exportação concluída.\rPode tratar os Dados no Word/Excell/Access/..."_s});
+    }
+
     void gridScrollsWithTheChosenList()
     {
         Fixture f;
@@ -287,8 +313,8 @@ private slots:
         QVERIFY(grid->value() > 10);
     }
 
-    // A condition the engine cannot take is refused naming the field; the file keeps its header, the
-    // window stays, and corrected conditions export.
+    // A condition the engine cannot take is refused naming the field; the file that was there stays as
+    // it was, the window stays, and corrected conditions export.
     void refusedConditions_data()
     {
         QTest::addColumn<QString>("label");
@@ -310,11 +336,15 @@ private slots:
         f.include(label);
         QTest::mouseClick(f.window->Button1, Qt::LeftButton);
         f.condition(0, 0, from);
+        {
+            QFile earlier(f.path());
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("antigo\r\n") == 8);
+        }
         f.create();
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(u"«%1»"_s.arg(label)), qPrintable(messages.first()));
-        QCOMPARE(f.file(), QByteArray(QStringEncoder("windows-1252").encode(label + u"\t\r\n"_s)));
+        QCOMPARE(f.file(), QByteArray("antigo\r\n"));
         QVERIFY(!f.window.isNull());
 
         // Corrected, the export goes through.
