@@ -76,12 +76,12 @@ bool KlvApplication::startUp(bool showSplash)
         return false;
     }
     // While another workstation holds the database, a save waits with the windows still painted.
-    m_dataModule->Database1().setBusyWait(busyWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    m_dataModule->database().setBusyWait(busyWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     m_dataModule->hooks.afterPatientCascade = [this] { m_mainWindow->DBNavigator1Click(controls::DBNavigator::Button::Refresh); };
     m_mainWindow->dataModuleReady();
     step();
 
-    if (const auto position = m_dataModule->ReadWindowPosition(100))
+    if (const auto position = m_dataModule->readWindowPosition(100))
         m_mainWindow->move(position->left, position->top);
 
     // The agenda; then the chart windows, each advancing the bar; then the printout window.
@@ -157,7 +157,7 @@ bool KlvApplication::serverDatabaseReady()
 void KlvApplication::startIntegrityCheck()
 {
     try {
-        m_integrityCheck = m_dataModule->Database1().backend().integrityCheck();
+        m_integrityCheck = m_dataModule->database().backend().integrityCheck();
     } catch (const engine::EngineError&) {
         return;
     }
@@ -179,7 +179,7 @@ void KlvApplication::stopIntegrityCheck()
 void KlvApplication::databaseChecked(const QString& damage)
 {
     stopIntegrityCheck();
-    const QString location = m_dataModule->Database1().location();
+    const QString location = m_dataModule->database().location();
     // A server's database is restored by the server's administrator, not from a folder.
     const QString question = engine::isServerLocation(location)
         ? u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
@@ -194,7 +194,7 @@ void KlvApplication::databaseChecked(const QString& damage)
         return;
     // Nothing more is written: rows being typed are dropped, not saved, and the application ends.
     try {
-        m_dataModule->Database1().refuseWrites();
+        m_dataModule->database().refuseWrites();
     } catch (const engine::EngineError&) {
     }
     m_mainWindow->hide();

@@ -420,11 +420,11 @@ QWidget* MainWindow::buildListPage()
 void MainWindow::dataModuleReady()
 {
     data::DataModule& data = dm();
-    DataSource1->setDataset(&data.Table1);
-    DataSourceMat->setDataset(&data.TableMat);
-    DataSourceRaioX->setDataset(&data.TableRaioX);
-    DataSourceBdtr->setDataset(&data.TableBdtr);
-    DataSourceKlvp->setDataset(&data.TableKlvp);
+    DataSource1->setDataset(&data.patients);
+    DataSourceMat->setDataset(&data.materials);
+    DataSourceRaioX->setDataset(&data.radiographs);
+    DataSourceBdtr->setDataset(&data.treatments);
+    DataSourceKlvp->setDataset(&data.plans);
 
     // The record pages need the data module's tables from their creation.
     PagePatient = new pages::PatientPage(data, DataSource1);
@@ -519,7 +519,7 @@ void MainWindow::DBNavigator1Click(Button button)
     data::DataModule& data = dm();
     guard([&] {
         if (button == Button::Insert) {
-            const QVariant nf = data.Table1.fieldByName(u"NF"_s).value();
+            const QVariant nf = data.patients.fieldByName(u"NF"_s).value();
             switch (page) {
             case PageFicha:
                 if (MediaPlayer1)
@@ -532,15 +532,15 @@ void MainWindow::DBNavigator1Click(Button button)
                     PageAdditional->materialInserted();
                 break;
             case PageRaiosX:
-                data.TableRaioX.fieldByName(u"NFRX"_s).setValue(nf);
-                data.TableRaioX.fieldByName(u"NUMIMG"_s).setAsInteger(data.TableRaioX.recordCount() + 1);
+                data.radiographs.fieldByName(u"NFRX"_s).setValue(nf);
+                data.radiographs.fieldByName(u"NUMIMG"_s).setAsInteger(data.radiographs.recordCount() + 1);
                 break;
             case PageTratamentos:
-                data.TableBdtr.fieldByName(u"NFTR"_s).setValue(nf);
-                data.TableBdtr.fieldByName(u"CF"_s).setAsInteger(0);
+                data.treatments.fieldByName(u"NFTR"_s).setValue(nf);
+                data.treatments.fieldByName(u"CF"_s).setAsInteger(0);
                 break;
             case PagePlanos:
-                data.TableKlvp.fieldByName(u"NFP"_s).setValue(nf);
+                data.plans.fieldByName(u"NFP"_s).setValue(nf);
                 break;
             default:
                 break;
@@ -552,7 +552,7 @@ void MainWindow::DBNavigator1Click(Button button)
             return;
         if (page == PageFicha) {
             if (move)
-                data.Table1.refresh(); // changes made meanwhile by others are seen
+                data.patients.refresh(); // changes made meanwhile by others are seen
             if (showVisibleCharts)
                 showVisibleCharts();
             if (MediaPlayer1)
@@ -588,13 +588,13 @@ void MainWindow::setPatientOrder(bool byName)
 void MainWindow::Nome1Click()
 {
     setPatientOrder(true);
-    guard([this] { dm().Table1.setIndexFieldNames(u"NOME"_s); });
+    guard([this] { dm().patients.setIndexFieldNames(u"NOME"_s); });
 }
 
 void MainWindow::NumerodeFicha1Click()
 {
     setPatientOrder(false);
-    guard([this] { dm().Table1.setIndexFieldNames(u"NF"_s); });
+    guard([this] { dm().patients.setIndexFieldNames(u"NF"_s); });
 }
 
 void MainWindow::DBGrid3DblClick()
@@ -702,7 +702,7 @@ void MainWindow::afterChartClosed()
             return;
         }
     }
-    guard([this] { dm().TableBdtr.setFiltered(false); });
+    guard([this] { dm().treatments.setFiltered(false); });
     SpeedButtonRestricao->setChecked(false);
 }
 
@@ -786,13 +786,13 @@ void MainWindow::SpeedButton6Click()
 {
     guard([this] {
         data::DataModule& data = dm();
-        data.SaveWindowPosition(100, y(), x(), height(), width());
+        data.saveWindowPosition(100, y(), x(), height(), width());
         for (const auto& [id, current] : std::as_const(m_positioned)) {
             QWidget* window = current();
             if (!window || !window->isVisible())
                 continue;
             try {
-                data.SaveWindowPosition(id, window->y(), window->x(), window->height(), window->width());
+                data.saveWindowPosition(id, window->y(), window->x(), window->height(), window->width());
             } catch (const engine::EngineError&) {
                 if (id != imaging::RadiographZoom::WindowId) // the zoom window's failure is ignored
                     throw;
@@ -805,7 +805,7 @@ void MainWindow::SpeedButton6Click()
 
 void MainWindow::Limparposiesdosecrans1Click()
 {
-    guard([this] { dm().ForgetWindowPositions(); });
+    guard([this] { dm().forgetWindowPositions(); });
 }
 
 void MainWindow::Log1Click()
@@ -882,8 +882,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         bool saved = true;
         guard([&] {
             saved = false;
-            dm().Table1.checkBrowseMode(); // with its detail tables
-            dm().TableMat.checkBrowseMode();
+            dm().patients.checkBrowseMode(); // with its detail tables
+            dm().materials.checkBrowseMode();
             saved = true;
         });
         if (!saved) {

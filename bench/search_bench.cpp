@@ -107,14 +107,14 @@ int main(int argc, char** argv)
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock;
     data::DataModule module(dialogs, clock);
-    std::printf("patients in Klvid: %d\n\n", module.Table1.recordCount());
+    std::printf("patients in Klvid: %d\n\n", module.patients.recordCount());
     // The main window's RefreshCurrentPatient re-reads the patient table; it runs once the first
     // match is current, so its start marks the end of the search.
     QElapsedTimer timer;
     double matchCurrent = 0;
     auto refresh = [&] {
         matchCurrent = milliseconds(timer);
-        module.Table1.refresh();
+        module.patients.refresh();
     };
 
     // ---- part-of-name search: Enter in "Parte do Nome" until the first match is current --------
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
             QList<double> total;
             for (int run = 0; run < options.runs; ++run) {
                 advanced.Edit1->setText(text);
-                module.Table1.setIndexFieldNames(order);
+                module.patients.setIndexFieldNames(order);
                 timer.start();
                 press(advanced.Edit1, Qt::Key_Return, u"\r"_s);
                 total.append(milliseconds(timer));
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
                 ++matches;
             std::printf("  %-8s from %-4s order %5d matches  %7.2f ms  (%7.2f ms with the refresh)  current NF %lld\n",
                         qPrintable(text), qPrintable(order), matches, median(current), median(total),
-                        module.Table1.fieldByName(u"NF"_s).asInteger());
+                        module.patients.fieldByName(u"NF"_s).asInteger());
         }
     }
 

@@ -221,7 +221,7 @@ void benchMailing(const QString& directory, const Options& options)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
     std::printf("mailing export of all 37 fields, %d patients: %.0f ms, %.1f MB written (goal: under 2000 ms)\n",
-                module.Table1.recordCount(), exportMs, double(QFileInfo(path).size()) / 1e6);
+                module.patients.recordCount(), exportMs, double(QFileInfo(path).size()) / 1e6);
 }
 
 } // namespace

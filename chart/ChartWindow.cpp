@@ -66,7 +66,7 @@ void ChartWindow::FormCreate()
 
 void ChartWindow::takeStoredPosition()
 {
-    if (const auto stored = m_charts.dataModule().ReadWindowPosition(m_setup.windowId))
+    if (const auto stored = m_charts.dataModule().readWindowPosition(m_setup.windowId))
         move(stored->left, stored->top);
 }
 

@@ -132,7 +132,7 @@ void ChartWindows::redraw(int view)
 
     ChartPicture& picture = *window(view).Image1;
     picture.clearMarks();
-    engine::Table& treatments = m_dm.TableBdtr;
+    engine::Table& treatments = m_dm.treatments;
     if (!treatments.isActive()) {
         emit redrawn(view);
         return;

@@ -44,7 +44,7 @@ MarkRecorder::MarkRecorder(data::DataModule& dataModule)
 
 std::optional<qint64> MarkRecorder::currentPatient() const
 {
-    engine::Table& patients = m_dm.Table1;
+    engine::Table& patients = m_dm.patients;
     if (!patients.isActive() || patients.isEmpty() || patients.state() == engine::DatasetState::Insert)
         return std::nullopt;
     const engine::Field& nf = patients.fieldByName(u"NF"_s);
@@ -58,7 +58,7 @@ bool MarkRecorder::write(const MarkRow& row, bool insertAtCurrent)
     const auto patient = currentPatient();
     if (!patient)
         return false;
-    engine::Table& t = m_dm.TableBdtr;
+    engine::Table& t = m_dm.treatments;
     if (insertAtCurrent)
         t.insert();
     else

@@ -153,7 +153,7 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     resize(DesignClient);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (const auto stored = charts.dataModule().ReadWindowPosition(WindowId))
+    if (const auto stored = charts.dataModule().readWindowPosition(WindowId))
         move(stored->left, stored->top);
 }
 
@@ -211,7 +211,7 @@ void PanoramicView::FormActivate()
 {
     data::DataModule& dm = m_charts.dataModule();
     m_charts.guard([&] {
-        const QString name = dm.Table1.isActive() ? dm.Table1.fieldByName(u"NOME"_s).asString() : QString();
+        const QString name = dm.patients.isActive() ? dm.patients.fieldByName(u"NOME"_s).asString() : QString();
         StatusLabel->setText(u":: "_s + name);
         for (int view = TopChart; view <= FirstChart; ++view)
             drawView(view);
@@ -223,7 +223,7 @@ void PanoramicView::drawView(int view)
     ChartPicture& picture = *pictureOf(view);
     // Each activation draws from the bare picture, so activating twice does not draw a mark twice over.
     picture.clearMarks();
-    engine::Table& treatments = m_charts.dataModule().TableBdtr;
+    engine::Table& treatments = m_charts.dataModule().treatments;
     if (!treatments.isActive())
         return;
     treatments.checkBrowseMode();

@@ -53,53 +53,54 @@ public:
 
     DataModuleHooks hooks;
 
-    engine::Connection& Database1() { return *m_connection; }
+    engine::Connection& database() { return *m_connection; }
     platform::Dialogs& dialogs() { return m_dialogs; }
     platform::Clock& clock() { return m_clock; }
     // Runs operation for a window: a handler's abort ends it silently, an engine error is told in a
     // message. False when it did not run to its end.
     bool attempt(const std::function<void()>& operation);
 
-    // Components, named by their role.
-    engine::Table Table1;         // Klvid, the patients
-    engine::Table TableProt;      // PROTESE
-    engine::Table TableBdtr;      // BDTR, treatments
-    engine::Table TableKlvp;      // KLVP, plans
-    engine::Table TableMat;       // MATERAIS
-    engine::Table TableRaioX;     // RAIOX.DB
-    engine::Table TableExame;     // EXAME, procedure codes
-    engine::Table TableConvencao; // CONVENCAO, health systems
-    engine::Table TableMedico;    // MEDICO, active doctors only
-    engine::Table TableEmpresa;   // EMPRESA, the clinic
-    engine::Table TablePos;       // posicao.DB, window positions
-    engine::Table TableLog;       // logs.db, the audit log
-    engine::Table TableT;         // Tarefa.DB, tasks (opened by the task manager)
-    engine::Query QueryPesquisa;
-    engine::Query QueryProt;
-    engine::Query QueryBordo;
-    engine::Query QueryBordo1;
-    engine::Query QueryAgMed;
-    engine::Query QueryPassW;
-    engine::Query QueryFact;
-    engine::Query Query;          // scratch query of RunSql
+    // The tables, by what they hold (the stored table in the comment).
+    engine::Table patients;        // Klvid
+    engine::Table prostheses;      // PROTESE, prosthesis notes of the current patient
+    engine::Table treatments;      // BDTR, treatments of the current patient
+    engine::Table plans;           // KLVP, plans of the current patient
+    engine::Table materials;       // MATERAIS
+    engine::Table radiographs;     // RAIOX.DB, radiographs of the current patient
+    engine::Table procedures;      // EXAME, procedure codes
+    engine::Table healthSystems;   // CONVENCAO
+    engine::Table doctors;         // MEDICO, active doctors only
+    engine::Table clinic;          // EMPRESA
+    engine::Table windowPositions; // posicao.DB
+    engine::Table auditLog;        // logs.db
+    engine::Table tasks;           // Tarefa.DB (opened by the task manager)
+    // The queries.
+    engine::Query patientNames;       // numbers and names of every patient
+    engine::Query prosthesisTeeth;    // the teeth of a patient's prosthesis marks
+    engine::Query statisticsCount;    // visits in a period, for the production statistics
+    engine::Query statisticsSum;      // fees in a period, for the production statistics
+    engine::Query doctorAppointments; // a doctor's appointments of a day, from the sibling product's agenda
+    engine::Query doctorPasswords;    // active doctors with their passwords
+    engine::Query invoices;           // the sibling product's invoices of the current patient
+    engine::Query scratch;            // the scratch query of runSql
 
     // Runs one statement on the scratch query with at most one parameter (bound to the first marker).
     // Opened: true when it produced a row, and the rows stay readable until the next call.
-    bool RunSql(const QString& sql, const QVariant& parameter, bool open);
+    bool runSql(const QString& sql, const QVariant& parameter, bool open);
     // Executes, swallowing any error; false when the statement failed.
-    bool TryExecSql(const QString& sql);
+    bool tryExecSql(const QString& sql);
     // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
-    bool OpenDataComponent(engine::Dataset& component);
+    bool openDataset(engine::Dataset& component);
     // Appends one entry to the audit log, saved at once.
-    void WriteLog(const QString& app, const QString& table, const QString& action, const QString& description);
+    void writeLog(const QString& app, const QString& table, const QString& action, const QString& description);
 
     // Nothing when no position is stored for the window, or the positions cannot be read (told once).
-    std::optional<WindowPosition> ReadWindowPosition(int id);
-    void SaveWindowPosition(int id, int top, int left, int height, int width);
+    std::optional<WindowPosition> readWindowPosition(int id);
+    void saveWindowPosition(int id, int top, int left, int height, int width);
     // Forgets every stored position: the table is dropped and made anew, empty.
-    void ForgetWindowPositions();
+    void forgetWindowPositions();
 
-    // The name a component is reported under by OpenDataComponent.
+    // The name a component is reported under by openDataset.
     static QString componentName(const engine::Dataset& component);
 
 private:
@@ -109,8 +110,8 @@ private:
     void upgradeSchema();
     void openComponents();
     void writeStartupCounts();
-    void Table1BeforeDelete();
-    void Table1AfterDelete();
+    void beforePatientDelete();
+    void afterPatientDelete();
     void rollBackPatientDeletion();
     void requirePatient(const QVariant& nf);
     void beginDeletion(engine::Dataset& table, const std::function<void()>& logEntry);

@@ -24,13 +24,13 @@ ImagingLink::ImagingLink(data::DataModule& data, platform::Dialogs& dialogs, pla
 void ImagingLink::SpeedButton4Click()
 {
     // Images taken for no patient, or for a patient not yet saved, would be filed under a wrong number.
-    const engine::Field& number = m_data.Table1.fieldByName(u"NF"_s);
-    if (m_data.Table1.isEmpty() || number.isNull()) {
+    const engine::Field& number = m_data.patients.fieldByName(u"NF"_s);
+    if (m_data.patients.isEmpty() || number.isNull()) {
         m_dialogs.message(u"Não há paciente seleccionado."_s);
         return;
     }
     const qint64 nf = number.asInteger();
-    const QString name = m_data.Table1.fieldByName(u"NOME"_s).asString();
+    const QString name = m_data.patients.fieldByName(u"NOME"_s).asString();
 
     const auto settings = m_openIniFile();
     const QString julie = settings->readString(config::julie, config::program);

@@ -125,18 +125,18 @@ void RadiographPage::buildMenu()
 
 void RadiographPage::BitBtn1Click()
 {
-    m_radiographs->attempt([this] { m_data.TableRaioX.prior(); });
+    m_radiographs->attempt([this] { m_data.radiographs.prior(); });
 }
 
 void RadiographPage::BitBtn2Click()
 {
-    m_radiographs->attempt([this] { m_data.TableRaioX.next(); });
+    m_radiographs->attempt([this] { m_data.radiographs.next(); });
 }
 
 void RadiographPage::changeAndPost(const QVariant& picture)
 {
     m_radiographs->attempt([&] {
-        engine::Table& rows = m_data.TableRaioX;
+        engine::Table& rows = m_data.radiographs;
         rows.edit();
         rows.fieldByName(u"IMAGEM"_s).setValue(picture);
         rows.post();

@@ -83,7 +83,7 @@ RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent) : QWidge
     layout->addWidget(ScrollBox, 1);
     setPicture({}, false);
 
-    if (const auto stored = data.ReadWindowPosition(WindowId)) {
+    if (const auto stored = data.readWindowPosition(WindowId)) {
         move(stored->left, stored->top);
         resize(stored->width, stored->height);
     }

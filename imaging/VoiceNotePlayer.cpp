@@ -96,7 +96,7 @@ QString VoiceNotePlayer::soundFileName(qint64 nf)
 QString VoiceNotePlayer::patientSoundFile() const
 {
     // A patient without a number (one still being entered) counts as 0.
-    return QDir::current().absoluteFilePath(soundFileName(m_data.Table1.fieldByName(u"NF"_s).asInteger()));
+    return QDir::current().absoluteFilePath(soundFileName(m_data.patients.fieldByName(u"NF"_s).asInteger()));
 }
 
 void VoiceNotePlayer::enable(const QList<Button>& buttons)
@@ -164,7 +164,7 @@ void VoiceNotePlayer::act(Button button)
         // A recording is saved once, for the patient current now; a patient still being entered has
         // no number yet, so the recording goes on until the patient is saved.
         if (m_unsavedRecording) {
-            if (m_data.Table1.fieldByName(u"NF"_s).asInteger() <= 0) {
+            if (m_data.patients.fieldByName(u"NF"_s).asInteger() <= 0) {
                 m_dialogs.message(u"O paciente ainda não tem número de ficha.\rGrave primeiro a ficha e depois pare a gravação, "
                                   u"para que o registo de voz fique em nome do paciente."_s);
                 return;

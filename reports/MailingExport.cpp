@@ -54,7 +54,7 @@ const QStringList examples{
 
 MailingExport::MailingExport(data::DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , TableMail(data.Database1(), u"TableMail"_s, u"Klvid"_s)
+    , TableMail(data.database(), u"TableMail"_s, u"Klvid"_s)
     , m_data(data)
 {
     setObjectName(u"MailingExport"_s);
@@ -67,7 +67,7 @@ MailingExport::MailingExport(data::DataModule& data, QWidget* parent)
     TableMail.setIndexFieldNames(u"NOME"_s);
     TableMail.setFiltered(false);
     TableMail.setFilter(QString());
-    m_data.OpenDataComponent(TableMail);
+    m_data.openDataset(TableMail);
     SetButtons();
 }
 

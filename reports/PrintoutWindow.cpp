@@ -105,7 +105,7 @@ PrintoutWindow::~PrintoutWindow() = default;
 void PrintoutWindow::FormCreate()
 {
     guard([this] {
-        if (const auto position = m_dm.ReadWindowPosition(WindowId))
+        if (const auto position = m_dm.readWindowPosition(WindowId))
             move(position->left, position->top);
     });
 }
@@ -169,19 +169,19 @@ QStringList PrintoutWindow::ListagemCompostaAddReports(int item)
 
 report::Document PrintoutWindow::printJob()
 {
-    engine::Table& clinic = m_dm.TableEmpresa;
+    engine::Table& clinic = m_dm.clinic;
     const bool hasClinic = clinic.isActive() && clinic.recordCount() > 0;
     auto clinicValue = [&](const QString& name) {
         const engine::Field* field = clinic.findField(name);
         return hasClinic && field ? clinic.valueAt(0, *field) : QVariant();
     };
-    const PrintoutFrame frame{clinicValue(u"NOMEE"_s).toString(), m_dm.Table1.fieldByName(u"NOME"_s).asString(),
+    const PrintoutFrame frame{clinicValue(u"NOMEE"_s).toString(), m_dm.patients.fieldByName(u"NOME"_s).asString(),
                               m_dm.clock().today()};
     const QSizeF listPage = listPageSize(clinicValue(u"LARGP"_s), clinicValue(u"ALTP"_s));
 
-    DatasetSource patients(m_dm.Table1);
-    DatasetSource treatments(m_dm.TableBdtr);
-    DatasetSource plans(m_dm.TableKlvp);
+    DatasetSource patients(m_dm.patients);
+    DatasetSource treatments(m_dm.treatments);
+    DatasetSource plans(m_dm.plans);
     QList<report::Report> built;
     const QStringList names = ListagemCompostaAddReports(itemIndex());
     for (const QString& name : names) {
@@ -201,13 +201,13 @@ report::Document PrintoutWindow::printJob()
 report::Document PrintoutWindow::picturesJob()
 {
     const report::Report pictures =
-        chartPicturesReport(m_dm.Table1.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today());
+        chartPicturesReport(m_dm.patients.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today());
     return report::layOut(pictures.name, {&pictures});
 }
 
 void PrintoutWindow::restricted(const std::function<void()>& steps)
 {
-    engine::Table& patients = m_dm.Table1;
+    engine::Table& patients = m_dm.patients;
     const QVariant nf = patients.fieldByName(u"NF"_s).value();
     if (nf.isNull()) { // no patient: nothing to restrict to
         steps();

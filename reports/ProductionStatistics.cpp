@@ -328,10 +328,10 @@ void ProductionStatistics::compute()
     const QDate first = DateTimePicker1->date();
     const QDate last = DateTimePicker2->date();
     try {
-        const StatisticsTotals totals = computeStatistics(m_data.QueryBordo, m_data.QueryBordo1, node, first, last);
+        const StatisticsTotals totals = computeStatistics(m_data.statisticsCount, m_data.statisticsSum, node, first, last);
         Edit1->setText(QString::number(totals.count));
         DBEdit64->setText(statisticsSumText(totals.sum));
-        Chart->setFigures(computePeriodFigures(m_data.Database1(), node, first, last));
+        Chart->setFigures(computePeriodFigures(m_data.database(), node, first, last));
     } catch (const engine::EngineError& error) {
         m_data.dialogs().message(error.message());
     }

@@ -41,7 +41,7 @@ QString dateText(const engine::Field& field)
 
 QString clinicalFileText(data::DataModule& dm)
 {
-    engine::Table& t = dm.Table1;
+    engine::Table& t = dm.patients;
     auto text = [&t](const char* name) { return t.fieldByName(QString::fromLatin1(name)).asString(); };
     const QString notes = text("OUTROS");
     QStringList values{
@@ -91,7 +91,7 @@ QString clinicalFileText(data::DataModule& dm)
 
 QString treatmentFileText(data::DataModule& dm, int view)
 {
-    engine::Table& t = dm.TableBdtr;
+    engine::Table& t = dm.treatments;
     QString text = u"DATA,DENTE,TRATAMENTO"_s + CrLf;
     t.setFiltered(false);
     t.setFilter(u"CF ="_s + QString::number(view));
@@ -110,7 +110,7 @@ QString treatmentFileText(data::DataModule& dm, int view)
 
 QString planFileText(data::DataModule& dm)
 {
-    engine::Table& t = dm.TableKlvp;
+    engine::Table& t = dm.plans;
     QString text = u"ACCAO,DESCRICAO,NCE"_s + CrLf;
     for (t.first(); !t.eof(); t.next())
         text += quoted(t.fieldByName(u"ACCAO"_s).asString()) + u',' + quoted(t.fieldByName(u"DESCRICAO"_s).asString())

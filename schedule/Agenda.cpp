@@ -52,7 +52,7 @@ Agenda::Agenda(data::DataModule& data, std::function<void()> showPatient, QWidge
     panel.setColor(QPalette::WindowText, Qt::white);
     Panel1->setPalette(panel);
 
-    DataSourcePassW = new controls::DataSource(&m_data.QueryPassW, this);
+    DataSourcePassW = new controls::DataSource(&m_data.doctorPasswords, this);
     DataSourcePassW->setErrorReporter([this](const QString& message) { tell(message); });
     DBLookupComboBox1 = new controls::DBLookupComboBox(Panel1);
     DBLookupComboBox1->setObjectName(u"DBLookupComboBox1"_s);
@@ -106,7 +106,7 @@ Agenda::Agenda(data::DataModule& data, std::function<void()> showPatient, QWidge
     Timer1->setInterval(RefreshInterval);
     connect(Timer1, &QTimer::timeout, this, [this] { FormActivate(); });
 
-    guard([this] { m_data.QueryPassW.open(); });
+    guard([this] { m_data.doctorPasswords.open(); });
 }
 
 bool Agenda::isAgendaOpen() const
@@ -145,7 +145,7 @@ void Agenda::setVisible(bool visible)
 void Agenda::FormShow()
 {
     guard([this] {
-        if (const auto position = m_data.ReadWindowPosition(WindowId)) {
+        if (const auto position = m_data.readWindowPosition(WindowId)) {
             move(position->left, position->top);
             resize(position->width, position->height);
         }
@@ -174,10 +174,10 @@ void Agenda::rereadDoctors()
     // The doctor chosen in the box stays chosen and is again the list's current row.
     const QVariant chosen = DBLookupComboBox1->keyValue();
     guard([&] {
-        m_data.QueryPassW.close();
-        m_data.QueryPassW.open();
+        m_data.doctorPasswords.close();
+        m_data.doctorPasswords.open();
         if (chosen.isValid() && !chosen.isNull())
-            m_data.QueryPassW.locate(u"codigo"_s, chosen);
+            m_data.doctorPasswords.locate(u"codigo"_s, chosen);
     });
 }
 
@@ -189,7 +189,7 @@ void Agenda::closeEvent(QCloseEvent* event)
 
 void Agenda::FormClose()
 {
-    guard([this] { m_data.SaveWindowPosition(WindowId, y(), x(), height(), width()); });
+    guard([this] { m_data.saveWindowPosition(WindowId, y(), x(), height(), width()); });
     Timer1->stop();
     if (isAgendaOpen()) {
         SpeedButton1->setChecked(false);
@@ -208,7 +208,7 @@ void Agenda::DBLookupComboBox1DropDown()
 void Agenda::SpeedButton1Click()
 {
     if (SpeedButton1->isChecked()) {
-        if (passwordAccepted(m_data.QueryPassW, u"passwrd"_s, Edit1->text()))
+        if (passwordAccepted(m_data.doctorPasswords, u"passwrd"_s, Edit1->text()))
             OpenAgenda();
         else
             SpeedButton1->setChecked(false); // refused: no message, nothing else changes
@@ -247,10 +247,10 @@ void Agenda::OpenAgenda()
     CheckListBox1->setEnabled(true);
     // A failure (the sibling product's table missing) leaves the agenda open; the next tick tries again.
     const bool opened = guard([this] {
-        engine::Query& query = m_data.QueryAgMed;
+        engine::Query& query = m_data.doctorAppointments;
         query.close();
         query.setParam(u"Data"_s, QDateTime(m_data.clock().today(), QTime(0, 0)));
-        query.setParam(u"Cmed"_s, m_data.QueryPassW.isEmpty() ? QVariant() : m_data.QueryPassW.fieldByName(u"codigo"_s).value());
+        query.setParam(u"Cmed"_s, m_data.doctorPasswords.isEmpty() ? QVariant() : m_data.doctorPasswords.fieldByName(u"codigo"_s).value());
         query.open();
     });
     if (opened)
@@ -264,14 +264,14 @@ void Agenda::CloseAgenda()
     SpeedButton1->setText(u"&Abrir"_s);
     CheckListBox1->clear();
     CheckListBox1->setEnabled(false);
-    m_data.QueryAgMed.close();
+    m_data.doctorAppointments.close();
 }
 
 void Agenda::RefreshAgenda()
 {
     CheckListBox1->clear();
     guard([this] {
-        engine::Query& query = m_data.QueryAgMed;
+        engine::Query& query = m_data.doctorAppointments;
         for (query.first(); !query.eof(); query.next()) {
             auto* item = new QListWidgetItem(agendaItemText(query.fieldByName(u"hora"_s).asString(),
                                                             query.fieldByName(u"nomeag"_s).asString(),
@@ -292,7 +292,7 @@ void Agenda::CheckListBox1DblClick()
         return;
     const QString name = patientNameOfItem(item->text());
     guard([&] {
-        engine::Table& patients = m_data.Table1;
+        engine::Table& patients = m_data.patients;
         if (name.isEmpty() || !patients.locate(u"NOME"_s, name, engine::CaseInsensitive | engine::PartialKey)) {
             tell(u"Não encontrado..."_s);
             return;

@@ -86,14 +86,14 @@ TaskManager::~TaskManager()
 void TaskManager::FormCreate()
 {
     showDay(m_data.clock().today());
-    engine::Table& tasks = m_data.TableT;
+    engine::Table& tasks = m_data.tasks;
     try {
         tasks.open();
     } catch (const engine::EngineError&) {
-        m_data.RunSql(createStatement(), QVariant(), false);
+        m_data.runSql(createStatement(), QVariant(), false);
     }
     tasks.close(); // the list stays closed until a doctor is accepted
-    if (const auto position = m_data.ReadWindowPosition(WindowId)) {
+    if (const auto position = m_data.readWindowPosition(WindowId)) {
         move(position->left, position->top);
         resize(position->width, position->height);
     }
@@ -101,9 +101,9 @@ void TaskManager::FormCreate()
 
 void TaskManager::buildControls()
 {
-    DataSourceT = new controls::DataSource(&m_data.TableT, this);
+    DataSourceT = new controls::DataSource(&m_data.tasks, this);
     DataSourceT->setObjectName(u"DataSourceT"_s);
-    DataSourceMedico = new controls::DataSource(&m_data.TableMedico, this);
+    DataSourceMedico = new controls::DataSource(&m_data.doctors, this);
     for (controls::DataSource* source : {DataSourceT, DataSourceMedico})
         source->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
 
@@ -227,15 +227,15 @@ void TaskManager::showDay(const QDate& day)
 
 void TaskManager::DBLookupComboBox1DropDown()
 {
-    m_data.attempt([this] { m_data.TableT.close(); });
+    m_data.attempt([this] { m_data.tasks.close(); });
 }
 
 void TaskManager::DBLookupComboBox1CloseUp()
 {
     // Asked whenever the list closes, a name chosen or not; a cancelled box answers the empty text.
     const QString answer = m_data.dialogs().inputBox(u"Enter password"_s, u"Password:"_s, QString()).value_or(QString());
-    if (passwordAccepted(m_data.TableMedico, u"PASSWRD"_s, answer)) {
-        m_doctor = int(m_data.TableMedico.fieldByName(u"CODIGO"_s).asInteger());
+    if (passwordAccepted(m_data.doctors, u"PASSWRD"_s, answer)) {
+        m_doctor = int(m_data.doctors.fieldByName(u"CODIGO"_s).asInteger());
         DBGrid1->setReadOnly(false);
         ApplyTaskFilter();
     } else {
@@ -260,7 +260,7 @@ void TaskManager::ApplyTaskFilter()
     if (SpeedButton1->isChecked())
         filter += u" and dia >= "_s + engine::regionalDateText(m_data.clock().today());
     m_data.attempt([&] {
-        engine::Table& tasks = m_data.TableT;
+        engine::Table& tasks = m_data.tasks;
         tasks.setFilter(filter);
         tasks.setFiltered(true);
         if (!tasks.isActive())
@@ -285,7 +285,7 @@ void TaskManager::DateTimePicker1Change()
 {
     const QDate day = DateTimePicker1->date();
     m_data.attempt([&] {
-        engine::Table& tasks = m_data.TableT;
+        engine::Table& tasks = m_data.tasks;
         if (!tasks.isEditing())
             tasks.edit();
         tasks.fieldByName(u"Dia"_s).setValue(day);
@@ -296,7 +296,7 @@ void TaskManager::DateTimePicker1Change()
 
 void TaskManager::Timer1Timer()
 {
-    engine::Table& tasks = m_data.TableT;
+    engine::Table& tasks = m_data.tasks;
     // A task being typed is never disturbed; its reminder is lost if the minute passes meanwhile.
     if (!tasks.isActive() || tasks.isEditing())
         return;
@@ -328,8 +328,8 @@ void TaskManager::closeEvent(QCloseEvent* event)
 {
     // A task being typed is saved; when the save is refused the window stays, with the row as typed.
     const bool saved = m_data.attempt([this] {
-        if (m_data.TableT.isEditing())
-            m_data.TableT.post();
+        if (m_data.tasks.isEditing())
+            m_data.tasks.post();
     });
     if (!saved) {
         event->ignore();

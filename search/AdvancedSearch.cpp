@@ -91,7 +91,7 @@ AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> ref
         widget->installEventFilter(this);
 
     // FormCreate: the stored position and size of window 33.
-    if (const std::optional<data::WindowPosition> position = data.ReadWindowPosition(WindowId)) {
+    if (const std::optional<data::WindowPosition> position = data.readWindowPosition(WindowId)) {
         move(position->left, position->top);
         resize(position->width, position->height);
     }
@@ -122,7 +122,7 @@ void AdvancedSearch::PesquisaJa()
     // The patients whose name holds the text as a run of characters, case included, in file-number
     // order, at most 5,000 of them. Filtering in the statement keeps the search fast on large tables.
     const bool read = text.isEmpty() || m_data.attempt([&] {
-        engine::Connection& database = m_data.Database1();
+        engine::Connection& database = m_data.database();
         const engine::Backend& backend = database.backend();
         const engine::BoundSql holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
         engine::BackendStatement& statement = database.prepared(
@@ -144,7 +144,7 @@ void AdvancedSearch::PesquisaJa()
     m_cursor = 0;
 
     if (m_matches[0] != 0) {
-        engine::Table& patients = m_data.Table1;
+        engine::Table& patients = m_data.patients;
         m_data.attempt([&] {
             if (patients.indexFieldNames() != u"NF" || !patients.indexName().isEmpty())
                 patients.setIndexFieldNames(u"NF"_s);
@@ -153,7 +153,7 @@ void AdvancedSearch::PesquisaJa()
         return;
     }
     notFound(u"Paciente Não Encontrado !"_s);
-    if (m_data.Table1.isActive() && m_data.Table1.isEmpty())
+    if (m_data.patients.isActive() && m_data.patients.isEmpty())
         BitBtn3->setEnabled(false);
 }
 
@@ -163,7 +163,7 @@ void AdvancedSearch::BitBtn3Click()
         ++m_cursor;
     const qint64 number = m_matches[m_cursor];
     if (number != 0)
-        m_data.attempt([&] { m_data.Table1.locate(u"NF"_s, number); });
+        m_data.attempt([&] { m_data.patients.locate(u"NF"_s, number); });
     if (number == 0 || m_matches[m_cursor + 1] == 0)
         BitBtn3->setEnabled(false);
     if (m_refreshCurrentPatient)
@@ -174,7 +174,7 @@ void AdvancedSearch::PesquisaExacta()
 {
     Edit1->clear();
     BitBtn3->setEnabled(false);
-    engine::Table& patients = m_data.Table1;
+    engine::Table& patients = m_data.patients;
     const QString orderFields = patients.indexFieldNames();
     const QString orderIndex = patients.indexName();
     bool found = false;

@@ -23,7 +23,7 @@ namespace search {
 
 QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , TablePesq(data.Database1(), u"TablePesq"_s, u"Klvid"_s)
+    , TablePesq(data.database(), u"TablePesq"_s, u"Klvid"_s)
     , m_data(data)
     , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
 {
@@ -104,7 +104,7 @@ QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCu
         widget->installEventFilter(this);
 
     // FormCreate: the stored position and size of window 30.
-    if (const std::optional<data::WindowPosition> position = data.ReadWindowPosition(WindowId)) {
+    if (const std::optional<data::WindowPosition> position = data.readWindowPosition(WindowId)) {
         move(position->left, position->top);
         resize(position->width, position->height);
     }
@@ -172,7 +172,7 @@ void QuickSearch::Select()
         return;
     bool moved = false;
     guard([&] {
-        m_data.Table1.gotoCurrent(TablePesq);
+        m_data.patients.gotoCurrent(TablePesq);
         moved = true;
     });
     if (!moved)

@@ -147,7 +147,7 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     background.setColor(QPalette::Window, controls::colorFromBgr(16744448));
     setPalette(background);
 
-    DataSourceEmpresa = new controls::DataSource(&data.TableEmpresa, this);
+    DataSourceEmpresa = new controls::DataSource(&data.clinic, this);
     DataSourceEmpresa->setObjectName(u"DataSourceEmpresa"_s);
     DataSourceEmpresa->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
 
@@ -259,7 +259,7 @@ ClinicSettings::~ClinicSettings() = default;
 
 void ClinicSettings::loadLogo(bool fromActivation)
 {
-    engine::Field* field = m_data.TableEmpresa.isActive() ? m_data.TableEmpresa.findField(u"LOGOTE"_s) : nullptr;
+    engine::Field* field = m_data.clinic.isActive() ? m_data.clinic.findField(u"LOGOTE"_s) : nullptr;
     const QString path = field ? field->asString() : QString();
     if (path.isEmpty()) {
         Image1->setPicture(QImage());
@@ -283,11 +283,11 @@ void ClinicSettings::loadLogo(bool fromActivation)
 
 void ClinicSettings::FormActivate()
 {
-    if (!m_data.TableEmpresa.isActive())
+    if (!m_data.clinic.isActive())
         return;
-    if (!DataSourceEmpresa->attempt([this] { m_data.TableEmpresa.first(); }))
+    if (!DataSourceEmpresa->attempt([this] { m_data.clinic.first(); }))
         return;
-    if (!m_data.TableEmpresa.fieldByName(u"LOGOTE"_s).asString().isEmpty())
+    if (!m_data.clinic.fieldByName(u"LOGOTE"_s).asString().isEmpty())
         loadLogo(true);
 }
 
@@ -310,7 +310,7 @@ void ClinicSettings::SpeedButton2Click()
     const std::optional<QString> chosen = m_data.dialogs().openFile(options);
     if (!chosen)
         return;
-    engine::Table& clinic = m_data.TableEmpresa;
+    engine::Table& clinic = m_data.clinic;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const bool written = DataSourceEmpresa->attempt([&] {
         if (!clinic.isEditing())
@@ -343,7 +343,7 @@ void ClinicSettings::showEvent(QShowEvent* event)
 
 void ClinicSettings::closeEvent(QCloseEvent* event)
 {
-    engine::Table& clinic = m_data.TableEmpresa;
+    engine::Table& clinic = m_data.clinic;
     if (clinic.isActive() && clinic.isEditing()) {
         try {
             clinic.post();

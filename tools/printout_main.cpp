@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
         reports::PrintoutWindow window(dm, charts);
         report::PdfFolderOutput output(folder);
         window.setOutput(output);
-        if (!dm.Table1.locate(u"NF"_s, parser.value(u"patient"_s).toInt())) {
+        if (!dm.patients.locate(u"NF"_s, parser.value(u"patient"_s).toInt())) {
             err << u"Não há nenhum paciente com a ficha %1.\n"_s.arg(parser.value(u"patient"_s));
             return 1;
         }

@@ -35,7 +35,7 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     , m_data(data)
 {
     setObjectName(u"AccountPage"_s);
-    DataSourceFact = new controls::DataSource(&data.QueryFact, this);
+    DataSourceFact = new controls::DataSource(&data.invoices, this);
     DataSourceFact->setObjectName(u"DataSourceFact"_s);
 
     // The patient, read only.
@@ -111,12 +111,12 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     // Errors of the button's own run are the page's to show.
     connect(BitBtn5, &QPushButton::clicked, this, [this] { DataSourceFact->attempt([this] { BitBtn5Click(); }); });
     DataSourceFact->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
-    data.QueryFact.events.afterRefresh = [this](engine::Dataset&) { QueryFactAfterRefresh(); };
+    data.invoices.events.afterRefresh = [this](engine::Dataset&) { QueryFactAfterRefresh(); };
 }
 
 AccountPage::~AccountPage()
 {
-    m_data.QueryFact.events.afterRefresh = nullptr;
+    m_data.invoices.events.afterRefresh = nullptr;
 }
 
 void AccountPage::BitBtn5Click()
@@ -124,9 +124,9 @@ void AccountPage::BitBtn5Click()
     LabelAguarde->setVisible(true);
     if (QWidget* top = window())
         top->repaint();
-    engine::Query& query = m_data.QueryFact;
+    engine::Query& query = m_data.invoices;
     query.close();
-    query.setParam(u"codue"_s, m_data.Table1.fieldByName(u"NF"_s).value());
+    query.setParam(u"codue"_s, m_data.patients.fieldByName(u"NF"_s).value());
     query.open();
     QueryFactAfterRefresh();
     LabelAguarde->setVisible(false);
@@ -136,7 +136,7 @@ void AccountPage::BitBtn5Click()
 
 void AccountPage::QueryFactAfterRefresh()
 {
-    engine::Query& query = m_data.QueryFact;
+    engine::Query& query = m_data.invoices;
     AccountTotals totals;
     // Read row by row without moving the cursor, so that the grid is not walked through every line.
     const engine::Field& price = query.fieldByName(u"precof"_s);

@@ -24,8 +24,8 @@ QString descalingText(Descaling kind)
 
 bool AppendArchTreatment(data::DataModule& data)
 {
-    engine::Table& patients = data.Table1;
-    engine::Table& treatments = data.TableBdtr;
+    engine::Table& patients = data.patients;
+    engine::Table& treatments = data.treatments;
     // A patient being inserted has no number yet; its rows would belong to nobody.
     if (!patients.isActive() || patients.isEmpty() || patients.state() == engine::DatasetState::Insert
         || !treatments.isActive())
@@ -44,7 +44,7 @@ bool AppendArchTreatment(data::DataModule& data)
 
 bool addDescaling(data::DataModule& data, Descaling kind)
 {
-    engine::Table& treatments = data.TableBdtr;
+    engine::Table& treatments = data.treatments;
     if (!AppendArchTreatment(data))
         return false;
     try {

@@ -22,7 +22,7 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"PatientPage"_s);
-    DataSourceConvencao = new controls::DataSource(&data.TableConvencao, this);
+    DataSourceConvencao = new controls::DataSource(&data.healthSystems, this);
     DataSourceConvencao->setObjectName(u"DataSourceConvencao"_s);
     DataSourceConvencao->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
 

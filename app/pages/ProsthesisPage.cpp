@@ -55,7 +55,7 @@ ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* pat
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"ProsthesisPage"_s);
-    DataSourceProt = new controls::DataSource(&data.TableProt, this);
+    DataSourceProt = new controls::DataSource(&data.prostheses, this);
     DataSourceProt->setObjectName(u"DataSourceProt"_s);
     DataSourceProt->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
 
@@ -116,13 +116,13 @@ PageEdit* ProsthesisPage::toothBox(int tooth) const
 void ProsthesisPage::drawProsthesisMarks()
 {
     Image1->restoreClean();
-    engine::Dataset& patients = m_data.Table1;
+    engine::Dataset& patients = m_data.patients;
     if (!patients.isActive() || patients.isEmpty())
         return;
     const QVariant number = patients.fieldByName(u"NF"_s).value();
     if (number.isNull())
         return;
-    engine::Query& query = m_data.QueryProt;
+    engine::Query& query = m_data.prosthesisTeeth;
     try {
         query.close();
         query.setParam(u"N"_s, number);

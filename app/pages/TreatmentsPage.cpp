@@ -132,14 +132,14 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
 
 void TreatmentsPage::OrdenarporDentes1Click()
 {
-    m_treatments->attempt([this] { m_data.TableBdtr.setIndexFieldNames(QString::fromLatin1(ToothOrder)); });
+    m_treatments->attempt([this] { m_data.treatments.setIndexFieldNames(QString::fromLatin1(ToothOrder)); });
     OrdenarporDentes1->setChecked(true);
     OrdenarporData1->setChecked(false);
 }
 
 void TreatmentsPage::OrdenarporData1Click()
 {
-    m_treatments->attempt([this] { m_data.TableBdtr.setIndexFieldNames(QString::fromLatin1(DateOrder)); });
+    m_treatments->attempt([this] { m_data.treatments.setIndexFieldNames(QString::fromLatin1(DateOrder)); });
     OrdenarporData1->setChecked(true);
     OrdenarporDentes1->setChecked(false);
 }
@@ -155,8 +155,8 @@ void TreatmentsPage::DBGrid1CellClick(int column)
 {
     if (DBGrid1->fieldName(column).compare(u"RECEBIDO"_s, Qt::CaseInsensitive) != 0)
         return;
-    if (m_data.TableExame.isActive())
-        m_treatments->attempt([this] { m_data.TableExame.refresh(); });
+    if (m_data.procedures.isActive())
+        m_treatments->attempt([this] { m_data.procedures.refresh(); });
 }
 
 bool TreatmentsPage::AppendArchTreatment()

@@ -35,7 +35,7 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
     buttons->addStretch(1);
     layout->addWidget(panel);
 
-    DataSourceLog = new controls::DataSource(&m_data.TableLog, this);
+    DataSourceLog = new controls::DataSource(&m_data.auditLog, this);
     DataSourceLog->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
     DBGrid1 = new controls::DBGrid(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
@@ -82,7 +82,7 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
 
 void LogViewer::ActualizarClick()
 {
-    DataSourceLog->attempt([this] { m_data.TableLog.refresh(); });
+    DataSourceLog->attempt([this] { m_data.auditLog.refresh(); });
 }
 
 } // namespace data

@@ -77,7 +77,7 @@ private slots:
         QVERIFY(m.NumerodeFicha1->isChecked());
         QVERIFY(m.LabelFicha->font().bold());
         QVERIFY(!m.LabelNome->font().bold());
-        QCOMPARE(f.dm().Table1.fieldByName(u"NOME"_s).asString(), u"BEATRIZ"_s);
+        QCOMPARE(f.dm().patients.fieldByName(u"NOME"_s).asString(), u"BEATRIZ"_s);
         QCOMPARE(f.db.count(u"logs.db"_s), 3);
         QVERIFY(!m.DBNavigator1->isButtonVisible(Button::Delete));
     }
@@ -165,12 +165,12 @@ private slots:
             QCOMPARE(row[0][0].toInt(), nf);
             QCOMPARE(row[0][1].toInt(), 0);
         } else if (table == u"MATERAIS") {
-            QCOMPARE(f.dm().TableMat.fieldByName(u"NUMMAT"_s).asInteger(), 2);
+            QCOMPARE(f.dm().materials.fieldByName(u"NUMMAT"_s).asInteger(), 2);
         } else if (table == u"RAIOX") {
-            QCOMPARE(f.dm().TableRaioX.fieldByName(u"NFRX"_s).asInteger(), nf);
-            QCOMPARE(f.dm().TableRaioX.fieldByName(u"NUMIMG"_s).asInteger(), 1);
+            QCOMPARE(f.dm().radiographs.fieldByName(u"NFRX"_s).asInteger(), nf);
+            QCOMPARE(f.dm().radiographs.fieldByName(u"NUMIMG"_s).asInteger(), 1);
         } else if (table == u"KLVP") {
-            QCOMPARE(f.dm().TableKlvp.fieldByName(u"NFP"_s).asInteger(), nf);
+            QCOMPARE(f.dm().plans.fieldByName(u"NFP"_s).asInteger(), nf);
         }
     }
 
@@ -237,8 +237,8 @@ private slots:
         QVERIFY(f.start());
         f.page(MainWindow::PageTratamentos);
         QVERIFY(f.main().navigate(Button::Next));
-        QCOMPARE(f.dm().TableBdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);
-        QCOMPARE(f.dm().Table1.fieldByName(u"NF"_s).asInteger(), nf);
+        QCOMPARE(f.dm().treatments.fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);
+        QCOMPARE(f.dm().patients.fieldByName(u"NF"_s).asInteger(), nf);
     }
 
     void orderByNameAndNumberKeepsThePatient()
@@ -249,7 +249,7 @@ private slots:
         f.db.addPatient(u"BEATRIZ"_s);
         QVERIFY(f.start());
         MainWindow& m = f.main();
-        auto& t1 = f.dm().Table1;
+        auto& t1 = f.dm().patients;
         QVERIFY(t1.locate(u"NF"_s, ana));
         m.Nome1Click();
         QVERIFY(m.Nome1->isChecked() && !m.NumerodeFicha1->isChecked());
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"acção"_s);
         QCOMPARE(model->data(model->index(0, 2)).toString(), u"PACIENTES"_s);
         QCOMPARE(model->data(model->index(2, 2)).toString(), u"PLANOS"_s); // the current row too
-        f.dm().WriteLog(u"KLV"_s, u"Pacientes"_s, u"editar"_s, u"registo: 1"_s);
+        f.dm().writeLog(u"KLV"_s, u"Pacientes"_s, u"editar"_s, u"registo: 1"_s);
         viewer->ActualizarClick();
         QCOMPARE(model->rowCount(), 4);
         viewer->close();
@@ -349,18 +349,18 @@ private slots:
         QVERIFY(f.klv->Charts().window(1).isVisible());
         // The grid restriction: only the top view's rows and those made outside the charts.
         m.SpeedButtonRestricao->click();
-        QVERIFY(f.dm().TableBdtr.isFiltered());
-        QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
+        QVERIFY(f.dm().treatments.isFiltered());
+        QCOMPARE(f.dm().treatments.recordCount(), 2);
         m.RestricaoDados1->setChecked(true);
         m.SpeedButtonRestricao->click();
         m.SpeedButtonRestricao->click();
-        QCOMPARE(f.dm().TableBdtr.recordCount(), 1);
+        QCOMPARE(f.dm().treatments.recordCount(), 1);
         // Releasing the last chart: hidden, the filter gone, the restriction button up.
         top->click();
         QVERIFY(!f.klv->Charts().window(1).isVisible());
         QVERIFY(!m.SpeedButtonRestricao->isChecked());
-        QVERIFY(!f.dm().TableBdtr.isFiltered());
-        QCOMPARE(f.dm().TableBdtr.recordCount(), 2);
+        QVERIFY(!f.dm().treatments.isFiltered());
+        QCOMPARE(f.dm().treatments.recordCount(), 2);
     }
 
     // Closing a chart while others stay open shows the first of them that is down (views 1 to 6).
@@ -433,10 +433,10 @@ private slots:
         MainWindow& m = f.main();
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
-        QVERIFY(f.dm().Table1.locate(u"NF"_s, 2));
+        QVERIFY(f.dm().patients.locate(u"NF"_s, 2));
         f.page(page);
-        engine::Dataset& table = page == MainWindow::PageTratamentos ? static_cast<engine::Dataset&>(f.dm().TableBdtr)
-                                                                     : f.dm().Table1;
+        engine::Dataset& table = page == MainWindow::PageTratamentos ? static_cast<engine::Dataset&>(f.dm().treatments)
+                                                                     : f.dm().patients;
         if (page == MainWindow::PageTratamentos)
             table.first();
         const int before = table.recNo();
@@ -449,7 +449,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(table.state(), engine::DatasetState::Browse);
         QCOMPARE(table.recNo(), before);
-        QCOMPARE(f.dm().Table1.fieldByName(u"NF"_s).asInteger(), 2);
+        QCOMPARE(f.dm().patients.fieldByName(u"NF"_s).asInteger(), 2);
     }
 
     // "Novo Registo" on the first treatment, "NOVA LINHA" typed in "Tratamento", then Down: the new
@@ -478,7 +478,7 @@ private slots:
         type(u"NOVA LINHA"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCoreApplication::processEvents();
-        engine::Table& bdtr = f.dm().TableBdtr;
+        engine::Table& bdtr = f.dm().treatments;
         QCOMPARE(bdtr.state(), engine::DatasetState::Browse);
         QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"PRIMEIRA CONSULTA"_s);
         QCOMPARE(grid->currentIndex().row(), grid->tableModel()->currentModelRow());
@@ -502,10 +502,10 @@ private slots:
         QVERIFY(f.start());
         MainWindow& m = f.main();
         m.DBNavigator1->button(Button::Insert)->click();
-        f.dm().Table1.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
+        f.dm().patients.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
         m.DBNavigator1->button(Button::Post)->click();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"É necessário preencher «Nome»."_s});
-        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Insert);
+        QCOMPARE(f.dm().patients.state(), engine::DatasetState::Insert);
     }
 
     // Ctrl+Z ("&Procura") typed into a box of the patient page opens the quick search and leaves the
@@ -524,7 +524,7 @@ private slots:
         QTRY_VERIFY(m.DBEditNome->hasFocus());
         QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier);
         QTRY_VERIFY(f.klv->quickSearch().isVisible());
-        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Browse);
+        QCOMPARE(f.dm().patients.state(), engine::DatasetState::Browse);
         QVERIFY(!m.DBNavigator1->isButtonEnabled(Button::Post));
         QCOMPARE(f.db.count(u"logs.db"_s), logged);
         f.klv->quickSearch().hide();
@@ -532,7 +532,7 @@ private slots:
         QApplication::setActiveWindow(&m);
         m.DBEditNome->setFocus();
         QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(f.dm().Table1.state(), engine::DatasetState::Browse);
+        QCOMPARE(f.dm().patients.state(), engine::DatasetState::Browse);
     }
 
     // F8 opens the panoramic view from a chart window that has the focus, and Esc there leaves it.

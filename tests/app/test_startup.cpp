@@ -205,7 +205,7 @@ private slots:
         QVERIFY2(question.contains(QDir::toNativeSeparators(file.fileName())), qPrintable(question));
         QVERIFY2(question.contains(u"cópia de segurança"_s), qPrintable(question));
         QCOMPARE(f.klv->mainWindow().isVisible(), insist);
-        auto& patients = f.klv->dataModule().Table1;
+        auto& patients = f.klv->dataModule().patients;
         bool saved = true;
         try {
             patients.edit();

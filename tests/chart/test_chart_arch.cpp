@@ -165,11 +165,11 @@ private slots:
         // The grid restriction holds a chart's filter; the panoramic view leaves the table unfiltered.
         f.gridRestriction = true;
         f.charts->redraw(1);
-        QVERIFY(f.dm->TableBdtr.isFiltered());
+        QVERIFY(f.dm->treatments.isFiltered());
         QPointer<chart::PanoramicView> form = chart::PanoramicView::open(*f.charts, false);
         QVERIFY(form->StatusLabel->text() == u":: ANA"_s);
-        QVERIFY(!f.dm->TableBdtr.isFiltered());
-        QCOMPARE(f.dm->TableBdtr.recordCount(), 4);
+        QVERIFY(!f.dm->treatments.isFiltered());
+        QCOMPARE(f.dm->treatments.recordCount(), 4);
         // The turned endodontia mark of view 4: BITMAP_2I with its top-left corner at (28, 94).
         const QImage canal = f.charts->artwork().canalPicture(2, true);
         QVERIFY(!canal.isNull());
@@ -190,7 +190,7 @@ private slots:
     {
         ChartFixture f;
         f.start();
-        f.dm->SaveWindowPosition(chart::PanoramicView::WindowId, 30, 40, 500, 600);
+        f.dm->saveWindowPosition(chart::PanoramicView::WindowId, 30, 40, 500, 600);
         chart::PanoramicView form(*f.charts, false);
         QCOMPARE(form.pos(), QPoint(40, 30));
     }

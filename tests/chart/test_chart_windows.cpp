@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(f.sound.beeps, 0);
         QCOMPARE(redrawn.size(), 0);
         QVERIFY(f.dialogs.calls.isEmpty());
-        QVERIFY(!f.dm->TableBdtr.isEditing());
+        QVERIFY(!f.dm->treatments.isEditing());
     }
 
     // The pointer size across the charts: view 6's redraw resets it, view 5's does not.
@@ -309,8 +309,8 @@ private slots:
         f.gridRestriction = gridRestriction;
         f.start();
         f.charts->redraw(1);
-        QTEST(f.dm->TableBdtr.recordCount(), "rowsLeft");
-        QTEST(f.dm->TableBdtr.isFiltered(), "filtered");
+        QTEST(f.dm->treatments.recordCount(), "rowsLeft");
+        QTEST(f.dm->treatments.isFiltered(), "filtered");
         // The later of the two marks on 36 is the one seen; the descaling row paints nothing.
         const QImage surface = f.charts->surface(1);
         QCOMPARE(surface.pixelColor(152, 229), QColor(192, 192, 192));
@@ -370,7 +370,7 @@ private slots:
         // On the first-consultation chart every mark is a disc, also a white one made elsewhere.
         f.db.addTreatment(f.nf, u"46"_s, u"ENDODONTIA 1 Canal"_s, {}, 16777215,
                           {{u"CX"_s, 72}, {u"CY"_s, 150}, {u"CR"_s, 1}, {u"CF"_s, 6}});
-        f.dm->TableBdtr.refresh();
+        f.dm->treatments.refresh();
         f.charts->redraw(6);
         QCOMPARE(f.charts->surface(6).pixelColor(72, 150), white);
         QCOMPARE(f.charts->surface(6).pixelColor(71, 150), black);
@@ -397,9 +397,9 @@ private slots:
         QVERIFY(f.run({u"click:3:157:290"_s}));
         QCOMPARE(f.charts->surface(3).pixelColor(157, 290), QColor(0, 0, 0));
         QSignalSpy redrawn(f.charts.get(), &chart::ChartWindows::redrawn);
-        f.dm->TableBdtr.setFiltered(false);
-        f.dm->TableBdtr.first();
-        f.dm->TableBdtr.remove();
+        f.dm->treatments.setFiltered(false);
+        f.dm->treatments.first();
+        f.dm->treatments.remove();
         QList<int> order;
         for (const auto& call : redrawn)
             order.append(call.at(0).toInt());
@@ -417,12 +417,12 @@ private slots:
         f.start();
         f.click(1, 152, 229);
         QCOMPARE(f.dialogs.texts(platform::DialogCall::Kind::Message).size(), 1);
-        QVERIFY(!f.dm->TableBdtr.isEditing());
+        QVERIFY(!f.dm->treatments.isEditing());
         QCOMPARE(f.db.count(u"BDTR"_s), 0);
         QCOMPARE(f.sound.beeps, 0);
         // A later click still works for a patient who can own rows.
-        f.dm->TableBdtr.refresh();
-        QCOMPARE(f.dm->TableBdtr.recordCount(), 0);
+        f.dm->treatments.refresh();
+        QCOMPARE(f.dm->treatments.recordCount(), 0);
     }
 
     // Activation by the window system redraws, once per change of window; getting the focus back

@@ -80,8 +80,8 @@ private slots:
                                               {u"TRATAMENTOS"_s, u"STATS"_s, u"Total de Registos: 1"_s},
                                               {u"PLANOS"_s, u"STATS"_s, u"Total de Registos: 0"_s}}));
         QVERIFY(f.dialogs.calls.isEmpty());
-        QVERIFY(f.module->Table1.isActive());
-        QVERIFY(f.module->TableMedico.isFiltered());
+        QVERIFY(f.module->patients.isActive());
+        QVERIFY(f.module->doctors.isFiltered());
         // A second start on the now current schema: the upgrade statements fail silently.
         f.module.reset();
         f.start();
@@ -114,9 +114,9 @@ private slots:
             QCOMPARE(columns(c, table), fresh[table]);
         QCOMPARE(f.log().size(), 3);
         QVERIFY(f.dialogs.calls.isEmpty());
-        QVERIFY(f.module->TableBdtr.findField(u"Medico1"_s));
-        QVERIFY(f.module->Table1.locate(u"NF"_s, nf));
-        QCOMPARE(f.module->Table1.fieldByName(u"movel"_s).asString(), QString());
+        QVERIFY(f.module->treatments.findField(u"Medico1"_s));
+        QVERIFY(f.module->patients.locate(u"NF"_s, nf));
+        QCOMPARE(f.module->patients.fieldByName(u"movel"_s).asString(), QString());
 
         f.module.reset();
         f.start();
@@ -133,8 +133,8 @@ private slots:
         f.db.connection().execute(u"create table MATERAIS (REFX char(20))"_s); // no REF to order by
         f.start();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"ATENÇÃO:\r\rErro ao abrir «« MATERAIS »»"_s});
-        QVERIFY(!f.module->TableMat.isActive());
-        QVERIFY(f.module->TableExame.isActive());
+        QVERIFY(!f.module->materials.isActive());
+        QVERIFY(f.module->procedures.isActive());
     }
 
     void editAndSaveArelogged()
@@ -142,17 +142,17 @@ private slots:
         Fixture f;
         const int nf = f.db.addPatient(u"ANA"_s);
         f.start();
-        auto& t1 = f.module->Table1;
+        auto& t1 = f.module->patients;
         t1.edit();
         t1.fieldByName(u"MORADA"_s).setAsString(u"RUA A"_s);
         t1.cancel();
-        auto& bdtr = f.module->TableBdtr;
+        auto& bdtr = f.module->treatments;
         bdtr.append();
         bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
         bdtr.post();
         QCOMPARE(bdtr.fieldByName(u"NFTR"_s).asInteger(), nf);
         QCOMPARE(bdtr.fieldByName(u"DATAI"_s).asDateTime(), f.clock.now());
-        auto& klvp = f.module->TableKlvp;
+        auto& klvp = f.module->plans;
         klvp.append();
         klvp.post();
         const QString registo = u"registo: %1"_s.arg(nf);
@@ -184,7 +184,7 @@ private slots:
         f.start();
         int cascadeHook = 0;
         f.module->hooks.afterPatientCascade = [&] { ++cascadeHook; };
-        auto& t1 = f.module->Table1;
+        auto& t1 = f.module->patients;
         QVERIFY(t1.locate(u"NF"_s, nf));
         f.dialogs.answerYes();
         t1.remove();
@@ -206,7 +206,7 @@ private slots:
         expected.append({u"Pacientes"_s, u"apagar"_s, registo});
         QCOMPARE(f.log(3), expected);
         QCOMPARE(t1.fieldByName(u"NF"_s).asInteger(), keep);
-        QCOMPARE(f.module->TableBdtr.recordCount(), 1);
+        QCOMPARE(f.module->treatments.recordCount(), 1);
     }
 
     // The treatments grid may be restricted to one chart's rows; the cascade still takes them all.
@@ -218,12 +218,12 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"T1"_s, {}, 0, {{u"CF"_s, 1}});
         f.db.addTreatment(nf, u"12"_s, u"T2"_s, {}, 0, {{u"CF"_s, 2}});
         f.start();
-        auto& bdtr = f.module->TableBdtr;
+        auto& bdtr = f.module->treatments;
         bdtr.setFilter(u"CF = 1"_s);
         bdtr.setFiltered(true);
         QCOMPARE(bdtr.recordCount(), 1);
         f.dialogs.answerYes();
-        f.module->Table1.remove();
+        f.module->patients.remove();
         QCOMPARE(f.db.count(u"Klvid"_s), 0);
         QCOMPARE(f.db.count(u"BDTR"_s), 0);
         QVERIFY(!f.db.connection().inTransaction());
@@ -255,7 +255,7 @@ private slots:
             f.db.insert(siblingTable, {{patientColumn[siblingTable], nf}});
         f.start();
         answerYes ? f.dialogs.answerYes() : f.dialogs.answerNo();
-        QVERIFY_THROWS_EXCEPTION(engine::Abort, f.module->Table1.remove());
+        QVERIFY_THROWS_EXCEPTION(engine::Abort, f.module->patients.remove());
         QCOMPARE(f.db.count(u"Klvid"_s), 1);
         QCOMPARE(f.db.count(u"KLVP"_s), 1);
         QCOMPARE(f.log(3).size(), 0);
@@ -264,7 +264,7 @@ private slots:
             QCOMPARE(messages, QStringList{u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s});
         else
             QVERIFY(messages.isEmpty());
-        QCOMPARE(f.module->Table1.fieldByName(u"NF"_s).asInteger(), nf);
+        QCOMPARE(f.module->patients.fieldByName(u"NF"_s).asInteger(), nf);
     }
 
     void deletionFailingPartWayDeletesNothing()
@@ -282,17 +282,17 @@ private slots:
         sound.close();
         f.start();
         // The log can no longer be written: the patient's own log entry fails after the cascade.
-        f.module->hooks.afterPatientCascade = [&] { f.module->TableLog.close(); };
+        f.module->hooks.afterPatientCascade = [&] { f.module->auditLog.close(); };
         f.dialogs.answerYes();
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->Table1.remove());
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->patients.remove());
         QDir::setCurrent(oldDir);
         QCOMPARE(f.db.count(u"Klvid"_s), 1);
         QCOMPARE(f.db.count(u"KLVP"_s), 1);
         QCOMPARE(f.db.count(u"BDTR"_s), 1);
         QCOMPARE(f.log(3).size(), 0);
         QVERIFY(QFile::exists(work.filePath(u"som%1.wav"_s.arg(nf))));
-        QCOMPARE(f.module->TableKlvp.recordCount(), 1);
-        QCOMPARE(f.module->TableBdtr.recordCount(), 1);
+        QCOMPARE(f.module->plans.recordCount(), 1);
+        QCOMPARE(f.module->treatments.recordCount(), 1);
     }
 
     void deletionWithoutSiblingTablesEndsWithTheEngineError()
@@ -301,7 +301,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.start();
         f.dialogs.answerYes();
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->Table1.remove());
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->patients.remove());
         QCOMPARE(f.db.count(u"Klvid"_s), 1);
     }
 
@@ -310,23 +310,23 @@ private slots:
         Fixture f;
         f.start();
         auto& m = *f.module;
-        QVERIFY(!m.ReadWindowPosition(1));
-        m.SaveWindowPosition(1, 10, 20, 300, 400);
-        m.SaveWindowPosition(1, 11, -25, 301, 401);
-        m.SaveWindowPosition(100, 0, 0, 600, 800);
+        QVERIFY(!m.readWindowPosition(1));
+        m.saveWindowPosition(1, 10, 20, 300, 400);
+        m.saveWindowPosition(1, 11, -25, 301, 401);
+        m.saveWindowPosition(100, 0, 0, 600, 800);
         QCOMPARE(f.db.count(u"posicao"_s), 2);
-        const auto position = m.ReadWindowPosition(1);
+        const auto position = m.readWindowPosition(1);
         QVERIFY(position);
         QCOMPARE(position->top, 11);
         QCOMPARE(position->left, -25);
         QCOMPARE(position->height, 301);
         QCOMPARE(position->width, 401);
         QCOMPARE(f.log(3).size(), 0); // positions write no log entry
-        m.ForgetWindowPositions();
-        QVERIFY(m.TablePos.isActive());
+        m.forgetWindowPositions();
+        QVERIFY(m.windowPositions.isActive());
         QVERIFY(f.db.connection().tableExists(u"posicao.DB"_s));
         QCOMPARE(f.db.count(u"posicao"_s), 0);
-        QVERIFY(!m.ReadWindowPosition(1));
+        QVERIFY(!m.readWindowPosition(1));
     }
 
     // Every window reads its position while it is made, outside any handler: a positions table that
@@ -339,7 +339,7 @@ private slots:
         f.start();
         f.dialogs.calls.clear();
         for (int id : {100, 1, 2, 30})
-            QVERIFY(!f.module->ReadWindowPosition(id));
+            QVERIFY(!f.module->readWindowPosition(id));
         QCOMPARE(f.dialogs.calls.size(), 1);
         QVERIFY2(f.dialogs.calls[0].text.contains(u"posicao"_s), qPrintable(f.dialogs.calls[0].text));
     }
@@ -373,10 +373,10 @@ private slots:
         dialogs.answerYes();
         {
             data::DataModule module(dialogs, clock);
-            QVERIFY(module.Table1.isActive());
+            QVERIFY(module.patients.isActive());
             // The reference tables are kept by the sibling product: the new practice has none.
             for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
-                QVERIFY2(!module.Database1().tableExists(table), qPrintable(table));
+                QVERIFY2(!module.database().tableExists(table), qPrintable(table));
             QCOMPARE(dialogs.texts(DialogCall::Kind::Message),
                      (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
                                   u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
@@ -391,7 +391,7 @@ private slots:
         dialogs.calls.clear();
         {
             data::DataModule firstUse(dialogs, clock);
-            QVERIFY(firstUse.Table1.isActive());
+            QVERIFY(firstUse.patients.isActive());
         }
         qputenv("XDG_DATA_HOME", oldData);
         QVERIFY(QFileInfo::exists(dir.filePath(u"home/klv/Vizoviv2/klv.sqlite"_s)));
@@ -404,10 +404,10 @@ private slots:
         Fixture f;
         const int nf = f.db.addPatient(u"RUI"_s);
         f.start();
-        auto& bdtr = f.module->TableBdtr;
+        auto& bdtr = f.module->treatments;
         bdtr.append();
         bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
-        auto& klvp = f.module->TableKlvp;
+        auto& klvp = f.module->plans;
         f.db.connection().execute(u"delete from Klvid where NF = :nf"_s, {nf});
         QCOMPARE(engineError([&] { bdtr.post(); }), PatientGoneMessage);
         QCOMPARE(bdtr.state(), engine::DatasetState::Insert);
@@ -429,8 +429,8 @@ private slots:
         f.db.addPatient(u"ANA"_s);
         f.start();
         int pauses = 0;
-        f.module->Database1().setBusyWait(400, [&] { ++pauses; });
-        auto& t1 = f.module->Table1;
+        f.module->database().setBusyWait(400, [&] { ++pauses; });
+        auto& t1 = f.module->patients;
         // The other program writes the patient's row and does not let go.
         f.db.connection().startTransaction();
         f.db.connection().execute(u"update Klvid set TELEF = TELEF"_s);
@@ -459,8 +459,8 @@ private slots:
         const int nf = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
         f.start();
-        auto& bdtr = f.module->TableBdtr;
-        auto& log = f.module->TableLog;
+        auto& bdtr = f.module->treatments;
+        auto& log = f.module->auditLog;
         log.close(); // the log cannot be written
 
         bdtr.append();
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"EXODONTIA"_s);
         QCOMPARE(f.db.count(u"BDTR"_s), 1);
         QCOMPARE(bdtr.recordCount(), 1);
-        QVERIFY(!f.db.connection().inTransaction() && !f.module->Database1().inTransaction());
+        QVERIFY(!f.db.connection().inTransaction() && !f.module->database().inTransaction());
 
         bdtr.cancel();
         bdtr.first();
@@ -508,7 +508,7 @@ private slots:
         Fixture f;
         f.db.addPatient(u"ANA"_s);
         f.start();
-        auto& t1 = f.module->Table1;
+        auto& t1 = f.module->patients;
         t1.edit();
         t1.fieldByName(u"NOME"_s).setAsString(typed);
         t1.post();
@@ -525,7 +525,7 @@ private slots:
         f.db.insert(u"PROTESE"_s, {{u"NFPROT"_s, nf}, {u"D21"_s, u"PONTE"_s}});
         f.start();
         f.dialogs.answerYes();
-        f.module->Table1.remove();
+        f.module->patients.remove();
         QCOMPARE(f.db.count(u"Klvid"_s), 0);
         QCOMPARE(f.db.count(u"PROTESE"_s), 0);
     }
@@ -536,7 +536,7 @@ private slots:
     {
         Fixture f;
         f.start();
-        auto& tasks = f.module->TableT;
+        auto& tasks = f.module->tasks;
         tasks.open();
         const auto add = [&](std::optional<int> doctor, int hour) {
             tasks.append();
@@ -567,8 +567,8 @@ private slots:
         const int nf = f.db.addPatient(u"RUI"_s);
         f.db.addPlan(nf, u"LIMPEZA"_s);
         f.start();
-        QVERIFY(f.module->Table1.locate(u"NF"_s, nf));
-        auto& klvp = f.module->TableKlvp;
+        QVERIFY(f.module->patients.locate(u"NF"_s, nf));
+        auto& klvp = f.module->plans;
         klvp.edit();
         klvp.fieldByName(u"NFP"_s).clear();
         klvp.post();
@@ -585,17 +585,17 @@ private slots:
         f.db.addPatient(u"ANA"_s);
         f.start();
         const QDateTime first = f.clock.now();
-        for (engine::Table* table : {&f.module->TableBdtr, &f.module->TableKlvp}) {
+        for (engine::Table* table : {&f.module->treatments, &f.module->plans}) {
             table->append();
             table->post();
         }
         f.clock.setNow(first.addDays(3));
-        f.module->TableBdtr.edit();
-        f.module->TableBdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
-        f.module->TableBdtr.post();
-        f.module->TableKlvp.edit();
-        f.module->TableKlvp.fieldByName(u"ACCAO"_s).setAsString(u"LIMPEZA"_s);
-        f.module->TableKlvp.post();
+        f.module->treatments.edit();
+        f.module->treatments.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
+        f.module->treatments.post();
+        f.module->plans.edit();
+        f.module->plans.fieldByName(u"ACCAO"_s).setAsString(u"LIMPEZA"_s);
+        f.module->plans.post();
         for (const char* table : {"BDTR", "KLVP"})
             QCOMPARE(f.db.connection().select(u"select DATAI from "_s + QString::fromLatin1(table)).value(0).value(0).toDateTime(),
                      first);
@@ -609,9 +609,9 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
         f.start();
         f.db.addProcedure(u"R01"_s, u"Restauração a compósito"_s);
-        auto& codes = f.module->TableExame; // the list the grid's procedure column offers
+        auto& codes = f.module->procedures; // the list the grid's procedure column offers
         QCOMPARE(codes.recordCount(), 0);
-        auto& bdtr = f.module->TableBdtr;
+        auto& bdtr = f.module->treatments;
         bdtr.edit();
         QCOMPARE(codes.recordCount(), 1);
         QCOMPARE(codes.fieldByName(u"DESCRICAO"_s).asString(), u"Restauração a compósito"_s);
@@ -626,7 +626,7 @@ private slots:
         const int nf = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s);
         f.start();
-        auto& bdtr = f.module->TableBdtr;
+        auto& bdtr = f.module->treatments;
         bdtr.edit();
         bdtr.fieldByName(u"honor"_s).setAsFloat(40);
         f.db.connection().execute(u"delete from BDTR"_s);

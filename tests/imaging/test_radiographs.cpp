@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows[0].numimg.isNull());
         QCOMPARE(rows[0].imagem, bmp);
-        QVERIFY(!f.dm().TableRaioX.isEditing());
+        QVERIFY(!f.dm().radiographs.isEditing());
         QCOMPARE(p.DBImage1->picture().size(), QSize(40, 30));
         QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).isEmpty());
     }
@@ -250,9 +250,9 @@ private slots:
         QCOMPARE(rows.last().notas, u"panoramica"_s);
 
         QTest::mouseClick(f.radiographPage().BitBtn1, Qt::LeftButton); // "Anterior"
-        QCOMPARE(f.dm().TableRaioX.fieldByName(u"NUMIMG"_s).asInteger(), 3);
+        QCOMPARE(f.dm().radiographs.fieldByName(u"NUMIMG"_s).asInteger(), 3);
         QTest::mouseClick(f.radiographPage().BitBtn2, Qt::LeftButton); // "Próxima"
-        QCOMPARE(f.dm().TableRaioX.fieldByName(u"NUMIMG"_s).asInteger(), 4);
+        QCOMPARE(f.dm().radiographs.fieldByName(u"NUMIMG"_s).asInteger(), 4);
     }
 
     void removerEmptiesOnlyThePicture()
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(f.start());
         f.openPage();
         RadiographPage& p = f.radiographPage();
-        engine::Table& rows = f.dm().TableRaioX;
+        engine::Table& rows = f.dm().radiographs;
 
         QGuiApplication::clipboard()->setText(u"texto"_s);
         p.Colar1->trigger();
@@ -455,7 +455,7 @@ private slots:
         RadiographFixture f;
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
-        f.dm().SaveWindowPosition(RadiographZoom::WindowId, 5, 7, 250, 333);
+        f.dm().saveWindowPosition(RadiographZoom::WindowId, 5, 7, 250, 333);
         f.openPage();
         f.radiographPage().Ecran1->trigger();
         RadiographZoom* zoom = f.radiographPage().latestZoom();
@@ -463,8 +463,8 @@ private slots:
         QCOMPARE(zoom->size(), QSize(333, 250));
         QCOMPARE(zoom->frameGeometry().center(), zoom->screen()->availableGeometry().center());
 
-        auto stored = [&f] { return f.dm().ReadWindowPosition(RadiographZoom::WindowId); };
-        f.dm().ForgetWindowPositions();
+        auto stored = [&f] { return f.dm().readWindowPosition(RadiographZoom::WindowId); };
+        f.dm().forgetWindowPositions();
         zoom->move(40, 30);
         f.main().SpeedButton6Click();
         QVERIFY(stored());
@@ -476,7 +476,7 @@ private slots:
         f.radiographPage().latestZoom()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(zoom->isVisible());
-        f.dm().ForgetWindowPositions();
+        f.dm().forgetWindowPositions();
         f.main().SpeedButton6Click();
         QVERIFY(!stored());
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);

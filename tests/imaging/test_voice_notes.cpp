@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(f.offered(), stopAndRecord);
 
         f.navigate(Nav::Post);
-        const int nf = int(f.dm().Table1.fieldByName(u"NF"_s).asInteger());
+        const int nf = int(f.dm().patients.fieldByName(u"NF"_s).asInteger());
         QVERIFY(nf > 0);
         f.press(Player::Stop);
         QVERIFY(QFile::exists(f.note(nf)));

@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
     data::DataModule module(dialogs, clock);
-    controls::DataSource patients(&module.Table1);
-    controls::DataSource materials(&module.TableMat);
+    controls::DataSource patients(&module.patients);
+    controls::DataSource materials(&module.materials);
 
     app::pages::PatientPage page0(module, &patients);
     page0.resize(880, 520);

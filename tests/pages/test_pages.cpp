@@ -45,8 +45,8 @@ struct Fixture {
         window = std::make_unique<QWidget>();
         window->resize(900, 600);
         new QVBoxLayout(window.get());
-        patients = new controls::DataSource(&module->Table1, window.get());
-        materials = new controls::DataSource(&module->TableMat, window.get());
+        patients = new controls::DataSource(&module->patients, window.get());
+        materials = new controls::DataSource(&module->materials, window.get());
         for (controls::DataSource* source : {patients, materials})
             source->setErrorReporter([this](const QString& message) { dialogs.message(message); });
         return *module;
@@ -61,8 +61,8 @@ struct Fixture {
             qWarning("the test window did not become active");
         return page;
     }
-    engine::Table& table1() { return module->Table1; }
-    QString patientValue(const QString& field) { return module->Table1.fieldByName(field).asString(); }
+    engine::Table& table1() { return module->patients; }
+    QString patientValue(const QString& field) { return module->patients.fieldByName(field).asString(); }
     // Moves the keyboard focus as the Tab key does.
     static void focus(QWidget* widget)
     {
@@ -484,12 +484,12 @@ private slots:
         f.db.insert(u"MATERAIS"_s, {{u"REF"_s, u"B2"_s}, {u"NOME"_s, u"GESSO"_s}, {u"NUMMAT"_s, 2}});
         f.start();
         auto* page = f.show(new app::pages::AdditionalPage(*f.module, f.patients, f.materials));
-        f.module->TableMat.insert();
+        f.module->materials.insert();
         page->materialInserted();
-        QCOMPARE(f.module->TableMat.fieldByName(u"NUMMAT"_s).asInteger(), 3);
+        QCOMPARE(f.module->materials.fieldByName(u"NUMMAT"_s).asInteger(), 3);
         QVERIFY(page->DBEditMatNome->hasFocus());
         QTest::keyClicks(page->DBEditMatNome, u"Alginato"_s);
-        f.module->TableMat.post();
+        f.module->materials.post();
         QCOMPARE(f.db.connection().select(u"select NOME, NUMMAT from MATERAIS where NUMMAT = 3"_s),
                  (QList<QVariantList>{{u"Alginato"_s, 3}}));
     }

@@ -45,9 +45,9 @@ struct Fixture {
         window = std::make_unique<QWidget>();
         window->resize(900, 600);
         new QVBoxLayout(window.get());
-        patients = new controls::DataSource(&module->Table1, window.get());
-        treatments = new controls::DataSource(&module->TableBdtr, window.get());
-        plans = new controls::DataSource(&module->TableKlvp, window.get());
+        patients = new controls::DataSource(&module->patients, window.get());
+        treatments = new controls::DataSource(&module->treatments, window.get());
+        plans = new controls::DataSource(&module->plans, window.get());
         for (controls::DataSource* source : {patients, treatments, plans})
             source->setErrorReporter([this](const QString& message) { dialogs.message(message); });
         elsewhere = new QLineEdit(window.get());
@@ -69,7 +69,7 @@ struct Fixture {
             qWarning("the test window did not become active");
         return page;
     }
-    engine::Table& bdtr() { return module->TableBdtr; }
+    engine::Table& bdtr() { return module->treatments; }
     // A value of the stored BDTR rows, read through the database, in insertion order.
     QVariantList stored(const QString& table, const QString& field)
     {
@@ -289,7 +289,7 @@ private slots:
         Fixture::focus(page->DBMemo1);
         page->DBMemo1->selectAll();
         QTest::keyClicks(page->DBMemo1, u"EXODONTIA DIFÍCIL"_s);
-        f.module->Table1.next();
+        f.module->patients.next();
         QCOMPARE(f.stored(u"BDTR"_s, u"TRATAMENTO"_s), QVariantList{u"EXODONTIA DIFÍCIL"_s});
         QCOMPARE(page->DBGrid1->model()->rowCount(), 0);
     }
@@ -305,7 +305,7 @@ private slots:
         TreatmentsPage* page = f.treatmentsPage();
         QVERIFY(page->OrdenarporData1->isChecked());
         QVERIFY(!page->OrdenarporDentes1->isChecked());
-        QVERIFY(f.module->TableBdtr.locate(u"TRATAMENTO"_s, u"B"_s));
+        QVERIFY(f.module->treatments.locate(u"TRATAMENTO"_s, u"B"_s));
         Fixture::focus(page->DBGrid1);
         QTest::keyClick(page->DBGrid1, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f.bdtr().indexFieldNames(), u"NFTR;DENTE;DATA"_s);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(grid->fieldName(column), u"Medico1"_s);
         QCOMPARE(choiceTexts(grid, column), QStringList{u"DR. ATIVO"_s});
         QVERIFY(grid->model()->setData(grid->model()->index(0, column), u"DR. ATIVO"_s));
-        engine::Table& table = plans ? f.module->TableKlvp : f.module->TableBdtr;
+        engine::Table& table = plans ? f.module->plans : f.module->treatments;
         table.post();
         QCOMPARE(f.stored(plans ? u"KLVP"_s : u"BDTR"_s, u"medico"_s), QVariantList{active});
     }
@@ -412,7 +412,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Insert);
         QVERIFY(grid->model()->setData(grid->model()->index(0, 0), u"LIMPEZA"_s));
         QVERIFY(grid->model()->setData(grid->model()->index(0, 2), u"2"_s));
-        f.module->TableKlvp.post();
+        f.module->plans.post();
         QCOMPARE(f.stored(u"KLVP"_s, u"NFP"_s), QVariantList{nf});
         QCOMPARE(f.stored(u"KLVP"_s, u"NCE"_s), QVariantList{2});
         QCOMPARE(f.stored(u"KLVP"_s, u"DATAI"_s).at(0).toDateTime(), Now);
@@ -461,7 +461,7 @@ private slots:
         QVERIFY(!page->Descale(Descaling::Complete));
         QCOMPARE(f.db.count(u"BDTR"_s), 0);
         // A new patient not yet saved has no number.
-        f.module->Table1.append();
+        f.module->patients.append();
         QVERIFY(!page->AppendArchTreatment());
         QCOMPARE(f.bdtr().state(), engine::DatasetState::Browse);
     }

@@ -83,7 +83,7 @@ int runReadOnlyWorkstation(const QString& directory)
         platform::ScriptedDialogs dialogs;
         platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
         data::DataModule module(dialogs, clock);
-        auto& patients = module.Table1;
+        auto& patients = module.patients;
         if (!patients.locate(u"NF"_s, 1))
             return 3;
         say(u"READ "_s + patients.fieldByName(u"NOME"_s).asString());
@@ -125,7 +125,7 @@ class UnreachableTest : public QObject {
         platform::ScriptedDialogs dialogs;
         platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
         data::DataModule module(dialogs, clock);
-        auto& patients = module.Table1;
+        auto& patients = module.patients;
 
         QVERIFY(patients.locate(u"NF"_s, 1));
         patients.edit();

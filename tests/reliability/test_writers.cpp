@@ -32,8 +32,8 @@ int runWriter(const QString& location, quint32 seed, int operations)
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
     data::DataModule module(dialogs, clock);
-    auto& patients = module.Table1;
-    auto& treatments = module.TableBdtr;
+    auto& patients = module.patients;
+    auto& treatments = module.treatments;
     QRandomGenerator random(seed);
     QStringList marks;
     auto ack = [](const QString& line) {
@@ -70,8 +70,8 @@ int runWriter(const QString& location, quint32 seed, int operations)
             patients.post();
             const qint64 nf = patients.fieldByName(u"NF"_s).asInteger();
             mark(token);
-            module.TableKlvp.append();
-            module.TableKlvp.post();
+            module.plans.append();
+            module.plans.post();
             ack(u"P %1"_s.arg(nf));
             dialogs.answerYes();
             patients.remove();

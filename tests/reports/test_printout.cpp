@@ -70,7 +70,7 @@ struct Fixture {
         window = std::make_unique<PrintoutWindow>(*dm, *charts, host);
         window->setOutput(output);
         if (currentNf)
-            QVERIFY(dm->Table1.locate(u"NF"_s, currentNf));
+            QVERIFY(dm->patients.locate(u"NF"_s, currentNf));
         window->show();
     }
     void choose(int item) { QTest::mouseClick(window->RadioItems[item], Qt::LeftButton); }
@@ -341,9 +341,9 @@ private slots:
         QVERIFY(f.text(1).contains(u"Plano de Tratamento"_s));
         QVERIFY(f.text(1).contains(u"Nº. Consultas"_s));
         // While the job was made only BIA was in the patient table; afterwards all are, BIA current.
-        QCOMPARE(f.dm->Table1.recordCount(), 3);
-        QVERIFY(!f.dm->Table1.isFiltered());
-        QCOMPARE(f.dm->Table1.fieldByName(u"NF"_s).asInteger(), bia);
+        QCOMPARE(f.dm->patients.recordCount(), 3);
+        QVERIFY(!f.dm->patients.isFiltered());
+        QCOMPARE(f.dm->patients.fieldByName(u"NF"_s).asInteger(), bia);
     }
 
     void noPatientNoPages()
@@ -439,7 +439,7 @@ private slots:
             QVERIFY2(!golden.isEmpty(), qPrintable(name));
             QCOMPARE(readBytes(chosen.filePath(name)), golden);
         }
-        QVERIFY(!f.dm->TableBdtr.isFiltered());
+        QVERIFY(!f.dm->treatments.isFiltered());
     }
 
     void clinicalFileOfAna12()
@@ -552,7 +552,7 @@ private slots:
         }
         QCOMPARE(main.TabbedNotebook1->currentIndex(), int(app::MainWindow::PageTratamentos));
         QVERIFY(!main.SpeedButtonImprimir->isChecked());
-        QVERIFY(!klv.dataModule().TableBdtr.isFiltered());
+        QVERIFY(!klv.dataModule().treatments.isFiltered());
     }
 };
 

@@ -124,9 +124,9 @@ private slots:
         f.click(Restauracoes);
         QCOMPARE(f.count(), u"3"_s);
         QCOMPARE(f.sum(), u"85,5"_s);
-        QCOMPARE(f.module->QueryBordo.sql(),
+        QCOMPARE(f.module->statisticsCount.sql(),
                  u"select distinct nftr, data from bdtr where data >= :D1 and data <= :D2 and CC=0"_s);
-        QCOMPARE(f.module->QueryBordo1.sql(), u"select sum(honor) from bdtr where data >= :D1 and data <= :D2 and CC = 0"_s);
+        QCOMPARE(f.module->statisticsSum.sql(), u"select sum(honor) from bdtr where data >= :D1 and data <= :D2 and CC = 0"_s);
         f.click(Consultas);
         QCOMPARE(f.count(), u"3"_s);
         QCOMPARE(f.sum(), u"105,5"_s);

@@ -193,7 +193,7 @@ private slots:
         f.typePassword(u"abc"_s);
         QCOMPARE(f.items().size(), 1);
         f.doubleClick(0);
-        const QString current = f.dm->Table1.fieldByName(u"NOME"_s).asString();
+        const QString current = f.dm->patients.fieldByName(u"NOME"_s).asString();
         if (found.isEmpty()) {
             QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"Não encontrado..."_s});
             QCOMPARE(current, u"BEATRIZ LOPES"_s);
@@ -241,7 +241,7 @@ private slots:
         const QRect stored(f.agenda->x(), f.agenda->y(), f.agenda->width(), f.agenda->height());
         QVERIFY(f.agenda->close());
         QVERIFY(!f.agenda->isVisible());
-        const auto position = f.dm->ReadWindowPosition(Agenda::WindowId);
+        const auto position = f.dm->readWindowPosition(Agenda::WindowId);
         QVERIFY(position);
         QCOMPARE(QRect(position->left, position->top, position->width, position->height), stored);
 

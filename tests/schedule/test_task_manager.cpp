@@ -60,12 +60,12 @@ struct Fixture : ScheduleFixture {
     QStringList subjects()
     {
         QStringList list;
-        engine::Table& t = dm->TableT;
+        engine::Table& t = dm->tasks;
         for (int row = 0; row < t.recordCount(); ++row)
             list << t.valueAt(row, t.fieldByName(u"Assunto"_s)).toString();
         return list;
     }
-    QString current() { return dm->TableT.fieldByName(u"Assunto"_s).asString(); }
+    QString current() { return dm->tasks.fieldByName(u"Assunto"_s).asString(); }
 };
 
 } // namespace
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(!f.tasks->isVisible());
         QVERIFY(f.tasks->Timer1->isActive()); // from creation, shown or not
         QCOMPARE(f.tasks->Timer1->interval(), 60000);
-        QVERIFY(!f.dm->TableT.isActive());
+        QVERIFY(!f.dm->tasks.isActive());
         QVERIFY(f.tasks->DBGrid1->isReadOnly());
         QVERIFY(f.tasks->SpeedButton1->isChecked());
         QCOMPARE(f.tasks->acceptedDoctor(), 0);
@@ -140,14 +140,14 @@ private slots:
         f.tasks->DBEdit1->setFocus();
         QTest::keyClick(f.tasks->DBEdit1, Qt::Key_End);
         QTest::keyClicks(f.tasks->DBEdit1, u" ao Rui"_s);
-        QVERIFY(f.dm->TableT.isEditing());
+        QVERIFY(f.dm->tasks.isEditing());
         f.tickAt(QTime(10, 30, 5));
-        QVERIFY(f.dm->TableT.isEditing());
+        QVERIFY(f.dm->tasks.isEditing());
         QCOMPARE(f.current(), u"dentista"_s);
         QCOMPARE(f.sound.exclamations, 0);
 
         QVERIFY(f.tasks->close());
-        QVERIFY(!f.dm->TableT.isEditing());
+        QVERIFY(!f.dm->tasks.isEditing());
         QCOMPARE(f.subjects(), (QStringList{u"dentista ao Rui"_s, u"telefonar"_s}));
         f.tickAt(QTime(10, 40, 1));
         QVERIFY(f.tasks->isVisible());
@@ -180,12 +180,12 @@ private slots:
         QCOMPARE(calls[0].text, u"Password:"_s);
         QCOMPARE(calls[0].defaultText, QString());
         QCOMPARE(f.tasks->acceptedDoctor(), accepted ? (doctorIndex == 0 ? f.ana : f.rui) : 0);
-        QCOMPARE(f.dm->TableT.isActive(), accepted);
+        QCOMPARE(f.dm->tasks.isActive(), accepted);
         QCOMPARE(f.tasks->DBGrid1->isReadOnly(), !accepted);
 
         // Opening the list again closes the tasks until a password is given.
         f.tasks->DBLookupComboBox1->showPopup();
-        QVERIFY(!f.dm->TableT.isActive());
+        QVERIFY(!f.dm->tasks.isActive());
     }
 
     void keysNeverMoveTheDoctorBox()
@@ -229,27 +229,27 @@ private slots:
         QCOMPARE(f.tasks->DateTimePicker1->date(), f.today());
         f.tasks->DBGrid1->setFocus();
         QTest::keyClick(f.tasks->DBGrid1, Qt::Key_Insert);
-        QCOMPARE(f.dm->TableT.state(), engine::DatasetState::Insert);
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Insert);
         QCOMPARE(f.tasks->DateTimePicker1->date(), QDate(1899, 12, 30));
         QVERIFY(f.tasks->DBCheckBox1->isChecked());
 
         f.tasks->DateTimePicker1->setDate(f.today());
-        QCOMPARE(f.dm->TableT.fieldByName(u"Dia"_s).asDate(), f.today());
-        f.dm->TableT.fieldByName(u"Hora"_s).setValue(QTime(10, 30));
+        QCOMPARE(f.dm->tasks.fieldByName(u"Dia"_s).asDate(), f.today());
+        f.dm->tasks.fieldByName(u"Hora"_s).setValue(QTime(10, 30));
         f.tasks->DBEdit1->setFocus();
         QTest::keyClicks(f.tasks->DBEdit1, u"repetida"_s);
         QVERIFY(!f.tasks->close());
         const QStringList refused = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(refused.size(), 1);
         QVERIFY2(refused[0].contains(u"Tarefa.DB"_s), qPrintable(refused[0])); // the engine's message names the table
-        QCOMPARE(f.dm->TableT.state(), engine::DatasetState::Insert);
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Insert);
         QCOMPARE(f.db.count(u"Tarefa.DB"_s), 1);
 
-        f.dm->TableT.fieldByName(u"Hora"_s).setValue(QTime(11, 0));
+        f.dm->tasks.fieldByName(u"Hora"_s).setValue(QTime(11, 0));
         QVERIFY(f.tasks->close());
         QCOMPARE(f.db.count(u"Tarefa.DB"_s), 2);
         QCOMPARE(f.current(), u"repetida"_s);
-        QCOMPARE(f.dm->TableT.fieldByName(u"Medico"_s).asInteger(), f.ana);
+        QCOMPARE(f.dm->tasks.fieldByName(u"Medico"_s).asInteger(), f.ana);
     }
 
     void dateBoxOnAClosedListStoresNothing()
@@ -265,7 +265,7 @@ private slots:
     {
         Fixture f;
         f.startDataModule();
-        f.dm->TableT.close();
+        f.dm->tasks.close();
         f.db.connection().execute(u"drop table \"Tarefa.DB\""_s);
         f.tasks = std::make_unique<TaskManager>(*f.dm, f.sound);
         QVERIFY(f.db.connection().tableExists(u"Tarefa.DB"_s));

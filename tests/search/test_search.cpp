@@ -45,7 +45,7 @@ struct Fixture {
         module = std::make_unique<data::DataModule>(dialogs, clock);
         auto refresh = [this] {
             ++refreshes;
-            module->Table1.refresh();
+            module->patients.refresh();
         };
         advanced = std::make_unique<search::AdvancedSearch>(*module, refresh);
         quick = std::make_unique<search::QuickSearch>(*module, refresh);
@@ -79,7 +79,7 @@ struct Fixture {
         advanced->Edit2->setText(text);
         QTest::keyClick(advanced->Edit2, Qt::Key_Return);
     }
-    qint64 current() { return module->Table1.fieldByName(u"NF"_s).asInteger(); }
+    qint64 current() { return module->patients.fieldByName(u"NF"_s).asInteger(); }
     QString quickCurrent() { return quick->TablePesq.fieldByName(u"NOME"_s).asString(); }
     QStringList messages() { return dialogs.texts(DialogCall::Kind::Message); }
 };
@@ -143,13 +143,13 @@ private slots:
         Fixture f;
         f.addSilvas();
         f.start();
-        f.module->Table1.setIndexFieldNames(u"NOME"_s);
+        f.module->patients.setIndexFieldNames(u"NOME"_s);
         f.showAdvanced();
         f.searchName(u"sil"_s); // typed in small letters, searched in capitals
         QCOMPARE(f.advanced->Edit1->text(), u"SIL"_s);
         QCOMPARE(f.advanced->matches().mid(0, 4), (QVector<qint64>{3, 7, 12, 0}));
         QCOMPARE(f.current(), 3);
-        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+        QCOMPARE(f.module->patients.indexFieldNames(), u"NF"_s);
         QVERIFY(f.advanced->BitBtn3->isEnabled());
         QCOMPARE(f.refreshes, 1);
         QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(f.refreshes, 3);
         QVERIFY(f.messages().isEmpty());
         // The order stays on the file number afterwards.
-        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+        QCOMPARE(f.module->patients.indexFieldNames(), u"NF"_s);
     }
 
     void oneMatchOrNone()
@@ -271,12 +271,12 @@ private slots:
         Fixture f;
         f.addSilvas();
         f.start();
-        f.module->Table1.setIndexFieldNames(u"NOME"_s);
-        QVERIFY(f.module->Table1.locate(u"NF"_s, 5));
+        f.module->patients.setIndexFieldNames(u"NOME"_s);
+        QVERIFY(f.module->patients.locate(u"NF"_s, 5));
         f.showAdvanced();
         f.searchName(u"SIL"_s);
-        QVERIFY(f.module->Table1.locate(u"NF"_s, 5));
-        f.module->Table1.setIndexFieldNames(u"NOME"_s); // the user orders by name again
+        QVERIFY(f.module->patients.locate(u"NF"_s, 5));
+        f.module->patients.setIndexFieldNames(u"NOME"_s); // the user orders by name again
         const int refreshes = f.refreshes;
         f.advanced->Edit1->setText(u"SIL"_s);
         f.searchNumber(typed);
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(f.advanced->Edit1->text().isEmpty());
         QVERIFY(!f.advanced->BitBtn3->isEnabled());
         // The order chosen before is back; no refresh follows a file-number search.
-        QCOMPARE(f.module->Table1.indexFieldNames(), u"NOME"_s);
+        QCOMPARE(f.module->patients.indexFieldNames(), u"NOME"_s);
         QCOMPARE(f.refreshes, refreshes);
     }
 
@@ -380,7 +380,7 @@ private slots:
         Fixture f;
         f.addSilvas();
         f.start();
-        f.module->Table1.setIndexFieldNames(u"NF"_s);
+        f.module->patients.setIndexFieldNames(u"NF"_s);
         f.showAdvanced();
         f.showQuick();
         QTest::keyClicks(f.quick->Edit1, u"JOSE"_s);
@@ -399,7 +399,7 @@ private slots:
             QTest::mouseClick(f.quick->BitBtn1, Qt::LeftButton);
         }
         QCOMPARE(f.current(), 12);
-        QCOMPARE(f.module->Table1.indexFieldNames(), u"NF"_s);
+        QCOMPARE(f.module->patients.indexFieldNames(), u"NF"_s);
         QCOMPARE(f.refreshes, 1);
         QVERIFY(!f.quick->isVisible());
         QVERIFY(!f.advanced->isVisible());
@@ -481,8 +481,8 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.module->SaveWindowPosition(30, 40, -20, 300, 350);
-        f.module->SaveWindowPosition(33, 120, 200, 130, 480);
+        f.module->saveWindowPosition(30, 40, -20, 300, 350);
+        f.module->saveWindowPosition(33, 120, 200, 130, 480);
         search::QuickSearch quick(*f.module, {});
         search::AdvancedSearch advanced(*f.module, {});
         QCOMPARE(QRect(quick.pos(), quick.size()), QRect(-20, 40, 350, 300));

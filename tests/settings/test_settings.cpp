@@ -272,7 +272,7 @@ private slots:
         f.start();
         f.dialogs.answerCancel();
         QTest::mouseClick(f.window->SpeedButton2, Qt::LeftButton);
-        QCOMPARE(f.module->TableEmpresa.state(), engine::DatasetState::Browse);
+        QCOMPARE(f.module->clinic.state(), engine::DatasetState::Browse);
         QVERIFY(f.window->Image1->picture().isNull());
         QVERIFY(f.dialogs.allAnswersUsed());
     }
