@@ -1,8 +1,8 @@
 // SQLite backend: the connection is made by Qt SQL's driver; statements run on its handle.
-#include "engine/SqliteBackend.h"
+#include "engine/sqlite/SqliteBackend.h"
 
 #include "engine/EngineError.h"
-#include "engine/SqliteDialect.h"
+#include "engine/sqlite/SqliteDialect.h"
 
 #include <QDateTime>
 #include <QDir>
