@@ -1,6 +1,6 @@
 // Values between the engine and the server: the stored form of each field type, and what the
 // driver is given to bind.
-#include "engine/PostgresValues.h"
+#include "engine/postgres/PostgresValues.h"
 
 #include <QDateTime>
 

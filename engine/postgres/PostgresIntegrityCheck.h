@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/Backend.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 
 #include <atomic>
 

@@ -1,5 +1,5 @@
 // Reading a server location, and the check of the password file before the client library reads it.
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 
 #include "engine/EngineError.h"
 

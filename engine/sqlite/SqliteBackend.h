@@ -1,25 +1,15 @@
-// The embedded default backend: one SQLite file in the database directory, reached through Qt SQL.
+// The embedded default backend: one SQLite file in the database directory, on SQLite's C API (see
+// SqliteSession, SqliteStatement, SqliteCatalog, SqliteValues, SqliteIntegrityCheck, SqliteDialect).
 #pragma once
 
 #include "engine/Backend.h"
+#include "engine/sqlite/SqliteCatalog.h"
+#include "engine/sqlite/SqliteSession.h"
 
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-
 namespace engine {
-
-// How long a statement waits for another writer, and what runs between its tries.
-class BusyWait {
-public:
-    int totalMs = 5000;
-    std::function<void()> whileWaiting;
-    void pause();
-
-private:
-    bool m_pausing = false;
-};
 
 class SqliteBackend : public Backend {
 public:
@@ -31,7 +21,7 @@ public:
     QString name() const override;
     void open(const QString& directory, const QString& connectionName) override;
     void close() override;
-    bool isOpen() const override { return m_handle != nullptr; }
+    bool isOpen() const override { return m_session.isOpen(); }
     QString location() const override { return m_file; }
     bool databaseExists(const QString& directory) const override;
     std::unique_ptr<IntegrityCheck> integrityCheck() const override;
@@ -64,23 +54,16 @@ public:
     QVariant encode(const QVariant& typed, FieldType type) const override;
     QVariant decode(const QVariant& stored, FieldType type) const override;
 
-    // The stored forms of dates and times: one canonical text that sorts as it compares.
-    static QString canonicalDateTime(const QDateTime& value);
-    static QString canonicalTime(const QTime& value);
-    static FieldType typeFromDeclaration(const QString& declaredType, int* size);
-
     // Runs one statement of SQLite's SQL to its end.
     void runStatement(const QString& sql);
 
 private:
     std::unique_ptr<BackendStatement> prepareAsIs(const QString& nativeSql);
-    QString countThroughNarrowIndex(const QString& nativeSql);
 
-    QString m_qtConnection;
     QString m_file;
-    sqlite3* m_handle = nullptr;
+    SqliteSession m_session;
+    SqliteCatalog m_catalog{*this};
     std::unique_ptr<BackendStatement> m_dataVersion;
-    std::shared_ptr<BusyWait> m_busy;
 };
 
 } // namespace engine

@@ -1,8 +1,8 @@
 // The server's integrity check: every table read through on a connection of its own.
-#include "engine/PostgresIntegrityCheck.h"
+#include "engine/postgres/PostgresIntegrityCheck.h"
 
-#include "engine/PostgresDialect.h"
-#include "engine/PostgresSession.h"
+#include "engine/postgres/PostgresDialect.h"
+#include "engine/postgres/PostgresSession.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

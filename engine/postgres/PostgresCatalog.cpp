@@ -1,9 +1,9 @@
 // The server's catalogs read as the engine describes a table: declared spellings (kept in comments),
 // types (the dialect's own domains included), the key, indexes without the row identity.
-#include "engine/PostgresCatalog.h"
+#include "engine/postgres/PostgresCatalog.h"
 
-#include "engine/PostgresDialect.h"
-#include "engine/PostgresStatement.h"
+#include "engine/postgres/PostgresDialect.h"
+#include "engine/postgres/PostgresStatement.h"
 
 #include <QHash>
 

@@ -1,15 +1,15 @@
 // PostgreSQL backend: one QPSQL connection per workstation (see PostgresSession); statements
 // prepared once on the server with values bound by position (PostgresStatement), completed with what
 // the catalogs know (PostgresCompletion, PostgresCatalog).
-#include "engine/PostgresBackend.h"
+#include "engine/postgres/PostgresBackend.h"
 
 #include "engine/EngineError.h"
-#include "engine/PostgresCatalog.h"
-#include "engine/PostgresDialect.h"
-#include "engine/PostgresIntegrityCheck.h"
-#include "engine/PostgresSession.h"
-#include "engine/PostgresStatement.h"
-#include "engine/PostgresValues.h"
+#include "engine/postgres/PostgresCatalog.h"
+#include "engine/postgres/PostgresDialect.h"
+#include "engine/postgres/PostgresIntegrityCheck.h"
+#include "engine/postgres/PostgresSession.h"
+#include "engine/postgres/PostgresStatement.h"
+#include "engine/postgres/PostgresValues.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 // Statements on the server: prepared, bound, run, their rows read; scripts run as written.
-#include "engine/PostgresStatement.h"
+#include "engine/postgres/PostgresStatement.h"
 
 #include "engine/EngineError.h"
-#include "engine/PostgresDialect.h"
-#include "engine/PostgresSession.h"
-#include "engine/PostgresValues.h"
+#include "engine/postgres/PostgresDialect.h"
+#include "engine/postgres/PostgresSession.h"
+#include "engine/postgres/PostgresValues.h"
 #include "engine/SqlTokenizer.h"
 
 #include <QElapsedTimer>

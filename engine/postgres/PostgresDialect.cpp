@@ -1,5 +1,5 @@
 // Translator from the local SQL dialect to PostgreSQL.
-#include "engine/PostgresDialect.h"
+#include "engine/postgres/PostgresDialect.h"
 
 #include "engine/EngineError.h"
 #include "engine/SqlTokenizer.h"

@@ -1,5 +1,5 @@
 // Translator from the local SQL dialect to SQLite.
-#include "engine/SqliteDialect.h"
+#include "engine/sqlite/SqliteDialect.h"
 
 #include "engine/EngineError.h"
 #include "engine/SqlTokenizer.h"

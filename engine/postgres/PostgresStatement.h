@@ -4,7 +4,7 @@
 
 #include "engine/Backend.h"
 #include "engine/EngineError.h"
-#include "engine/PostgresCompletion.h"
+#include "engine/postgres/PostgresCompletion.h"
 
 #include <QList>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/EngineError.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 
 #include <QSet>
 #include <QSqlDatabase>

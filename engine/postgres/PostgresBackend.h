@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/Backend.h"
-#include "engine/PostgresCompletion.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresCompletion.h"
+#include "engine/postgres/PostgresLocation.h"
 
 #include <memory>
 

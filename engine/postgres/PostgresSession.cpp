@@ -1,8 +1,8 @@
 // The connection to the server: connecting and connecting again, statements run as written, the
 // busy wait, and failures in words.
-#include "engine/PostgresSession.h"
+#include "engine/postgres/PostgresSession.h"
 
-#include "engine/PostgresStatement.h"
+#include "engine/postgres/PostgresStatement.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -1,8 +1,8 @@
 // Completion of statements with what the server's catalog knows: columns of "*", insert column
 // lists, the row identity returned, declared result types, the embedded engine's orders.
-#include "engine/PostgresCompletion.h"
+#include "engine/postgres/PostgresCompletion.h"
 
-#include "engine/PostgresDialect.h"
+#include "engine/postgres/PostgresDialect.h"
 #include "engine/SqlTokenizer.h"
 
 #include <QHash>

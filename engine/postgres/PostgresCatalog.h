@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/Backend.h"
-#include "engine/PostgresCompletion.h"
+#include "engine/postgres/PostgresCompletion.h"
 
 #include <memory>
 #include <optional>
