@@ -215,9 +215,9 @@ void benchMailing(const QString& directory, const Options& options)
     const QString path = output.filePath(u"Dados.txt"_s);
     const double exportMs = timed(options.runs, [&] {
         auto* window = new reports::MailingExport(module);
-        window->IncAllBtnClick();
+        window->includeAll();
         dialogs.answerFile(path);
-        window->OKBtnClick(); // closes, and so destroys, the window
+        window->createFile(); // closes, and so destroys, the window
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
     std::printf("mailing export of all 37 fields, %d patients: %.0f ms, %.1f MB written (goal: under 2000 ms)\n",

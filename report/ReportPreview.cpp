@@ -50,22 +50,28 @@ ReportPreview::ReportPreview(const Document& document, platform::Dialogs& dialog
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ActionPrint = bar->addAction(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Imprimir..."));
-    ActionPrint->setToolTip(QStringLiteral("Escolher e configurar a impressora e imprimir"));
-    ActionPdf = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&PDF"));
-    ActionPdf->setToolTip(QStringLiteral("Gravar as páginas num ficheiro PDF"));
+    printAction = bar->addAction(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Imprimir..."));
+    printAction->setObjectName(QStringLiteral("printAction"));
+    printAction->setToolTip(QStringLiteral("Escolher e configurar a impressora e imprimir"));
+    pdfAction = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&PDF"));
+    pdfAction->setObjectName(QStringLiteral("pdfAction"));
+    pdfAction->setToolTip(QStringLiteral("Gravar as páginas num ficheiro PDF"));
     bar->addSeparator();
-    ActionZoomOut = bar->addAction(QStringLiteral("−"));
-    ActionZoomOut->setToolTip(QStringLiteral("Reduzir"));
-    ActionZoomIn = bar->addAction(QStringLiteral("+"));
-    ActionZoomIn->setToolTip(QStringLiteral("Ampliar"));
+    zoomOutAction = bar->addAction(QStringLiteral("−"));
+    zoomOutAction->setObjectName(QStringLiteral("zoomOutAction"));
+    zoomOutAction->setToolTip(QStringLiteral("Reduzir"));
+    zoomInAction = bar->addAction(QStringLiteral("+"));
+    zoomInAction->setObjectName(QStringLiteral("zoomInAction"));
+    zoomInAction->setToolTip(QStringLiteral("Ampliar"));
     bar->addSeparator();
-    PageCount = new QLabel(bar);
-    PageCount->setText(document.pages.size() == 1 ? QStringLiteral(" 1 página ")
+    pageCountLabel = new QLabel(bar);
+    pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    pageCountLabel->setText(document.pages.size() == 1 ? QStringLiteral(" 1 página ")
                                                    : QStringLiteral(" %1 páginas ").arg(document.pages.size()));
-    bar->addWidget(PageCount);
+    bar->addWidget(pageCountLabel);
     bar->addSeparator();
-    ActionClose = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Fechar"));
+    closeAction = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Fechar"));
+    closeAction->setObjectName(QStringLiteral("closeAction"));
     layout->addWidget(bar);
 
     m_scroll = new QScrollArea(this);
@@ -73,11 +79,11 @@ ReportPreview::ReportPreview(const Document& document, platform::Dialogs& dialog
     m_scroll->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_scroll, 1);
 
-    connect(ActionPrint, &QAction::triggered, this, [this] { PrintClick(); });
-    connect(ActionPdf, &QAction::triggered, this, [this] { PdfClick(); });
-    connect(ActionZoomIn, &QAction::triggered, this, [this] { zoomBy(1.25); });
-    connect(ActionZoomOut, &QAction::triggered, this, [this] { zoomBy(0.8); });
-    connect(ActionClose, &QAction::triggered, this, &QDialog::reject);
+    connect(printAction, &QAction::triggered, this, [this] { printOnChosenPrinter(); });
+    connect(pdfAction, &QAction::triggered, this, [this] { saveAsPdf(); });
+    connect(zoomInAction, &QAction::triggered, this, [this] { zoomBy(1.25); });
+    connect(zoomOutAction, &QAction::triggered, this, [this] { zoomBy(0.8); });
+    connect(closeAction, &QAction::triggered, this, &QDialog::reject);
 
     showPages();
     resize(900, 760);
@@ -110,7 +116,7 @@ void ReportPreview::zoomBy(double factor)
     showPages();
 }
 
-void ReportPreview::PrintClick()
+void ReportPreview::printOnChosenPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_document.name);
@@ -128,7 +134,7 @@ void ReportPreview::PrintClick()
                               .arg(m_document.name, printer.printerName()));
 }
 
-void ReportPreview::PdfClick()
+void ReportPreview::saveAsPdf()
 {
     savePdf(m_document, m_dialogs);
 }

@@ -24,22 +24,23 @@ class ReportPreview : public QDialog {
 public:
     ReportPreview(const Document& document, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // Tool-bar commands.
-    void PrintClick();  // the printer dialog: printer, its set-up, range and copies; then prints
-    void PdfClick();    // "PDF": the job to a PDF file
+    // The pages larger or smaller by factor, kept between a quarter and four times their size.
     void zoomBy(double factor);
-
-    QAction* ActionPrint = nullptr;
-    QAction* ActionPdf = nullptr;
-    QAction* ActionZoomIn = nullptr;
-    QAction* ActionZoomOut = nullptr;
-    QAction* ActionClose = nullptr;
-    QLabel* PageCount = nullptr;
     double zoom() const { return m_zoom; }
     int pageWidgetCount() const;
 
 private:
+    // Tool-bar commands.
+    void printOnChosenPrinter(); // the printer dialog: printer, its set-up, range and copies; then prints
+    void saveAsPdf();            // "PDF": the job to a PDF file
     void showPages();
+
+    QAction* printAction = nullptr;
+    QAction* pdfAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* closeAction = nullptr;
+    QLabel* pageCountLabel = nullptr;
 
     const Document& m_document;
     platform::Dialogs& m_dialogs;

@@ -54,7 +54,7 @@ const QStringList examples{
 
 MailingExport::MailingExport(data::DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , TableMail(data.database(), u"TableMail"_s, u"Klvid"_s)
+    , mailingPatients(data.database(), u"mailingPatients"_s, u"Klvid"_s)
     , m_data(data)
 {
     setObjectName(u"MailingExport"_s);
@@ -64,11 +64,11 @@ MailingExport::MailingExport(data::DataModule& data, QWidget* parent)
 
     // Created narrow, on every patient in name order.
     setWide(false);
-    TableMail.setIndexFieldNames(u"NOME"_s);
-    TableMail.setFiltered(false);
-    TableMail.setFilter(QString());
-    m_data.openDataset(TableMail);
-    SetButtons();
+    mailingPatients.setIndexFieldNames(u"NOME"_s);
+    mailingPatients.setFiltered(false);
+    mailingPatients.setFilter(QString());
+    m_data.openDataset(mailingPatients);
+    updateMoveButtons();
 }
 
 MailingExport::~MailingExport() = default;
@@ -87,84 +87,84 @@ void MailingExport::buildWidgets()
         label->setBuddy(l);
         return l;
     };
-    Origem = list(u"Origem"_s, u"Campos disponíveis:"_s, 8);
-    Destino = list(u"Destino"_s, u"Campos selecionados..."_s, 200);
+    availableFieldsList = list(u"availableFieldsList"_s, u"Campos disponíveis:"_s, 8);
+    chosenFieldsList = list(u"chosenFieldsList"_s, u"Campos selecionados..."_s, 200);
     for (const QString& label : mailingLabels()) {
-        auto* item = new QListWidgetItem(label, Origem);
+        auto* item = new QListWidgetItem(label, availableFieldsList);
         item->setSizeHint(QSize(0, rowHeight));
     }
 
-    IncludeBtn = button(u"IncludeBtn"_s, u">"_s, u"Adicionar campo"_s, this);
-    IncAllBtn = button(u"IncAllBtn"_s, u">>"_s, u"Adicionar todos"_s, this);
-    ExcludeBtn = button(u"ExcludeBtn"_s, u"<"_s, u"Remover campo"_s, this);
-    ExAllBtn = button(u"ExAllBtn"_s, u"<<"_s, u"Remover todos"_s, this);
-    IncludeBtn->setGeometry(158, 64, 36, 26);
-    IncAllBtn->setGeometry(158, 96, 36, 26);
-    ExcludeBtn->setGeometry(158, 140, 36, 26);
-    ExAllBtn->setGeometry(158, 172, 36, 26);
-    ExcludeBtn->setEnabled(false);
-    ExAllBtn->setEnabled(false);
+    includeButton = button(u"includeButton"_s, u">"_s, u"Adicionar campo"_s, this);
+    includeAllButton = button(u"includeAllButton"_s, u">>"_s, u"Adicionar todos"_s, this);
+    excludeButton = button(u"excludeButton"_s, u"<"_s, u"Remover campo"_s, this);
+    excludeAllButton = button(u"excludeAllButton"_s, u"<<"_s, u"Remover todos"_s, this);
+    includeButton->setGeometry(158, 64, 36, 26);
+    includeAllButton->setGeometry(158, 96, 36, 26);
+    excludeButton->setGeometry(158, 140, 36, 26);
+    excludeAllButton->setGeometry(158, 172, 36, 26);
+    excludeButton->setEnabled(false);
+    excludeAllButton->setEnabled(false);
 
-    Button1 = button(u"Button1"_s, u"Em que... >>"_s, u"Inserir condições"_s, this);
-    OKBtn = button(u"OKBtn"_s, u"Criar..."_s, u"Criar o Ficheiro de Exportação"_s, this);
-    CancelBtn = button(u"CancelBtn"_s, u"Cancelar"_s, u"Cancelar..."_s, this);
-    Button1->setGeometry(8, 318, 104, 26);
-    OKBtn->setGeometry(180, 318, 78, 26);
-    CancelBtn->setGeometry(266, 318, 78, 26);
-    CancelBtn->setShortcut(QKeySequence(Qt::Key_Escape));
+    conditionsButton = button(u"conditionsButton"_s, u"Em que... >>"_s, u"Inserir condições"_s, this);
+    createButton = button(u"createButton"_s, u"Criar..."_s, u"Criar o Ficheiro de Exportação"_s, this);
+    cancelButton = button(u"cancelButton"_s, u"Cancelar"_s, u"Cancelar..."_s, this);
+    conditionsButton->setGeometry(8, 318, 104, 26);
+    createButton->setGeometry(180, 318, 78, 26);
+    cancelButton->setGeometry(266, 318, 78, 26);
+    cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
 
     // The conditions: their rows stand level with the chosen entries.
-    Grelha = new QTableWidget(conditionRows, 2, this);
-    Grelha->setObjectName(u"Grelha"_s);
-    Grelha->setToolTip(u"Condições de selecção"_s);
-    Grelha->setStatusTip(u"Condições de selecção"_s);
-    Grelha->setHorizontalHeaderLabels({u"entre..."_s, u"e..."_s});
-    Grelha->verticalHeader()->hide();
-    Grelha->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grelha->verticalHeader()->setDefaultSectionSize(rowHeight);
-    Grelha->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Grelha->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    conditionsGrid = new QTableWidget(conditionRows, 2, this);
+    conditionsGrid->setObjectName(u"conditionsGrid"_s);
+    conditionsGrid->setToolTip(u"Condições de selecção"_s);
+    conditionsGrid->setStatusTip(u"Condições de selecção"_s);
+    conditionsGrid->setHorizontalHeaderLabels({u"entre..."_s, u"e..."_s});
+    conditionsGrid->verticalHeader()->hide();
+    conditionsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    conditionsGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    conditionsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    conditionsGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // Typing into a cell edits it, as double-clicking or F2 does.
-    Grelha->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    Grelha->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const int headerHeight = Grelha->horizontalHeader()->sizeHint().height();
-    Grelha->setGeometry(narrowWidth, 24 - headerHeight, wideWidth - narrowWidth - 8, headerHeight + 8 * rowHeight + 2);
+    conditionsGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    conditionsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int headerHeight = conditionsGrid->horizontalHeader()->sizeHint().height();
+    conditionsGrid->setGeometry(narrowWidth, 24 - headerHeight, wideWidth - narrowWidth - 8, headerHeight + 8 * rowHeight + 2);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(u"Memo1"_s);
-    Memo1->setReadOnly(true);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long example lines wrap
-    Memo1->setPlainText(examples.join(u'\n'));
-    const int memoTop = Grelha->geometry().bottom() + 8;
-    Memo1->setGeometry(narrowWidth, memoTop, wideWidth - narrowWidth - 8, windowHeight - 8 - memoTop);
+    examplesText = new QPlainTextEdit(this);
+    examplesText->setObjectName(u"examplesText"_s);
+    examplesText->setReadOnly(true);
+    examplesText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long example lines wrap
+    examplesText->setPlainText(examples.join(u'\n'));
+    const int examplesTop = conditionsGrid->geometry().bottom() + 8;
+    examplesText->setGeometry(narrowWidth, examplesTop, wideWidth - narrowWidth - 8, windowHeight - 8 - examplesTop);
 
-    connect(IncludeBtn, &QPushButton::clicked, this, [this] { IncludeBtnClick(); });
-    connect(IncAllBtn, &QPushButton::clicked, this, [this] { IncAllBtnClick(); });
-    connect(ExcludeBtn, &QPushButton::clicked, this, [this] { ExcludeBtnClick(); });
-    connect(ExAllBtn, &QPushButton::clicked, this, [this] { ExcAllBtnClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    connect(Grelha->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int row) { followGridScroll(row); });
-    connect(Destino->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followListScroll(); });
+    connect(includeButton, &QPushButton::clicked, this, [this] { includeSelected(); });
+    connect(includeAllButton, &QPushButton::clicked, this, [this] { includeAll(); });
+    connect(excludeButton, &QPushButton::clicked, this, [this] { excludeSelected(); });
+    connect(excludeAllButton, &QPushButton::clicked, this, [this] { excludeAll(); });
+    connect(conditionsButton, &QPushButton::clicked, this, [this] { toggleConditions(); });
+    connect(createButton, &QPushButton::clicked, this, [this] { createFile(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(conditionsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int row) { followGridScroll(row); });
+    connect(chosenFieldsList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followListScroll(); });
 }
 
 void MailingExport::setWide(bool wide)
 {
     setFixedSize(wide ? wideWidth : narrowWidth, windowHeight);
-    Button1->setText(wide ? u"Em que... <<"_s : u"Em que... >>"_s);
+    conditionsButton->setText(wide ? u"Em que... <<"_s : u"Em que... >>"_s);
 }
 
 // ---- the two lists ------------------------------------------------------------------------
 
-void MailingExport::MoveSelected(QListWidget* from, QListWidget* to)
+void MailingExport::moveSelected(QListWidget* from, QListWidget* to)
 {
     for (int row = from->count() - 1; row >= 0; --row)
         if (from->item(row)->isSelected())
             to->addItem(from->takeItem(row));
 }
 
-int MailingExport::GetFirstSelection(const QListWidget* list)
+int MailingExport::firstSelectedRow(const QListWidget* list)
 {
     for (int row = 0; row < list->count(); ++row)
         if (list->item(row)->isSelected())
@@ -172,7 +172,7 @@ int MailingExport::GetFirstSelection(const QListWidget* list)
     return -1;
 }
 
-void MailingExport::SetItem(QListWidget* list, int index)
+void MailingExport::selectEntry(QListWidget* list, int index)
 {
     list->setFocus();
     list->clearSelection();
@@ -180,84 +180,84 @@ void MailingExport::SetItem(QListWidget* list, int index)
         const int row = index < 0 ? 0 : std::min(index, list->count() - 1);
         list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     }
-    SetButtons();
+    updateMoveButtons();
 }
 
-void MailingExport::SetButtons()
+void MailingExport::updateMoveButtons()
 {
-    const bool available = Origem->count() > 0;
-    const bool chosen = Destino->count() > 0;
-    IncludeBtn->setEnabled(available);
-    IncAllBtn->setEnabled(available);
-    ExcludeBtn->setEnabled(chosen);
-    ExAllBtn->setEnabled(chosen);
+    const bool available = availableFieldsList->count() > 0;
+    const bool chosen = chosenFieldsList->count() > 0;
+    includeButton->setEnabled(available);
+    includeAllButton->setEnabled(available);
+    excludeButton->setEnabled(chosen);
+    excludeAllButton->setEnabled(chosen);
 }
 
-void MailingExport::IncludeBtnClick()
+void MailingExport::includeSelected()
 {
-    const int index = GetFirstSelection(Origem);
-    MoveSelected(Origem, Destino);
-    Destino->clearSelection();
-    SetItem(Origem, index);
+    const int index = firstSelectedRow(availableFieldsList);
+    moveSelected(availableFieldsList, chosenFieldsList);
+    chosenFieldsList->clearSelection();
+    selectEntry(availableFieldsList, index);
 }
 
-void MailingExport::ExcludeBtnClick()
+void MailingExport::excludeSelected()
 {
-    const int index = GetFirstSelection(Destino);
-    MoveSelected(Destino, Origem);
-    Origem->clearSelection();
-    SetItem(Destino, index);
+    const int index = firstSelectedRow(chosenFieldsList);
+    moveSelected(chosenFieldsList, availableFieldsList);
+    availableFieldsList->clearSelection();
+    selectEntry(chosenFieldsList, index);
 }
 
-void MailingExport::IncAllBtnClick()
+void MailingExport::includeAll()
 {
-    while (Origem->count() > 0)
-        Destino->addItem(Origem->takeItem(0));
-    Destino->clearSelection();
-    SetItem(Origem, 0);
+    while (availableFieldsList->count() > 0)
+        chosenFieldsList->addItem(availableFieldsList->takeItem(0));
+    chosenFieldsList->clearSelection();
+    selectEntry(availableFieldsList, 0);
 }
 
-void MailingExport::ExcAllBtnClick()
+void MailingExport::excludeAll()
 {
-    while (Destino->count() > 0)
-        Origem->addItem(Destino->takeItem(0));
-    Origem->clearSelection();
-    SetItem(Destino, 0);
+    while (chosenFieldsList->count() > 0)
+        availableFieldsList->addItem(chosenFieldsList->takeItem(0));
+    availableFieldsList->clearSelection();
+    selectEntry(chosenFieldsList, 0);
 }
 
 // ---- conditions ---------------------------------------------------------------------------
 
-void MailingExport::Button1Click()
+void MailingExport::toggleConditions()
 {
     setWide(!isWide());
 }
 
 void MailingExport::followGridScroll(int firstRow)
 {
-    const QSignalBlocker block(Destino->verticalScrollBar());
-    Destino->verticalScrollBar()->setValue(firstRow);
+    const QSignalBlocker block(chosenFieldsList->verticalScrollBar());
+    chosenFieldsList->verticalScrollBar()->setValue(firstRow);
 }
 
 void MailingExport::followListScroll()
 {
-    const QSignalBlocker block(Grelha->verticalScrollBar());
-    Grelha->verticalScrollBar()->setValue(Destino->verticalScrollBar()->value());
+    const QSignalBlocker block(conditionsGrid->verticalScrollBar());
+    conditionsGrid->verticalScrollBar()->setValue(chosenFieldsList->verticalScrollBar()->value());
 }
 
 bool MailingExport::setConditions()
 {
     QList<MailingCondition> conditions;
-    for (int row = 0; row < Destino->count() && row < conditionRows; ++row) {
-        auto cell = [this, row](int column) { return Grelha->item(row, column) ? Grelha->item(row, column)->text() : QString(); };
-        const QString label = Destino->item(row)->text();
+    for (int row = 0; row < chosenFieldsList->count() && row < conditionRows; ++row) {
+        auto cell = [this, row](int column) { return conditionsGrid->item(row, column) ? conditionsGrid->item(row, column)->text() : QString(); };
+        const QString label = chosenFieldsList->item(row)->text();
         conditions.append({label, mailingFieldOf(label), cell(0), cell(1)});
     }
     try {
-        checkMailingConditions(conditions, TableMail.info());
+        checkMailingConditions(conditions, mailingPatients.info());
         const QString filter = mailingFilterText(conditions);
         if (!filter.isEmpty()) {
-            TableMail.setFilter(filter);
-            TableMail.setFiltered(true);
+            mailingPatients.setFilter(filter);
+            mailingPatients.setFiltered(true);
         }
         return true;
     } catch (const engine::EngineError& error) {
@@ -268,12 +268,12 @@ bool MailingExport::setConditions()
 
 // ---- export -------------------------------------------------------------------------------
 
-void MailingExport::CancelBtnClick()
+void MailingExport::cancel()
 {
     close();
 }
 
-void MailingExport::OKBtnClick()
+void MailingExport::createFile()
 {
     platform::FileDialogOptions options;
     options.fileName = u"Dados"_s;
@@ -304,25 +304,25 @@ bool MailingExport::exportTo(const QString& path)
 
     QStringList labels;
     QList<engine::Field*> fields;
-    for (int row = 0; row < Destino->count(); ++row) {
-        labels.append(Destino->item(row)->text());
-        fields.append(TableMail.findField(mailingFieldOf(labels.last())));
+    for (int row = 0; row < chosenFieldsList->count(); ++row) {
+        labels.append(chosenFieldsList->item(row)->text());
+        fields.append(mailingPatients.findField(mailingFieldOf(labels.last())));
     }
     if (!file.writeLine(labels))
         return failed();
 
     try {
-        TableMail.setFiltered(false);
-        TableMail.setFilter(QString());
+        mailingPatients.setFiltered(false);
+        mailingPatients.setFilter(QString());
         if (isWide() && !setConditions()) {
             file.discard();
             return false;
         }
         // Counted apart from the walk, so that a walk that stops short or strays cannot pass for a whole export.
-        const int selected = TableMail.recordCount();
+        const int selected = mailingPatients.recordCount();
         int written = 0;
         QStringList values;
-        for (TableMail.first(); !TableMail.eof(); TableMail.next()) {
+        for (mailingPatients.first(); !mailingPatients.eof(); mailingPatients.next()) {
             values.clear();
             for (const engine::Field* field : std::as_const(fields))
                 values.append(field ? field->asString() : QString());

@@ -29,37 +29,24 @@ public:
 
     bool isWide() const { return width() >= wideWidth; }
 
-    // Handlers.
-    void IncludeBtnClick();
-    void IncAllBtnClick();
-    void ExcludeBtnClick();
-    void ExcAllBtnClick();
-    void Button1Click();
-    void OKBtnClick();
-    void CancelBtnClick();
-
-    // Moves the selected entries of one list to the end of the other, visiting them from the last.
-    static void MoveSelected(QListWidget* from, QListWidget* to);
-    // ">" and ">>" usable when entries are available, "<" and "<<" when entries are chosen.
-    void SetButtons();
-    // Focus to the list, and the entry at index selected (the first for -1, the last past the end).
-    void SetItem(QListWidget* list, int index);
-    static int GetFirstSelection(const QListWidget* list);
-
-    engine::Table TableMail;
-    QListWidget* Origem = nullptr;   // "Campos disponíveis:"
-    QListWidget* Destino = nullptr;  // "Campos selecionados..."
-    QPushButton* IncludeBtn = nullptr;
-    QPushButton* IncAllBtn = nullptr;
-    QPushButton* ExcludeBtn = nullptr;
-    QPushButton* ExAllBtn = nullptr;
-    QPushButton* Button1 = nullptr;  // "Em que... >>"
-    QPushButton* OKBtn = nullptr;    // "Criar..."
-    QPushButton* CancelBtn = nullptr;
-    QTableWidget* Grelha = nullptr;  // conditions: row n for the n-th chosen entry
-    QPlainTextEdit* Memo1 = nullptr; // the examples
+    // The window's commands.
+    void includeSelected();  // ">"
+    void includeAll();       // ">>"
+    void excludeSelected();  // "<"
+    void excludeAll();       // "<<"
+    void toggleConditions(); // "Em que... >>": wide with the conditions, or narrow again
+    void createFile();       // "Criar..."
+    void cancel();
 
 private:
+    // Moves the selected entries of one list to the end of the other, visiting them from the last.
+    static void moveSelected(QListWidget* from, QListWidget* to);
+    // ">" and ">>" usable when entries are available, "<" and "<<" when entries are chosen.
+    void updateMoveButtons();
+    // Focus to the list, and the entry at index selected (the first for -1, the last past the end).
+    void selectEntry(QListWidget* list, int index);
+    static int firstSelectedRow(const QListWidget* list);
+
     void buildWidgets();
     void setWide(bool wide);
     void followGridScroll(int firstRow);
@@ -67,6 +54,19 @@ private:
     // Writes the file; false when it stopped on an error, which has been shown.
     bool exportTo(const QString& path);
     bool setConditions();
+
+    engine::Table mailingPatients; // every patient, in name order
+    QListWidget* availableFieldsList = nullptr; // "Campos disponíveis:"
+    QListWidget* chosenFieldsList = nullptr;    // "Campos selecionados..."
+    QPushButton* includeButton = nullptr;
+    QPushButton* includeAllButton = nullptr;
+    QPushButton* excludeButton = nullptr;
+    QPushButton* excludeAllButton = nullptr;
+    QPushButton* conditionsButton = nullptr;
+    QPushButton* createButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QTableWidget* conditionsGrid = nullptr; // row n for the n-th chosen entry
+    QPlainTextEdit* examplesText = nullptr;
 
     data::DataModule& m_data;
 };

@@ -47,34 +47,37 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
     setAutoFillBackground(true);
 
     auto* layout = new QGridLayout(this);
-    RadioGroup1 = new QGroupBox(u"Dados a imprimir"_s, this);
-    RadioGroup1->setObjectName(u"RadioGroup1"_s);
-    QPalette boxPalette = RadioGroup1->palette();
+    itemsBox = new QGroupBox(u"Dados a imprimir"_s, this);
+    itemsBox->setObjectName(u"itemsBox"_s);
+    QPalette boxPalette = itemsBox->palette();
     boxPalette.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
     boxPalette.setColor(QPalette::WindowText, Qt::black);
-    RadioGroup1->setPalette(boxPalette);
-    RadioGroup1->setAutoFillBackground(true);
-    auto* radios = new QGridLayout(RadioGroup1);
+    itemsBox->setPalette(boxPalette);
+    itemsBox->setAutoFillBackground(true);
+    auto* radios = new QGridLayout(itemsBox);
     m_items = new QButtonGroup(this);
     const QStringList captions{u"Identificação"_s, u"Dentição"_s, u"Ident / Dent"_s, u"Plano Tratamento"_s,
                                u"Ident / Dent / P.T."_s};
+    const QStringList names{u"identificationButton"_s, u"dentitionButton"_s, u"identificationDentitionButton"_s,
+                            u"treatmentPlanButton"_s, u"identificationDentitionPlanButton"_s};
     for (int i = 0; i < captions.size(); ++i) {
-        auto* radio = new QRadioButton(captions[i], RadioGroup1);
+        auto* radio = new QRadioButton(captions[i], itemsBox);
+        radio->setObjectName(names[i]);
         m_items->addButton(radio, i);
-        RadioItems.append(radio);
+        itemButtons.append(radio);
         radios->addWidget(radio, i % 2, i / 2); // three columns, filled top to bottom
     }
-    layout->addWidget(RadioGroup1, 0, 0, 1, 3);
+    layout->addWidget(itemsBox, 0, 0, 1, 3);
 
-    CheckBox1 = new QCheckBox(u"Incluir Imagens"_s, this);
-    CheckBox3 = new QCheckBox(u"Incluir Clínica"_s, this);
-    CheckBox2 = new QCheckBox(u"Imprimir para ficheiro"_s, this);
-    CheckBox1->setObjectName(u"CheckBox1"_s);
-    CheckBox3->setObjectName(u"CheckBox3"_s);
-    CheckBox2->setObjectName(u"CheckBox2"_s);
-    layout->addWidget(CheckBox1, 1, 0);
-    layout->addWidget(CheckBox3, 1, 1);
-    layout->addWidget(CheckBox2, 1, 2);
+    includeImagesBox = new QCheckBox(u"Incluir Imagens"_s, this);
+    includeClinicalBox = new QCheckBox(u"Incluir Clínica"_s, this);
+    printToFileBox = new QCheckBox(u"Imprimir para ficheiro"_s, this);
+    includeImagesBox->setObjectName(u"includeImagesBox"_s);
+    includeClinicalBox->setObjectName(u"includeClinicalBox"_s);
+    printToFileBox->setObjectName(u"printToFileBox"_s);
+    layout->addWidget(includeImagesBox, 1, 0);
+    layout->addWidget(includeClinicalBox, 1, 1);
+    layout->addWidget(printToFileBox, 1, 2);
 
     auto button = [this, layout](const QString& name, const QString& caption, const QString& hint,
                                  QStyle::StandardPixmap icon, int column) {
@@ -86,23 +89,23 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
         layout->addWidget(b, 2, column);
         return b;
     };
-    BitBtn1 = button(u"BitBtn1"_s, u"&Imprimir"_s, u"Iniciar Impressão"_s, QStyle::SP_DialogOkButton, 0);
-    BitBtn3 = button(u"BitBtn3"_s, u"&Ver / Config."_s, u"Conf. Impressoras"_s, QStyle::SP_FileDialogContentsView, 1);
-    BitBtn2 = button(u"BitBtn2"_s, u"&Cancelar"_s, u"Cancelar Impressão"_s, QStyle::SP_DialogCancelButton, 2);
+    printButton = button(u"printButton"_s, u"&Imprimir"_s, u"Iniciar Impressão"_s, QStyle::SP_DialogOkButton, 0);
+    previewButton = button(u"previewButton"_s, u"&Ver / Config."_s, u"Conf. Impressoras"_s, QStyle::SP_FileDialogContentsView, 1);
+    cancelButton = button(u"cancelButton"_s, u"&Cancelar"_s, u"Cancelar Impressão"_s, QStyle::SP_DialogCancelButton, 2);
 
     setItemIndex(IdentDent);
-    CheckBox3->setChecked(true);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    includeClinicalBox->setChecked(true);
+    connect(printToFileBox, &QCheckBox::clicked, this, [this] { matchImagesToFile(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { showPreview(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     setFixedSize(sizeHint().expandedTo(QSize(470, 0)));
-    FormCreate();
+    restorePosition();
 }
 
 PrintoutWindow::~PrintoutWindow() = default;
 
-void PrintoutWindow::FormCreate()
+void PrintoutWindow::restorePosition()
 {
     guard([this] {
         if (const auto position = m_dm.readWindowPosition(WindowId))
@@ -110,24 +113,24 @@ void PrintoutWindow::FormCreate()
     });
 }
 
-void PrintoutWindow::FormActivate()
+void PrintoutWindow::enableCancelAndPreview()
 {
-    BitBtn2->setEnabled(true);
-    BitBtn3->setEnabled(true);
+    cancelButton->setEnabled(true);
+    previewButton->setEnabled(true);
 }
 
 bool PrintoutWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
-        FormActivate();
+        enableCancelAndPreview();
     return QWidget::event(event);
 }
 
 void PrintoutWindow::keyPressEvent(QKeyEvent* event)
 {
     // Esc is "&Cancelar".
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && BitBtn2->isEnabled()) {
-        BitBtn2Click();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && cancelButton->isEnabled()) {
+        cancel();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -147,15 +150,25 @@ int PrintoutWindow::itemIndex() const
 
 void PrintoutWindow::setItemIndex(int item)
 {
-    RadioItems.value(item)->setChecked(true);
+    itemButtons.value(item)->setChecked(true);
 }
 
-void PrintoutWindow::CheckBox2Click()
+void PrintoutWindow::setIncludeImages(bool include)
 {
-    CheckBox1->setChecked(CheckBox2->isChecked());
+    includeImagesBox->setChecked(include);
 }
 
-QStringList PrintoutWindow::ListagemCompostaAddReports(int item)
+void PrintoutWindow::setIncludeClinical(bool include)
+{
+    includeClinicalBox->setChecked(include);
+}
+
+void PrintoutWindow::matchImagesToFile()
+{
+    includeImagesBox->setChecked(printToFileBox->isChecked());
+}
+
+QStringList PrintoutWindow::reportNames(int item)
 {
     switch (item) {
     case Identificacao: return {u"Ficha Clínica"_s};
@@ -183,10 +196,10 @@ report::Document PrintoutWindow::printJob()
     DatasetSource treatments(m_dm.treatments);
     DatasetSource plans(m_dm.plans);
     QList<report::Report> built;
-    const QStringList names = ListagemCompostaAddReports(itemIndex());
+    const QStringList names = reportNames(itemIndex());
     for (const QString& name : names) {
         if (name == u"Ficha Clínica"_s)
-            built.append(clinicalFileReport(frame, patients, CheckBox3->isChecked()));
+            built.append(clinicalFileReport(frame, patients, includeClinicalBox->isChecked()));
         else if (name == u"Tratamentos"_s)
             built.append(treatmentsReport(frame, treatments, listPage));
         else
@@ -244,35 +257,35 @@ bool PrintoutWindow::captureCharts()
     return !error;
 }
 
-void PrintoutWindow::BitBtn1Click()
+void PrintoutWindow::print()
 {
-    BitBtn2->setEnabled(false);
-    BitBtn3->setEnabled(false);
-    if (CheckBox2->isChecked()) {
+    cancelButton->setEnabled(false);
+    previewButton->setEnabled(false);
+    if (printToFileBox->isChecked()) {
         exportTexts();
         return;
     }
     guard([this] {
         restricted([this] { m_output->print(printJob()); });
-        if (CheckBox1->isChecked() && captureCharts())
+        if (includeImagesBox->isChecked() && captureCharts())
             m_output->print(picturesJob());
     });
     close();
 }
 
-void PrintoutWindow::BitBtn3Click()
+void PrintoutWindow::showPreview()
 {
     close();
     guard([this] {
         restricted([this] {
             m_output->preview(printJob());
-            if (CheckBox1->isChecked() && captureCharts())
+            if (includeImagesBox->isChecked() && captureCharts())
                 m_output->preview(picturesJob());
         });
     });
 }
 
-void PrintoutWindow::BitBtn2Click()
+void PrintoutWindow::cancel()
 {
     close();
 }
@@ -294,7 +307,7 @@ void PrintoutWindow::exportTexts()
                 m_dm.dialogs().message(*error);
                 return;
             }
-            if (CheckBox1->isChecked())
+            if (includeImagesBox->isChecked())
                 captureCharts();
         });
     }

@@ -45,16 +45,13 @@ public:
     // Where jobs go: the printer and preview unless set otherwise (tests, command line).
     void setOutput(report::ReportOutput& output) { m_output = &output; }
 
-    // Handlers.
-    void FormCreate();
-    void FormActivate();
-    void CheckBox2Click();
-    void BitBtn1Click(); // "&Imprimir": print, or the text files
-    void BitBtn3Click(); // "&Ver / Config.": preview
-    void BitBtn2Click(); // "&Cancelar"
+    // The window's commands.
+    void print();       // "&Imprimir": print, or the text files
+    void showPreview(); // "&Ver / Config.": preview
+    void cancel();      // "&Cancelar"
 
     // The reports of an item of "Dados a imprimir", in their order.
-    static QStringList ListagemCompostaAddReports(int item);
+    static QStringList reportNames(int item);
     // The job of the chosen item for the current patient, laid out now.
     report::Document printJob();
     // The chart-pictures report from the picture files of the working folder.
@@ -62,15 +59,9 @@ public:
 
     int itemIndex() const;
     void setItemIndex(int item);
-
-    QGroupBox* RadioGroup1 = nullptr;
-    QList<QRadioButton*> RadioItems;
-    QCheckBox* CheckBox1 = nullptr; // "Incluir Imagens"
-    QCheckBox* CheckBox3 = nullptr; // "Incluir Clínica"
-    QCheckBox* CheckBox2 = nullptr; // "Imprimir para ficheiro"
-    QPushButton* BitBtn1 = nullptr; // "&Imprimir"
-    QPushButton* BitBtn3 = nullptr; // "&Ver / Config."
-    QPushButton* BitBtn2 = nullptr; // "&Cancelar"
+    // "Incluir Imagens" and "Incluir Clínica" ticked or not.
+    void setIncludeImages(bool include);
+    void setIncludeClinical(bool include);
 
 protected:
     bool event(QEvent* event) override;
@@ -78,6 +69,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void restorePosition();
+    void enableCancelAndPreview();
+    void matchImagesToFile(); // "Imprimir para ficheiro" ticks or unticks "Incluir Imagens" with it
     void exportTexts();
     bool captureCharts(); // false when a picture could not be saved (told)
     // Runs steps with the patient table restricted to the current patient, lifting it afterwards
@@ -85,6 +79,15 @@ private:
     void restricted(const std::function<void()>& steps);
     // Engine errors end a command with their message.
     void guard(const std::function<void()>& command);
+
+    QGroupBox* itemsBox = nullptr; // "Dados a imprimir"
+    QList<QRadioButton*> itemButtons;
+    QCheckBox* includeImagesBox = nullptr;
+    QCheckBox* includeClinicalBox = nullptr;
+    QCheckBox* printToFileBox = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* previewButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     data::DataModule& m_dm;
     chart::ChartWindows& m_charts;

@@ -142,24 +142,24 @@ void ProductionStatistics::buildChooser()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    TreeView1 = new QTreeWidget(m_chooser);
-    TreeView1->setObjectName(u"TreeView1"_s);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setColumnCount(1);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    nodeTree = new QTreeWidget(m_chooser);
+    nodeTree->setObjectName(u"nodeTree"_s);
+    nodeTree->setHeaderHidden(true);
+    nodeTree->setColumnCount(1);
+    nodeTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    nodeTree->setSelectionMode(QAbstractItemView::SingleSelection);
     QList<QTreeWidgetItem*> items;
     for (int position = 0; position < statisticsNodeCount; ++position) {
         const StatisticsNode& node = statisticsNodes().at(position);
-        QTreeWidgetItem* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(items.at(node.parent));
+        QTreeWidgetItem* item = node.parent < 0 ? new QTreeWidgetItem(nodeTree) : new QTreeWidgetItem(items.at(node.parent));
         item->setText(0, node.caption);
         item->setIcon(0, nodeIcon(position));
         item->setData(0, positionRole, position);
         items.append(item);
     }
-    TreeView1->collapseAll();
-    TreeView1->setCurrentItem(nullptr);
-    layout->addWidget(TreeView1, 1);
+    nodeTree->collapseAll();
+    nodeTree->setCurrentItem(nullptr);
+    layout->addWidget(nodeTree, 1);
 
     const QDate today = m_data.clock().today();
     QString format = QLocale().dateFormat(QLocale::ShortFormat); // the regional short date, with the whole year
@@ -175,40 +175,40 @@ void ProductionStatistics::buildChooser()
         field->setStatusTip(hint);
         return field;
     };
-    DateTimePicker1 = dateField(u"DateTimePicker1"_s, u"Data Inicial"_s);
-    DateTimePicker2 = dateField(u"DateTimePicker2"_s, u"DataFinal"_s);
+    firstDateEdit = dateField(u"firstDateEdit"_s, u"Data Inicial"_s);
+    lastDateEdit = dateField(u"lastDateEdit"_s, u"DataFinal"_s);
     auto* dates = new QGridLayout;
     dates->setContentsMargins(4, 0, 4, 4);
     auto* from = new QLabel(u"Entre..."_s, m_chooser);
-    from->setBuddy(DateTimePicker1);
+    from->setBuddy(firstDateEdit);
     auto* to = new QLabel(u"...e..."_s, m_chooser);
-    to->setBuddy(DateTimePicker2);
+    to->setBuddy(lastDateEdit);
     dates->addWidget(from, 0, 0);
-    dates->addWidget(DateTimePicker1, 0, 1);
+    dates->addWidget(firstDateEdit, 0, 1);
     dates->addWidget(to, 1, 0);
-    dates->addWidget(DateTimePicker2, 1, 1);
+    dates->addWidget(lastDateEdit, 1, 1);
     dates->setColumnStretch(1, 1);
     layout->addLayout(dates);
 
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-    TreeView1->viewport()->installEventFilter(this);
-    for (QDateEdit* field : {DateTimePicker1, DateTimePicker2})
-        connect(field, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(nodeTree, &QTreeWidget::currentItemChanged, this, [this] { showChosenNode(); });
+    connect(nodeTree, &QTreeWidget::itemClicked, this, [this] { recomputeOnClick(); });
+    nodeTree->viewport()->installEventFilter(this);
+    for (QDateEdit* field : {firstDateEdit, lastDateEdit})
+        connect(field, &QDateEdit::dateChanged, this, [this] { showNewRange(); });
 }
 
 void ProductionStatistics::buildPanel()
 {
-    Panel21 = new QWidget;
-    m_panel = Panel21;
-    Panel21->setObjectName(u"Panel21"_s);
-    auto* layout = new QVBoxLayout(Panel21);
+    statisticsPanel = new QWidget;
+    m_panel = statisticsPanel;
+    statisticsPanel->setObjectName(u"statisticsPanel"_s);
+    auto* layout = new QVBoxLayout(statisticsPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
     // The header strip: a picture and the title.
-    auto* strip = new QWidget(Panel21);
-    strip->setObjectName(u"Panel21Strip"_s);
+    auto* strip = new QWidget(statisticsPanel);
+    strip->setObjectName(u"titleStrip"_s);
     strip->setAutoFillBackground(true);
     QPalette stripPalette = strip->palette();
     stripPalette.setColor(QPalette::Window, controls::colorFromBgr(12180735));
@@ -218,7 +218,7 @@ void ProductionStatistics::buildPanel()
     auto* picture = new QLabel(strip);
     picture->setPixmap(nodeIcon(1).pixmap(16, 16));
     auto* title = new QLabel(u"Painel de Bordo"_s, strip);
-    title->setObjectName(u"LabelPainelBordo"_s);
+    title->setObjectName(u"titleLabel"_s);
     QPalette titlePalette = title->palette();
     titlePalette.setColor(QPalette::WindowText, controls::colorFromBgr(4227327));
     title->setPalette(titlePalette);
@@ -235,32 +235,33 @@ void ProductionStatistics::buildPanel()
     body->setContentsMargins(6, 0, 6, 6);
     auto* figures = new QGridLayout;
     figures->setVerticalSpacing(2);
-    Edit1 = figureBox(u"Edit1"_s, Panel21);
-    DBEdit64 = figureBox(u"DBEdit64"_s, Panel21);
-    LabelCents = new QLabel(u"$00"_s, Panel21);
-    LabelCents->setObjectName(u"LabelCents"_s);
-    figures->addWidget(greyCaption(u"Quantidade"_s, Panel21), 0, 0);
-    figures->addWidget(Edit1, 1, 0);
+    countBox = figureBox(u"countBox"_s, statisticsPanel);
+    sumBox = figureBox(u"sumBox"_s, statisticsPanel);
+    centsLabel = new QLabel(u"$00"_s, statisticsPanel);
+    centsLabel->setObjectName(u"centsLabel"_s);
+    figures->addWidget(greyCaption(u"Quantidade"_s, statisticsPanel), 0, 0);
+    figures->addWidget(countBox, 1, 0);
     figures->setRowMinimumHeight(2, 8);
-    figures->addWidget(greyCaption(u"Valor"_s, Panel21), 3, 0);
-    figures->addWidget(DBEdit64, 4, 0);
-    figures->addWidget(LabelCents, 4, 1);
+    figures->addWidget(greyCaption(u"Valor"_s, statisticsPanel), 3, 0);
+    figures->addWidget(sumBox, 4, 0);
+    figures->addWidget(centsLabel, 4, 1);
     figures->setRowStretch(5, 1);
     body->addLayout(figures);
-    Chart = new StatisticsChart(Panel21);
-    body->addWidget(Chart, 1);
+    periodChart = new StatisticsChart(statisticsPanel);
+    periodChart->setObjectName(u"periodChart"_s);
+    body->addWidget(periodChart, 1);
     layout->addLayout(body, 1);
 }
 
 int ProductionStatistics::selectedNode() const
 {
-    const QTreeWidgetItem* item = TreeView1->currentItem();
+    const QTreeWidgetItem* item = nodeTree->currentItem();
     return item ? item->data(0, positionRole).toInt() : -1;
 }
 
 QTreeWidgetItem* ProductionStatistics::nodeItem(int position) const
 {
-    QTreeWidgetItemIterator it(TreeView1);
+    QTreeWidgetItemIterator it(nodeTree);
     for (; *it; ++it)
         if ((*it)->data(0, positionRole).toInt() == position)
             return *it;
@@ -272,7 +273,7 @@ void ProductionStatistics::selectNode(int position)
     QTreeWidgetItem* item = nodeItem(position);
     for (QTreeWidgetItem* parent = item ? item->parent() : nullptr; parent; parent = parent->parent())
         parent->setExpanded(true);
-    TreeView1->setCurrentItem(item);
+    nodeTree->setCurrentItem(item);
 }
 
 void ProductionStatistics::showPanel(bool shown)
@@ -283,28 +284,28 @@ void ProductionStatistics::showPanel(bool shown)
     emit panelShownChanged(shown);
 }
 
-void ProductionStatistics::TreeView1Change()
+void ProductionStatistics::showChosenNode()
 {
     compute();
 }
 
-void ProductionStatistics::TreeView1Click()
+void ProductionStatistics::recomputeOnClick()
 {
     // A click that changed the selection has been computed by the change already.
-    if (TreeView1->currentItem() != m_currentAtPress)
+    if (nodeTree->currentItem() != m_currentAtPress)
         return;
     compute();
 }
 
-void ProductionStatistics::DateTimePicker1Change()
+void ProductionStatistics::showNewRange()
 {
     compute();
 }
 
 bool ProductionStatistics::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_currentAtPress = TreeView1->currentItem();
+    if (watched == nodeTree->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_currentAtPress = nodeTree->currentItem();
     return QObject::eventFilter(watched, event);
 }
 
@@ -325,13 +326,13 @@ void ProductionStatistics::compute()
         QTimer::singleShot(0, this, [this, child] { selectNode(child); });
         return;
     }
-    const QDate first = DateTimePicker1->date();
-    const QDate last = DateTimePicker2->date();
+    const QDate first = firstDateEdit->date();
+    const QDate last = lastDateEdit->date();
     try {
         const StatisticsTotals totals = computeStatistics(m_data.statisticsCount, m_data.statisticsSum, node, first, last);
-        Edit1->setText(QString::number(totals.count));
-        DBEdit64->setText(statisticsSumText(totals.sum));
-        Chart->setFigures(computePeriodFigures(m_data.database(), node, first, last));
+        countBox->setText(QString::number(totals.count));
+        sumBox->setText(statisticsSumText(totals.sum));
+        periodChart->setFigures(computePeriodFigures(m_data.database(), node, first, last));
     } catch (const engine::EngineError& error) {
         m_data.dialogs().message(error.message());
     }

@@ -32,27 +32,13 @@ public:
     // Under " Escolha o Item pretendido.": the tree and the two dates.
     QWidget* chooser() const { return m_chooser.data(); }
     // The statistics panel, shown over the materials editor while a statistics item is chosen.
-    QWidget* panel() const { return Panel21; }
+    QWidget* panel() const { return statisticsPanel; }
     bool isPanelShown() const { return m_panelShown; }
 
     // The tree position of the selected node, -1 when none is.
     int selectedNode() const;
     void selectNode(int position);
     QTreeWidgetItem* nodeItem(int position) const;
-
-    // Handlers.
-    void TreeView1Change();
-    void TreeView1Click();
-    void DateTimePicker1Change();
-
-    QTreeWidget* TreeView1 = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr; // "Entre..."
-    QDateEdit* DateTimePicker2 = nullptr; // "...e..."
-    QWidget* Panel21 = nullptr;
-    QLineEdit* Edit1 = nullptr;           // the count
-    QLineEdit* DBEdit64 = nullptr;        // the sum query's result
-    QLabel* LabelCents = nullptr;         // "$00"
-    StatisticsChart* Chart = nullptr;     // count and sum per month, beside the figures
 
 signals:
     void panelShownChanged(bool shown);
@@ -66,10 +52,22 @@ private:
     void showPanel(bool shown);
     // Computes and shows the figures of the selected node.
     void compute();
+    void showChosenNode();   // another node chosen
+    void recomputeOnClick(); // a click on the node already chosen computes it again
+    void showNewRange();     // either date changed
+
+    QTreeWidget* nodeTree = nullptr;
+    QDateEdit* firstDateEdit = nullptr; // "Entre..."
+    QDateEdit* lastDateEdit = nullptr;  // "...e..."
+    QWidget* statisticsPanel = nullptr;
+    QLineEdit* countBox = nullptr;
+    QLineEdit* sumBox = nullptr;            // the sum query's result
+    QLabel* centsLabel = nullptr;           // "$00"
+    StatisticsChart* periodChart = nullptr; // count and sum per month, beside the figures
 
     data::DataModule& m_data;
     QPointer<QWidget> m_chooser;
-    QPointer<QWidget> m_panel; // Panel21, watched: the page that takes it may go first
+    QPointer<QWidget> m_panel; // the statistics panel, watched: the page that takes it may go first
     bool m_panelShown = false;
     QTreeWidgetItem* m_currentAtPress = nullptr;
 };

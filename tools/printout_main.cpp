@@ -10,7 +10,6 @@
 #include "reports/PrintoutWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
@@ -56,10 +55,10 @@ int main(int argc, char* argv[])
             return 1;
         }
         window.setItemIndex(std::clamp(parser.value(u"choice"_s).toInt(), 0, 4));
-        window.CheckBox1->setChecked(parser.isSet(u"images"_s));
-        window.CheckBox3->setChecked(!parser.isSet(u"no-clinical"_s));
+        window.setIncludeImages(parser.isSet(u"images"_s));
+        window.setIncludeClinical(!parser.isSet(u"no-clinical"_s));
         QDir::setCurrent(folder);
-        window.BitBtn3Click();
+        window.showPreview();
         for (const QString& message : dialogs.texts(platform::DialogCall::Kind::Message))
             err << message << u'\n';
         QTextStream out(stdout);

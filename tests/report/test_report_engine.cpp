@@ -6,6 +6,7 @@
 #include "report/ReportOutput.h"
 #include "report/ReportPreview.h"
 #include "tests/support/PdfProbe.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -213,21 +214,21 @@ private slots:
         platform::ScriptedDialogs dialogs;
         ReportPreview preview(doc, dialogs);
         QCOMPARE(preview.pageWidgetCount(), doc.pages.size());
-        preview.ActionZoomIn->trigger();
+        widget<QAction>(&preview, u"zoomInAction"_s)->trigger();
         QVERIFY(preview.zoom() > 1);
         QCOMPARE(preview.pageWidgetCount(), doc.pages.size());
 
         QTemporaryDir dir;
         const QString path = dir.filePath(u"lista.pdf"_s);
         dialogs.answerFile(path);
-        preview.ActionPdf->trigger();
+        widget<QAction>(&preview, u"pdfAction"_s)->trigger();
         QCOMPARE(dialogs.calls.size(), 1);
         QCOMPARE(dialogs.calls[0].options.title, u"Gravar como PDF"_s);
         QCOMPARE(pdfPageSizes(path).size(), doc.pages.size());
         QVERIFY(pdfText(path).contains(u"linha 40"_s));
 
         dialogs.answerCancel();
-        preview.ActionPdf->trigger(); // nothing written, nothing said
+        widget<QAction>(&preview, u"pdfAction"_s)->trigger(); // nothing written, nothing said
         QCOMPARE(dialogs.texts(platform::DialogCall::Kind::Message), QStringList());
     }
 

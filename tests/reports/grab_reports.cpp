@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "reports/MailingExport.h"
 #include "reports/ProductionStatistics.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -61,29 +62,30 @@ int main(int argc, char** argv)
     main.show();
     main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
     reports::ProductionStatistics* statistics = main.Statistics;
-    QTreeWidget* tree = statistics->TreeView1;
+    QTreeWidget* tree = widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
     QTest::qWait(50);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(4)).center());
     QTest::qWait(50);
-    statistics->DateTimePicker1->setDate(QDate(2026, 1, 1));
+    widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s)->setDate(QDate(2026, 1, 1));
     save(&main, out + u"/page3_restauracoes.png"_s);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(2)).center());
     save(&main, out + u"/page3_consultas.png"_s);
 
     main.Maillings1->trigger();
     reports::MailingExport* mailing = main.Mailing;
-    QListWidget* origem = mailing->Origem;
+    QListWidget* available = widget<QListWidget>(mailing, u"availableFieldsList"_s);
     for (int row : {0, 0, 4}) { // "Ficha", "Nome", "Sexo"
-        origem->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-        mailing->IncludeBtnClick();
+        available->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        mailing->includeSelected();
     }
     save(mailing, out + u"/mailing_narrow.png"_s);
-    mailing->Button1Click();
-    mailing->Grelha->setItem(1, 0, new QTableWidgetItem(u"A"_s)); // the example of the examples box
-    mailing->Grelha->setItem(1, 1, new QTableWidgetItem(u"D"_s));
-    mailing->Grelha->setItem(2, 0, new QTableWidgetItem(u"F"_s));
-    mailing->Grelha->setItem(2, 1, new QTableWidgetItem(u"F"_s));
+    mailing->toggleConditions();
+    QTableWidget* conditions = widget<QTableWidget>(mailing, u"conditionsGrid"_s);
+    conditions->setItem(1, 0, new QTableWidgetItem(u"A"_s)); // the example of the examples box
+    conditions->setItem(1, 1, new QTableWidgetItem(u"D"_s));
+    conditions->setItem(2, 0, new QTableWidgetItem(u"F"_s));
+    conditions->setItem(2, 1, new QTableWidgetItem(u"F"_s));
     save(mailing, out + u"/mailing_wide.png"_s);
     return 0;
 }

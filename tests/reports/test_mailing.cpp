@@ -6,6 +6,7 @@
 #include "reports/MailingExport.h"
 #include "reports/MailingFilter.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -44,6 +45,11 @@ struct Fixture {
     }
     ~Fixture() { delete window.data(); }
 
+    QListWidget* available() const { return widget<QListWidget>(window, u"availableFieldsList"_s); }
+    QListWidget* chosen() const { return widget<QListWidget>(window, u"chosenFieldsList"_s); }
+    QPushButton* button(const QString& name) const { return widget<QPushButton>(window, name); }
+    QTableWidget* grid() const { return widget<QTableWidget>(window, u"conditionsGrid"_s); }
+
     QString path() const { return folder.filePath(u"Dados.txt"_s); }
     QStringList entries(QListWidget* list) const
     {
@@ -62,13 +68,13 @@ struct Fixture {
     }
     void include(const QString& label)
     {
-        pick(window->Origem, label);
-        QTest::mouseClick(window->IncludeBtn, Qt::LeftButton);
+        pick(available(), label);
+        QTest::mouseClick(button(u"includeButton"_s), Qt::LeftButton);
     }
     // Types into a cell of the conditions grid, over what it held, and confirms with Enter.
     void condition(int row, int column, const QString& text)
     {
-        QTableWidget* grid = window->Grelha;
+        QTableWidget* grid = this->grid();
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::keyClick(grid, Qt::Key_F2);
@@ -86,7 +92,7 @@ struct Fixture {
     void create()
     {
         dialogs.answerFile(path());
-        QTest::mouseClick(window->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(button(u"createButton"_s), Qt::LeftButton);
     }
     QByteArray file() const
     {
@@ -109,47 +115,46 @@ private slots:
         MailingExport* w = f.window;
         QCOMPARE(w->windowTitle(), u"Dados para o Ficheiro de Exportação"_s);
         QCOMPARE(w->width(), MailingExport::narrowWidth);
-        QCOMPARE(f.entries(w->Origem).size(), 37);
-        QCOMPARE(f.entries(w->Origem).first(), u"Ficha"_s);
-        QCOMPARE(f.entries(w->Origem).last(), u"Observações"_s);
-        QVERIFY(w->IncludeBtn->isEnabled() && w->IncAllBtn->isEnabled());
-        QVERIFY(!w->ExcludeBtn->isEnabled() && !w->ExAllBtn->isEnabled());
-        QCOMPARE(w->Grelha->rowCount(), 37);
-        QCOMPARE(w->Memo1->toPlainText().split(u'\n').size(), 11);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(f.entries(f.available()).size(), 37);
+        QCOMPARE(f.entries(f.available()).first(), u"Ficha"_s);
+        QCOMPARE(f.entries(f.available()).last(), u"Observações"_s);
+        QVERIFY(f.button(u"includeButton"_s)->isEnabled() && f.button(u"includeAllButton"_s)->isEnabled());
+        QVERIFY(!f.button(u"excludeButton"_s)->isEnabled() && !f.button(u"excludeAllButton"_s)->isEnabled());
+        QCOMPARE(f.grid()->rowCount(), 37);
+        QCOMPARE(widget<QPlainTextEdit>(w, u"examplesText"_s)->toPlainText().split(u'\n').size(), 11);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         QCOMPARE(w->width(), MailingExport::wideWidth);
-        QCOMPARE(w->Button1->text(), u"Em que... <<"_s);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(f.button(u"conditionsButton"_s)->text(), u"Em que... <<"_s);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         QCOMPARE(w->width(), MailingExport::narrowWidth);
-        QCOMPARE(w->Button1->text(), u"Em que... >>"_s);
+        QCOMPARE(f.button(u"conditionsButton"_s)->text(), u"Em que... >>"_s);
     }
 
     void movesAndButtons()
     {
         Fixture f;
         f.start();
-        MailingExport* w = f.window;
         // Two entries moved together arrive last first.
-        f.pick(w->Origem, u"Nome"_s);
-        f.pick(w->Origem, u"Morada"_s, Qt::ControlModifier);
-        QTest::mouseClick(w->IncludeBtn, Qt::LeftButton);
-        QCOMPARE(f.entries(w->Destino), (QStringList{u"Morada"_s, u"Nome"_s}));
+        f.pick(f.available(), u"Nome"_s);
+        f.pick(f.available(), u"Morada"_s, Qt::ControlModifier);
+        QTest::mouseClick(f.button(u"includeButton"_s), Qt::LeftButton);
+        QCOMPARE(f.entries(f.chosen()), (QStringList{u"Morada"_s, u"Nome"_s}));
         // The entry now where the first moved one was is selected in the list that lost them.
-        QCOMPARE(w->Origem->selectedItems().value(0)->text(), u"Cód. Postal"_s);
-        QVERIFY(w->ExcludeBtn->isEnabled());
-        QTest::mouseClick(w->IncAllBtn, Qt::LeftButton);
-        QCOMPARE(w->Origem->count(), 0);
-        QCOMPARE(w->Destino->count(), 37);
-        QVERIFY(!w->IncludeBtn->isEnabled() && !w->IncAllBtn->isEnabled());
-        QVERIFY(w->ExcludeBtn->isEnabled() && w->ExAllBtn->isEnabled());
-        f.pick(w->Destino, u"Ficha"_s);
-        QTest::mouseClick(w->ExcludeBtn, Qt::LeftButton);
-        QCOMPARE(f.entries(w->Origem), QStringList{u"Ficha"_s});
-        QTest::mouseClick(w->ExAllBtn, Qt::LeftButton);
-        QCOMPARE(w->Destino->count(), 0);
-        QCOMPARE(w->Origem->count(), 37);
-        QVERIFY(w->IncludeBtn->isEnabled() && w->IncAllBtn->isEnabled());
-        QVERIFY(!w->ExcludeBtn->isEnabled() && !w->ExAllBtn->isEnabled());
+        QCOMPARE(f.available()->selectedItems().value(0)->text(), u"Cód. Postal"_s);
+        QVERIFY(f.button(u"excludeButton"_s)->isEnabled());
+        QTest::mouseClick(f.button(u"includeAllButton"_s), Qt::LeftButton);
+        QCOMPARE(f.available()->count(), 0);
+        QCOMPARE(f.chosen()->count(), 37);
+        QVERIFY(!f.button(u"includeButton"_s)->isEnabled() && !f.button(u"includeAllButton"_s)->isEnabled());
+        QVERIFY(f.button(u"excludeButton"_s)->isEnabled() && f.button(u"excludeAllButton"_s)->isEnabled());
+        f.pick(f.chosen(), u"Ficha"_s);
+        QTest::mouseClick(f.button(u"excludeButton"_s), Qt::LeftButton);
+        QCOMPARE(f.entries(f.available()), QStringList{u"Ficha"_s});
+        QTest::mouseClick(f.button(u"excludeAllButton"_s), Qt::LeftButton);
+        QCOMPARE(f.chosen()->count(), 0);
+        QCOMPARE(f.available()->count(), 37);
+        QVERIFY(f.button(u"includeButton"_s)->isEnabled() && f.button(u"includeAllButton"_s)->isEnabled());
+        QVERIFY(!f.button(u"excludeButton"_s)->isEnabled() && !f.button(u"excludeAllButton"_s)->isEnabled());
     }
 
     void filterText()
@@ -202,7 +207,7 @@ private slots:
         f.start();
         f.include(u"Nome"_s);
         f.dialogs.answerCancel();
-        QTest::mouseClick(f.window->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"createButton"_s), Qt::LeftButton);
         QTRY_VERIFY(f.window.isNull());
         QVERIFY(!QFile::exists(f.path()));
     }
@@ -216,11 +221,11 @@ private slots:
         f.start();
         f.include(u"Nome"_s);
         f.include(u"Sexo"_s);
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         f.condition(1, 0, u"F"_s);
         f.condition(1, 1, u"F"_s);
         f.condition(0, 1, u"y"_s); // names up to "Y", ignoring case
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton); // narrow again: the conditions are ignored
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton); // narrow again: the conditions are ignored
         f.create();
         QCOMPARE(f.file(), QByteArray("Nome\tSexo\t\r\nANA\tF\t\r\nRUI\tM\t\r\nZITA\tF\t\r\n"));
         QTRY_VERIFY(f.window.isNull());
@@ -228,7 +233,7 @@ private slots:
         f.openWindow();
         f.include(u"Nome"_s);
         f.include(u"Sexo"_s);
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         f.condition(1, 0, u"F"_s);
         f.condition(1, 1, u"F"_s);
         f.condition(0, 1, u"y"_s);
@@ -260,7 +265,7 @@ private slots:
         f.start();
         f.include(u"Nome"_s);
         f.dialogs.answerFile(f.folder.filePath(u"falta/Dados.txt"_s));
-        QTest::mouseClick(f.window->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"createButton"_s), Qt::LeftButton);
         QVERIFY(!f.window.isNull());
         QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).value(0).contains(u"falta/Dados.txt"_s));
         f.create();
@@ -288,7 +293,7 @@ private slots:
         f.start();
         for (const QString& label : {u"Ficha"_s, u"Nome"_s, u"Idade"_s})
             f.include(label);
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         f.condition(2, 0, u"30"_s);
         f.condition(2, 1, u"40"_s);
         f.create();
@@ -300,15 +305,15 @@ private slots:
     {
         Fixture f;
         f.start();
-        QTest::mouseClick(f.window->IncAllBtn, Qt::LeftButton);
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"includeAllButton"_s), Qt::LeftButton);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         QCoreApplication::processEvents(); // the list lays out its new entries
-        QScrollBar* grid = f.window->Grelha->verticalScrollBar();
-        QScrollBar* list = f.window->Destino->verticalScrollBar();
+        QScrollBar* grid = f.grid()->verticalScrollBar();
+        QScrollBar* list = f.chosen()->verticalScrollBar();
         grid->setValue(10);
         QCOMPARE(list->value(), 10);
-        QCOMPARE(f.window->Destino->indexAt(QPoint(4, 4)).row(), 10);
-        f.pick(f.window->Destino, u"Observações"_s); // the last entry: the list scrolls to it
+        QCOMPARE(f.chosen()->indexAt(QPoint(4, 4)).row(), 10);
+        f.pick(f.chosen(), u"Observações"_s); // the last entry: the list scrolls to it
         QCOMPARE(grid->value(), list->value());
         QVERIFY(grid->value() > 10);
     }
@@ -334,7 +339,7 @@ private slots:
         f.db.addPatient(u"ANA"_s, {{u"IDADE"_s, 30}});
         f.start();
         f.include(label);
-        QTest::mouseClick(f.window->Button1, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         f.condition(0, 0, from);
         {
             QFile earlier(f.path());

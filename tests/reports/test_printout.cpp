@@ -18,6 +18,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/PdfProbe.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +35,10 @@ using reports::PrintoutWindow;
 using Kind = platform::DialogCall::Kind;
 
 namespace {
+
+// The radio buttons of "Dados a imprimir", by item.
+const QStringList itemButtons{u"identificationButton"_s, u"dentitionButton"_s, u"identificationDentitionButton"_s,
+                              u"treatmentPlanButton"_s, u"identificationDentitionPlanButton"_s};
 
 QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(10, 0)); }
 
@@ -73,8 +78,8 @@ struct Fixture {
             QVERIFY(dm->patients.locate(u"NF"_s, currentNf));
         window->show();
     }
-    void choose(int item) { QTest::mouseClick(window->RadioItems[item], Qt::LeftButton); }
-    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void choose(int item) { click(itemButtons[item]); }
+    void click(const QString& button) { QTest::mouseClick(widget<QAbstractButton>(window.get(), button), Qt::LeftButton); }
     const report::PdfFolderOutput::Job& job(int i) const { return output.jobs().at(i); }
     QString text(int i) const { return pdfText(job(i).path); }
 };
@@ -126,34 +131,36 @@ private slots:
         f.start();
         PrintoutWindow& w = *f.window;
         QCOMPARE(w.windowTitle(), u"Ecrân de Impressão"_s);
-        QCOMPARE(w.RadioGroup1->title(), u"Dados a imprimir"_s);
+        QCOMPARE(widget<QGroupBox>(&w, u"itemsBox"_s)->title(), u"Dados a imprimir"_s);
         QStringList items;
-        for (QRadioButton* radio : w.RadioItems)
-            items.append(radio->text());
+        for (const QString& name : itemButtons)
+            items.append(widget<QRadioButton>(&w, name)->text());
         QCOMPARE(items, (QStringList{u"Identificação"_s, u"Dentição"_s, u"Ident / Dent"_s, u"Plano Tratamento"_s,
                                      u"Ident / Dent / P.T."_s}));
-        QVERIFY(w.RadioItems[PrintoutWindow::IdentDent]->isChecked());
-        QVERIFY(!w.CheckBox1->isChecked());
-        QVERIFY(w.CheckBox3->isChecked());
-        QVERIFY(!w.CheckBox2->isChecked());
-        QCOMPARE(w.BitBtn1->text(), u"&Imprimir"_s);
-        QCOMPARE(w.BitBtn1->toolTip(), u"Iniciar Impressão"_s);
-        QCOMPARE(w.BitBtn3->text(), u"&Ver / Config."_s);
-        QCOMPARE(w.BitBtn3->toolTip(), u"Conf. Impressoras"_s);
-        QCOMPARE(w.BitBtn2->toolTip(), u"Cancelar Impressão"_s);
+        QVERIFY(widget<QRadioButton>(&w, itemButtons[PrintoutWindow::IdentDent])->isChecked());
+        auto box = [&w](const QString& name) { return widget<QCheckBox>(&w, name); };
+        auto button = [&w](const QString& name) { return widget<QPushButton>(&w, name); };
+        QVERIFY(!box(u"includeImagesBox"_s)->isChecked());
+        QVERIFY(box(u"includeClinicalBox"_s)->isChecked());
+        QVERIFY(!box(u"printToFileBox"_s)->isChecked());
+        QCOMPARE(button(u"printButton"_s)->text(), u"&Imprimir"_s);
+        QCOMPARE(button(u"printButton"_s)->toolTip(), u"Iniciar Impressão"_s);
+        QCOMPARE(button(u"previewButton"_s)->text(), u"&Ver / Config."_s);
+        QCOMPARE(button(u"previewButton"_s)->toolTip(), u"Conf. Impressoras"_s);
+        QCOMPARE(button(u"cancelButton"_s)->toolTip(), u"Cancelar Impressão"_s);
         QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
 
         // "Imprimir para ficheiro" carries "Incluir Imagens" with it, which may then be changed alone.
-        f.click(w.CheckBox2);
-        QVERIFY(w.CheckBox1->isChecked());
-        f.click(w.CheckBox1);
-        QVERIFY(!w.CheckBox1->isChecked());
-        f.click(w.CheckBox2);
-        f.click(w.CheckBox2);
-        QVERIFY(w.CheckBox1->isChecked());
-        f.click(w.CheckBox2);
-        QVERIFY(!w.CheckBox1->isChecked());
+        f.click(u"printToFileBox"_s);
+        QVERIFY(box(u"includeImagesBox"_s)->isChecked());
+        f.click(u"includeImagesBox"_s);
+        QVERIFY(!box(u"includeImagesBox"_s)->isChecked());
+        f.click(u"printToFileBox"_s);
+        f.click(u"printToFileBox"_s);
+        QVERIFY(box(u"includeImagesBox"_s)->isChecked());
+        f.click(u"printToFileBox"_s);
+        QVERIFY(!box(u"includeImagesBox"_s)->isChecked());
 
         // Esc is "&Cancelar": the window closes and the main window is told.
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -192,16 +199,16 @@ private slots:
         QFETCH(int, item);
         QFETCH(QStringList, titles);
         QFETCH(QList<QSizeF>, pages);
-        for (QPushButton* PrintoutWindow::*button : {&PrintoutWindow::BitBtn1, &PrintoutWindow::BitBtn3}) {
+        for (const QString& button : {u"printButton"_s, u"previewButton"_s}) {
             Fixture f;
             f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"Clínica Dentária da Sé"_s}});
             const int nf = addFullPatient(f);
             f.start(nf);
             f.choose(item);
-            f.click(f.window.get()->*button);
+            f.click(button);
             QVERIFY(!f.window->isVisible());
             QCOMPARE(f.output.jobs().size(), 1); // one job for the whole choice
-            QCOMPARE(f.job(0).previewed, button == &PrintoutWindow::BitBtn3);
+            QCOMPARE(f.job(0).previewed, button == u"previewButton"_s);
             QCOMPARE(pdfPageSizes(f.job(0).path), pages);
             // Each report's title, in the order of the choice, each on its own page.
             const QStringList pageTexts = f.text(0).split(u'\f', Qt::SkipEmptyParts);
@@ -222,7 +229,7 @@ private slots:
         const int nf = addFullPatient(f);
         f.start(nf);
         f.choose(PrintoutWindow::Identificacao);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         const QString full = f.text(0);
         auto has = [](const QString& text, const QString& pattern) {
             return QRegularExpression(pattern).match(text).hasMatch();
@@ -246,8 +253,8 @@ private slots:
         QVERIFY(full.contains(u"Tem \"medo\", muito."_s));
 
         f.window->show();
-        f.click(f.window->CheckBox3);
-        f.click(f.window->BitBtn3);
+        f.click(u"includeClinicalBox"_s);
+        f.click(u"previewButton"_s);
         const QString identification = f.text(1);
         QVERIFY(identification.contains(u"Padeiro"_s));
         QVERIFY(identification.contains(u"Alérgico ao látex."_s));
@@ -261,7 +268,7 @@ private slots:
         const int nf = f.db.addPatient(u"ANA"_s, {{u"OPERADO"_s, u"False"_s}, {u"COSPE"_s, u"True"_s}});
         f.start(nf);
         f.choose(PrintoutWindow::Identificacao);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         const QString text = f.text(0);
         for (const QString& pattern : {uR"(Tratameto Médico\s+Não)"_s, uR"(Anestesia Geral \?\s+Não)"_s,
                                        uR"(Cospe Sangue \?\s+Sim)"_s, uR"(Medo de Zuvazezo \?\s+Não)"_s})
@@ -274,7 +281,7 @@ private slots:
         const int nf = addFullPatient(f);
         f.start(nf);
         f.choose(PrintoutWindow::IdentDentPT);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         const QStringList pages = f.text(0).split(u'\f', Qt::SkipEmptyParts);
         QCOMPARE(pages.size(), 3);
         const QString plan = pages[1];
@@ -312,7 +319,7 @@ private slots:
             f.db.addTreatment(nf, u"%1"_s.arg(11 + i % 8), u"TRATAMENTO %1"_s.arg(i + 1), at(2026, 1, 1 + i));
         f.start(nf);
         f.choose(PrintoutWindow::Denticao);
-        f.click(f.window->BitBtn1);
+        f.click(u"printButton"_s);
         const QList<QSizeF> sizes = pdfPageSizes(f.job(0).path);
         QVERIFY(sizes.size() > 1);
         for (const QSizeF& size : sizes)
@@ -332,11 +339,11 @@ private slots:
         f.start(bia);
         // No treatments: no page of "Tratamentos"; the plan prints its frame.
         f.choose(PrintoutWindow::Denticao);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         QCOMPARE(f.job(0).pages, 0);
         f.window->show();
         f.choose(PrintoutWindow::PlanoTratamento);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         QCOMPARE(f.job(1).pages, 1);
         QVERIFY(f.text(1).contains(u"Plano de Tratamento"_s));
         QVERIFY(f.text(1).contains(u"Nº. Consultas"_s));
@@ -351,7 +358,7 @@ private slots:
         Fixture f;
         f.start();
         f.choose(PrintoutWindow::IdentDentPT);
-        f.click(f.window->BitBtn3);
+        f.click(u"previewButton"_s);
         QCOMPARE(f.output.jobs().size(), 1);
         QCOMPARE(f.job(0).pages, 1); // only the plan's frame
         QCOMPARE(f.dialogs.texts(Kind::Message), QStringList());
@@ -365,8 +372,8 @@ private slots:
         QDir::setCurrent(folder.path());
         f.start(nf);
         f.choose(PrintoutWindow::Identificacao);
-        f.click(f.window->CheckBox1);
-        f.click(f.window->BitBtn1);
+        f.click(u"includeImagesBox"_s);
+        f.click(u"printButton"_s);
         QCOMPARE(f.capturedCalls, 1);
         QCOMPARE(f.output.jobs().size(), 2);
         QCOMPARE(f.job(1).name, u"Odontogramas"_s);
@@ -405,10 +412,10 @@ private slots:
         QTemporaryDir start, chosen;
         QDir::setCurrent(start.path());
         f.start(nf);
-        f.click(f.window->CheckBox2);
-        f.click(f.window->CheckBox1); // no pictures this time
+        f.click(u"printToFileBox"_s);
+        f.click(u"includeImagesBox"_s); // no pictures this time
         f.dialogs.answerFile(chosen.filePath(u"Ficha Clínica.Txt"_s));
-        f.click(f.window->BitBtn1);
+        f.click(u"printButton"_s);
         QVERIFY2(f.dialogs.allAnswersUsed(), qPrintable(f.dialogs.problems()));
         const platform::FileDialogOptions& asked = f.dialogs.calls.value(0).options;
         QCOMPARE(asked.title, u"Gravar como..."_s);
@@ -480,9 +487,9 @@ private slots:
         QDir::setCurrent(start.path());
         f.start(nf);
         // With pictures: they land beside the text files.
-        f.click(f.window->CheckBox2);
+        f.click(u"printToFileBox"_s);
         f.dialogs.answerFile(chosen.filePath(u"ficha.txt"_s));
-        f.click(f.window->BitBtn1);
+        f.click(u"printButton"_s);
         QVERIFY(QFile::exists(chosen.filePath(u"Odontograma 3D.bmp"_s)));
         QVERIFY(QFile::exists(chosen.filePath(u"ficha.txt"_s)));
         QCOMPARE(f.capturedCalls, 1);
@@ -490,9 +497,9 @@ private slots:
 
         // Cancelled: nothing written, the window closed, the folder as it was.
         f.window->show();
-        QVERIFY(f.window->BitBtn2->isEnabled());
+        QVERIFY(widget<QPushButton>(f.window.get(), u"cancelButton"_s)->isEnabled());
         f.dialogs.answerCancel();
-        f.click(f.window->BitBtn1);
+        f.click(u"printButton"_s);
         QVERIFY(!f.window->isVisible());
         QVERIFY(QDir(start.path()).isEmpty());
         QCOMPARE(QDir::currentPath(), QDir(start.path()).canonicalPath());
@@ -500,7 +507,7 @@ private slots:
         // A folder that does not exist: the platform's error, nothing else written.
         f.window->show();
         f.dialogs.answerFile(start.filePath(u"nenhuma/ficha.txt"_s));
-        f.click(f.window->BitBtn1);
+        f.click(u"printButton"_s);
         const QStringList messages = f.dialogs.texts(Kind::Message);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(u"ficha.txt"_s), qPrintable(messages[0]));
@@ -531,7 +538,7 @@ private slots:
         main.Imprimir1->trigger();
         QVERIFY(printout.isVisible());
         QVERIFY(main.SpeedButtonImprimir->isChecked());
-        QTest::mouseClick(printout.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(&printout, u"cancelButton"_s), Qt::LeftButton);
         QVERIFY(!printout.isVisible());
         QVERIFY(!main.SpeedButtonImprimir->isChecked());
 
@@ -543,8 +550,8 @@ private slots:
         QVERIFY(klv.Charts().window(2).isVisible());
         main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageFicha);
         main.Imprimir1->trigger();
-        QTest::mouseClick(printout.CheckBox1, Qt::LeftButton);
-        QTest::mouseClick(printout.BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(widget<QCheckBox>(&printout, u"includeImagesBox"_s), Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(&printout, u"previewButton"_s), Qt::LeftButton);
         QCOMPARE(output.jobs().size(), 2);
         for (int view = 1; view <= 6; ++view) {
             QVERIFY(!klv.Charts().window(view).isVisible());

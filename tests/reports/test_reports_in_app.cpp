@@ -13,6 +13,7 @@
 #include "reports/MailingExport.h"
 #include "reports/ProductionStatistics.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -51,15 +52,15 @@ private slots:
         f.main().TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
         reports::ProductionStatistics* statistics = f.main().Statistics;
         QStackedWidget* actions = f.main().PageAdditional->ActionsStack;
-        QCOMPARE(statistics->DateTimePicker1->date(), QDate(2026, 12, 12));
+        QCOMPARE(widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s)->date(), QDate(2026, 12, 12));
         QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
 
-        QTreeWidget* tree = statistics->TreeView1;
+        QTreeWidget* tree = widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
         QCOMPARE(actions->currentWidget(), statistics->panel());
         QVERIFY(statistics->panel()->isVisible());
-        QTRY_COMPARE(statistics->Edit1->text(), u"1"_s);
-        QCOMPARE(statistics->DBEdit64->text(), u"40"_s);
+        QTRY_COMPARE(widget<QLineEdit>(statistics->panel(), u"countBox"_s)->text(), u"1"_s);
+        QCOMPARE(widget<QLineEdit>(statistics->panel(), u"sumBox"_s)->text(), u"40"_s);
 
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(0)).center());
         QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);

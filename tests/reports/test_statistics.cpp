@@ -7,6 +7,7 @@
 #include "reports/StatisticsChart.h"
 #include "reports/StatisticsNodes.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -51,10 +52,14 @@ struct Fixture {
         db.insert(u"BDTR"_s, {{u"NFTR"_s, nf}, {u"DATA"_s, date}, {u"CC"_s, colour}, {u"CR"_s, cr}, {u"honor"_s, fee},
                              {u"TRATAMENTO"_s, text}, {u"CF"_s, 1}});
     }
+    QTreeWidget* tree() const { return widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s); }
+    QDateEdit* firstDate() const { return widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s); }
+    QDateEdit* lastDate() const { return widget<QDateEdit>(statistics->chooser(), u"lastDateEdit"_s); }
+    reports::StatisticsChart* chart() const { return widget<reports::StatisticsChart>(statistics->panel(), u"periodChart"_s); }
     void range(const QDate& first, const QDate& last)
     {
-        statistics->DateTimePicker1->setDate(first);
-        statistics->DateTimePicker2->setDate(last);
+        firstDate()->setDate(first);
+        lastDate()->setDate(last);
     }
     // A click on a node, as the user makes it; its ancestors are opened first so that it shows.
     void click(int position)
@@ -62,12 +67,11 @@ struct Fixture {
         QTreeWidgetItem* item = statistics->nodeItem(position);
         for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
             parent->setExpanded(true);
-        QTreeWidget* tree = statistics->TreeView1;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        tree()->scrollToItem(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(item).center());
     }
-    QString count() const { return statistics->Edit1->text(); }
-    QString sum() const { return statistics->DBEdit64->text(); }
+    QString count() const { return widget<QLineEdit>(statistics->panel(), u"countBox"_s)->text(); }
+    QString sum() const { return widget<QLineEdit>(statistics->panel(), u"sumBox"_s)->text(); }
 };
 
 } // namespace
@@ -81,7 +85,7 @@ private slots:
     {
         Fixture f;
         f.start();
-        QTreeWidget* tree = f.statistics->TreeView1;
+        QTreeWidget* tree = f.tree();
         QStringList captions;
         QList<int> levels;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -98,12 +102,12 @@ private slots:
                                         u"4 Canais"_s, u"Pulpotomia"_s, u"todas..."_s, u"Exodontias"_s, u"Próteses"_s,
                                         u"Destartarizações"_s, u"Outros"_s}));
         QCOMPARE(levels, (QList<int>{0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2}));
-        QCOMPARE(f.statistics->DateTimePicker1->date(), day);
-        QCOMPARE(f.statistics->DateTimePicker2->date(), day);
-        QCOMPARE(f.statistics->DateTimePicker1->toolTip(), u"Data Inicial"_s);
-        QCOMPARE(f.statistics->DateTimePicker2->toolTip(), u"DataFinal"_s);
+        QCOMPARE(f.firstDate()->date(), day);
+        QCOMPARE(f.lastDate()->date(), day);
+        QCOMPARE(f.firstDate()->toolTip(), u"Data Inicial"_s);
+        QCOMPARE(f.lastDate()->toolTip(), u"DataFinal"_s);
         QVERIFY(!f.statistics->isPanelShown());
-        QCOMPARE(f.statistics->LabelCents->text(), u"$00"_s);
+        QCOMPARE(widget<QLabel>(f.statistics->panel(), u"centsLabel"_s)->text(), u"$00"_s);
     }
 
     // Marks of one patient at two moments of a day are two visits; two date-only rows are one. The
@@ -200,7 +204,7 @@ private slots:
         for (const auto& [group, child, sum] : cases) {
             f.click(group);
             QTRY_COMPARE(f.statistics->selectedNode(), child);
-            QCOMPARE(f.statistics->TreeView1->selectedItems(), QList<QTreeWidgetItem*>{f.statistics->nodeItem(child)});
+            QCOMPARE(f.tree()->selectedItems(), QList<QTreeWidgetItem*>{f.statistics->nodeItem(child)});
             QCOMPARE(f.sum(), sum);
             QVERIFY(f.statistics->isPanelShown());
         }
@@ -224,7 +228,7 @@ private slots:
         f.range(day.addDays(1), day);
         QCOMPARE(f.count(), u"0"_s);
         QCOMPARE(f.sum(), QString());
-        QVERIFY(f.statistics->Chart->figures().isEmpty());
+        QVERIFY(f.chart()->figures().isEmpty());
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 
@@ -259,7 +263,7 @@ private slots:
         f.start();
         f.range(QDate(2026, 1, 15), QDate(2026, 3, 10));
         f.click(Restauracoes);
-        const QList<reports::PeriodFigures> months = f.statistics->Chart->figures();
+        const QList<reports::PeriodFigures> months = f.chart()->figures();
         QCOMPARE(months.size(), 3);
         QCOMPARE(months[0].label, u"01/2026"_s);
         QCOMPARE(months[0].first, QDate(2026, 1, 15));
@@ -270,9 +274,9 @@ private slots:
         QCOMPARE(months[2].count, 0);
         // A range over three years goes by year.
         f.range(QDate(2020, 5, 1), QDate(2026, 12, 31));
-        QCOMPARE(f.statistics->Chart->figures().size(), 7);
-        QCOMPARE(f.statistics->Chart->figures().last().label, u"2026"_s);
-        QCOMPARE(f.statistics->Chart->figures().last().count, 4);
+        QCOMPARE(f.chart()->figures().size(), 7);
+        QCOMPARE(f.chart()->figures().last().label, u"2026"_s);
+        QCOMPARE(f.chart()->figures().last().count, 4);
     }
 };
 
