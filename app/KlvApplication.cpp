@@ -9,7 +9,7 @@
 #include "engine/EngineError.h"
 #include "engine/Location.h"
 #include "platform/Dialogs.h"
-#include "reports/PrintoutWindow.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"

@@ -27,18 +27,18 @@
 #include "imaging/VoiceNotePlayer.h"
 #include "imaging/ImagingLink.h"
 #include "imaging/ImagingLinkSettings.h"
+#include "mailing/MailingExport.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/IniFile.h"
 #include "platform/Links.h"
-#include "reports/MailingExport.h"
-#include "reports/PrintoutWindow.h"
-#include "reports/ProductionStatistics.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
+#include "statistics/ProductionStatistics.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -6,11 +6,11 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
+#include "mailing/MailingExport.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "reports/MailingExport.h"
-#include "reports/StatisticsFigures.h"
-#include "reports/StatisticsNodes.h"
+#include "statistics/StatisticsFigures.h"
+#include "statistics/StatisticsNodes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
-#include "report/ReportOutput.h"
-#include "reports/PrintoutWindow.h"
+#include "printing/ReportOutput.h"
+#include "printout/PrintoutWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
