@@ -439,9 +439,9 @@ void MainWindow::dataModuleReady()
     TabbedNotebook1->replacePage(PageHistoria, PageHistory);
     TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
     TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
-    Statistics = new reports::ProductionStatistics(data, this);
+    Statistics = new statistics::ProductionStatistics(data, this);
     PageAdditional->hostStatistics(Statistics->chooser(), Statistics->panel());
-    connect(Statistics, &reports::ProductionStatistics::panelShownChanged, PageAdditional,
+    connect(Statistics, &statistics::ProductionStatistics::panelShownChanged, PageAdditional,
             [this](bool shown) { PageAdditional->showStatisticsPanel(shown); });
     PageTreatments = new pages::TreatmentsPage(data, DataSource1, DataSourceBdtr);
     PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
@@ -776,7 +776,7 @@ void MainWindow::Empresa1Click()
 void MainWindow::Maillings1Click()
 {
     if (!Mailing)
-        Mailing = new reports::MailingExport(dm(), this);
+        Mailing = new mailing::MailingExport(dm(), this);
     Mailing->show();
     Mailing->raise();
     Mailing->activateWindow();

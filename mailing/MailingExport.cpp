@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace mailing {
 
 namespace {
 
@@ -349,4 +349,4 @@ bool MailingExport::exportTo(const QString& path)
     return true;
 }
 
-} // namespace reports
+} // namespace mailing

@@ -14,7 +14,7 @@ namespace data {
 class DataModule;
 }
 
-namespace reports {
+namespace mailing {
 
 class MailingExport : public QWidget {
     Q_OBJECT
@@ -71,4 +71,4 @@ private:
     data::DataModule& m_data;
 };
 
-} // namespace reports
+} // namespace mailing

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace mailing {
 
 const QList<MailingField>& mailingFields()
 {
@@ -67,4 +67,4 @@ QString mailingFieldOf(const QString& label)
     return {};
 }
 
-} // namespace reports
+} // namespace mailing

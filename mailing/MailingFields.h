@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace reports {
+namespace mailing {
 
 struct MailingField {
     QString label;
@@ -16,4 +16,4 @@ QStringList mailingLabels();
 // The field offered under a label; empty for a text that is no label.
 QString mailingFieldOf(const QString& label);
 
-} // namespace reports
+} // namespace mailing

@@ -3,7 +3,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace mailing {
 
 namespace {
 constexpr qsizetype flushSize = 1 << 16;
@@ -58,4 +58,4 @@ void MailingFile::discard()
     m_file.cancelWriting();
 }
 
-} // namespace reports
+} // namespace mailing

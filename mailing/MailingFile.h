@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-namespace reports {
+namespace mailing {
 
 class MailingFile {
 public:
@@ -35,4 +35,4 @@ private:
     bool m_lostCharacters = false;
 };
 
-} // namespace reports
+} // namespace mailing

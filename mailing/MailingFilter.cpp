@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace mailing {
 
 namespace {
 
@@ -60,4 +60,4 @@ void checkMailingConditions(const QList<MailingCondition>& conditions, const eng
     }
 }
 
-} // namespace reports
+} // namespace mailing

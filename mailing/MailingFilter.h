@@ -8,7 +8,7 @@ namespace engine {
 struct TableInfo;
 }
 
-namespace reports {
+namespace mailing {
 
 struct MailingCondition {
     QString label;
@@ -25,4 +25,4 @@ QString mailingFilterText(const QList<MailingCondition>& conditions);
 // field, a field that cannot be compared (the notes).
 void checkMailingConditions(const QList<MailingCondition>& conditions, const engine::TableInfo& table);
 
-} // namespace reports
+} // namespace mailing

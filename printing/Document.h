@@ -7,7 +7,7 @@
 #include <QSizeF>
 #include <QStringList>
 
-namespace report {
+namespace printing {
 
 struct PlacedItem {
     enum class Kind { Text, Shape, Picture };
@@ -34,4 +34,4 @@ struct Document {
     bool isEmpty() const { return pages.isEmpty(); }
 };
 
-} // namespace report
+} // namespace printing

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
-namespace report {
+namespace printing {
 
 namespace {
 
@@ -274,4 +274,4 @@ Document layOut(const QString& jobName, const QList<const Report*>& reports)
     return document;
 }
 
-} // namespace report
+} // namespace printing

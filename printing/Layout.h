@@ -3,7 +3,7 @@
 
 #include "printing/Document.h"
 
-namespace report {
+namespace printing {
 
 // The reports one after the other as one job. Each report starts on a new page and numbers its
 // pages from 1; a report whose source has no rows gives no page unless it prints when empty.
@@ -16,4 +16,4 @@ double textWidth(const QString& text, const QFont& font);
 double lineHeight(const QFont& font);
 QFont reportFont(const QString& family, const TextStyle& style);
 
-} // namespace report
+} // namespace printing

@@ -8,7 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-namespace report {
+namespace printing {
 
 namespace {
 
@@ -146,4 +146,4 @@ bool printDocument(const Document& document, QPrinter& printer)
     return paintPages(document, printer, from, to);
 }
 
-} // namespace report
+} // namespace printing

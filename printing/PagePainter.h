@@ -6,7 +6,7 @@
 class QPainter;
 class QPrinter;
 
-namespace report {
+namespace printing {
 
 // Paints a page with its top-left corner at the painter's origin, at the given scale.
 void paintPage(QPainter& painter, const Page& page, double devicePixelsPerMm);
@@ -18,4 +18,4 @@ bool writePdf(const Document& document, const QString& path, QString* error = nu
 // Sends the pages to a printer set up beforehand (its page range is kept).
 bool printDocument(const Document& document, QPrinter& printer);
 
-} // namespace report
+} // namespace printing

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-namespace report {
+namespace printing {
 
 Item Item::label(const QRectF& rect, const QString& text, TextStyle style, Qt::Alignment alignment)
 {
@@ -73,4 +73,4 @@ QString Item::display(const QVariant& value) const
     return stored;
 }
 
-} // namespace report
+} // namespace printing

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace report {
+namespace printing {
 
 struct TextStyle {
     double pointSize = 10;
@@ -101,4 +101,4 @@ struct Report {
     double printableWidth() const { return pageSize.width() - margins.left() - margins.right(); }
 };
 
-} // namespace report
+} // namespace printing

@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace report {
+namespace printing {
 
 ReportOutput::~ReportOutput() = default;
 
@@ -47,4 +47,4 @@ void PdfFolderOutput::write(const Document& document, bool previewed)
     m_jobs.append(job);
 }
 
-} // namespace report
+} // namespace printing

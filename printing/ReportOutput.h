@@ -10,7 +10,7 @@ namespace platform {
 class Dialogs;
 }
 
-namespace report {
+namespace printing {
 
 class ReportOutput {
 public:
@@ -57,4 +57,4 @@ private:
     QList<Job> m_jobs;
 };
 
-} // namespace report
+} // namespace printing

@@ -15,7 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace report {
+namespace printing {
 
 bool savePdf(const Document& document, platform::Dialogs& dialogs)
 {
@@ -139,4 +139,4 @@ void ReportPreview::saveAsPdf()
     savePdf(m_document, m_dialogs);
 }
 
-} // namespace report
+} // namespace printing

@@ -14,7 +14,7 @@ namespace platform {
 class Dialogs;
 }
 
-namespace report {
+namespace printing {
 
 // Asks for a file name and writes the job there as PDF; false when cancelled or failed (told).
 bool savePdf(const Document& document, platform::Dialogs& dialogs);
@@ -50,4 +50,4 @@ private:
     QVBoxLayout* m_pagesLayout = nullptr;
 };
 
-} // namespace report
+} // namespace printing

@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace printout {
 
 QString chartPictureFile(int view)
 {
@@ -64,4 +64,4 @@ std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const Q
     return std::nullopt;
 }
 
-} // namespace reports
+} // namespace printout

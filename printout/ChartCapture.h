@@ -9,7 +9,7 @@ namespace chart {
 class ChartWindows;
 }
 
-namespace reports {
+namespace printout {
 
 // "Odontograma Topo.bmp" and the others, by chart view code 1..6.
 QString chartPictureFile(int view);
@@ -23,4 +23,4 @@ QSize chartPictureSize(int view);
 // that cannot be saved, if any; the chart windows are neither shown nor closed here.
 std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const QString& folder);
 
-} // namespace reports
+} // namespace printout

@@ -3,7 +3,7 @@
 
 #include "engine/Dataset.h"
 
-namespace reports {
+namespace printout {
 
 int DatasetSource::count()
 {
@@ -16,4 +16,4 @@ QVariant DatasetSource::value(int row, const QString& field)
     return f ? m_dataset.valueAt(row, *f) : QVariant();
 }
 
-} // namespace reports
+} // namespace printout

@@ -7,9 +7,9 @@ namespace engine {
 class Dataset;
 }
 
-namespace reports {
+namespace printout {
 
-class DatasetSource : public report::RecordSource {
+class DatasetSource : public printing::RecordSource {
 public:
     explicit DatasetSource(engine::Dataset& dataset) : m_dataset(dataset) {}
     int count() override;
@@ -19,4 +19,4 @@ private:
     engine::Dataset& m_dataset;
 };
 
-} // namespace reports
+} // namespace printout

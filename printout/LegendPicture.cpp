@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace printout {
 
 QImage legendPicture()
 {
@@ -64,4 +64,4 @@ QImage legendPicture()
     return legend;
 }
 
-} // namespace reports
+} // namespace printout

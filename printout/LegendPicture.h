@@ -3,9 +3,9 @@
 
 #include <QImage>
 
-namespace reports {
+namespace printout {
 
 // 661 × 77 pixels on white.
 QImage legendPicture();
 
-} // namespace reports
+} // namespace printout

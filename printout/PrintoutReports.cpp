@@ -9,11 +9,11 @@
 #include <QImageReader>
 
 using namespace Qt::StringLiterals;
-using report::Band;
-using report::Item;
-using report::TextStyle;
+using printing::Band;
+using printing::Item;
+using printing::TextStyle;
 
-namespace reports {
+namespace printout {
 
 namespace {
 
@@ -24,10 +24,10 @@ const TextStyle ValueStyle{10, false, false};
 
 // The frame shared by the three list reports: clinic name on every page, title and patient name once,
 // page number and date at the bottom of every page.
-report::Report framedReport(const QString& title, const PrintoutFrame& frame, const QSizeF& pageSize,
+printing::Report framedReport(const QString& title, const PrintoutFrame& frame, const QSizeF& pageSize,
                             const QMarginsF& margins)
 {
-    report::Report r;
+    printing::Report r;
     r.name = title;
     r.pageSize = pageSize;
     r.margins = margins;
@@ -38,12 +38,12 @@ report::Report framedReport(const QString& title, const PrintoutFrame& frame, co
     r.titleBand = {15, {Item::label({0, 1, w, 7}, title, {14, true, true}, Qt::AlignHCenter),
                         Item::label({0, 9, w, 4}, frame.patientName, {9, false, true}, Qt::AlignRight)}};
     Item page;
-    page.kind = report::ItemKind::PageNumber;
+    page.kind = printing::ItemKind::PageNumber;
     page.rect = {0, 1.5, 60, 4};
     page.text = u"Pág. "_s;
     page.style = {8};
     Item date;
-    date.kind = report::ItemKind::PrintDate;
+    date.kind = printing::ItemKind::PrintDate;
     date.rect = {w - 60, 1.5, 60, 4};
     date.style = {8};
     date.alignment = Qt::AlignRight;
@@ -65,7 +65,7 @@ public:
     Item& pair(double x, const QString& label, const QString& field, TextStyle labelStyle = LabelStyle)
     {
         m_band.items.append(Item::label({x, m_y, 0, RowHeight}, label, labelStyle));
-        const double valueX = x + report::textWidth(label, report::reportFont(Family, labelStyle)) + 1.5;
+        const double valueX = x + printing::textWidth(label, printing::reportFont(Family, labelStyle)) + 1.5;
         m_band.items.append(Item::field({valueX, m_y, 60, RowHeight}, field, ValueStyle));
         return m_band.items.last();
     }
@@ -128,9 +128,9 @@ Band columnHeads(const QList<std::tuple<double, double, QString, Qt::Alignment>>
 
 } // namespace
 
-report::Report clinicalFileReport(const PrintoutFrame& frame, report::RecordSource& patients, bool includeClinical)
+printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::RecordSource& patients, bool includeClinical)
 {
-    report::Report r = framedReport(u"Ficha Clínica"_s, frame, {210, 297}, {10, 10, 10, 15});
+    printing::Report r = framedReport(u"Ficha Clínica"_s, frame, {210, 297}, {10, 10, 10, 15});
     r.source = &patients;
     const double w = r.printableWidth();
     const double c2 = 65, c3 = 130;
@@ -210,9 +210,9 @@ report::Report clinicalFileReport(const PrintoutFrame& frame, report::RecordSour
     return r;
 }
 
-report::Report treatmentsReport(const PrintoutFrame& frame, report::RecordSource& treatments, const QSizeF& pageSize)
+printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments, const QSizeF& pageSize)
 {
-    report::Report r = framedReport(u"Tratamentos"_s, frame, pageSize, {10, 10, 10, 10});
+    printing::Report r = framedReport(u"Tratamentos"_s, frame, pageSize, {10, 10, 10, 10});
     r.source = &treatments;
     const double w = r.printableWidth();
     const double feeWidth = 35, doctorX = 42;
@@ -231,9 +231,9 @@ report::Report treatmentsReport(const PrintoutFrame& frame, report::RecordSource
     return r;
 }
 
-report::Report planReport(const PrintoutFrame& frame, report::RecordSource& plans, const QSizeF& pageSize)
+printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& plans, const QSizeF& pageSize)
 {
-    report::Report r = framedReport(u"Plano de Tratamento"_s, frame, pageSize, {10, 10, 10, 10});
+    printing::Report r = framedReport(u"Plano de Tratamento"_s, frame, pageSize, {10, 10, 10, 10});
     r.source = &plans;
     r.printIfEmpty = true;
     const double w = r.printableWidth();
@@ -248,9 +248,9 @@ report::Report planReport(const PrintoutFrame& frame, report::RecordSource& plan
     return r;
 }
 
-report::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today)
+printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today)
 {
-    report::Report r;
+    printing::Report r;
     r.name = u"Odontogramas"_s;
     r.pageSize = {210, 297};
     r.margins = {10, 10, 10, 10};
@@ -290,4 +290,4 @@ QSizeF listPageSize(const QVariant& largp, const QVariant& altp)
     return {millimetres(largp, 210), millimetres(altp, 150)};
 }
 
-} // namespace reports
+} // namespace printout

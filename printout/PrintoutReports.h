@@ -4,7 +4,7 @@
 
 #include "printing/Report.h"
 
-namespace reports {
+namespace printout {
 
 // What every report of the printout prints in its frame.
 struct PrintoutFrame {
@@ -15,15 +15,15 @@ struct PrintoutFrame {
 
 // The identification, the medical history (when includeClinical) and the observations of the
 // patients of the source (the current patient alone), A4 portrait.
-report::Report clinicalFileReport(const PrintoutFrame& frame, report::RecordSource& patients, bool includeClinical);
+printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::RecordSource& patients, bool includeClinical);
 // Two-line rows of treatments (BDTR) or plan rows (KLVP) on pages of pageSize millimetres.
-report::Report treatmentsReport(const PrintoutFrame& frame, report::RecordSource& treatments, const QSizeF& pageSize);
-report::Report planReport(const PrintoutFrame& frame, report::RecordSource& plans, const QSizeF& pageSize);
+printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments, const QSizeF& pageSize);
+printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& plans, const QSizeF& pageSize);
 
 // The six chart pictures, read from their files in folder, and the legend, on one A4 page.
-report::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today);
+printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today);
 
 // The page of the treatments and plan reports: LARGP × ALTP, or 210 × 150 where empty.
 QSizeF listPageSize(const QVariant& largp, const QVariant& altp);
 
-} // namespace reports
+} // namespace printout

@@ -27,14 +27,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace printout {
 
 PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , m_dm(data)
     , m_charts(charts)
     , m_host(std::move(host))
-    , m_printer(std::make_unique<report::PrinterOutput>(data.dialogs()))
+    , m_printer(std::make_unique<printing::PrinterOutput>(data.dialogs()))
     , m_output(m_printer.get())
 {
     m_printer->setParent(this);
@@ -180,7 +180,7 @@ QStringList PrintoutWindow::reportNames(int item)
     }
 }
 
-report::Document PrintoutWindow::printJob()
+printing::Document PrintoutWindow::printJob()
 {
     engine::Table& clinic = m_dm.clinic;
     const bool hasClinic = clinic.isActive() && clinic.recordCount() > 0;
@@ -195,7 +195,7 @@ report::Document PrintoutWindow::printJob()
     DatasetSource patients(m_dm.patients);
     DatasetSource treatments(m_dm.treatments);
     DatasetSource plans(m_dm.plans);
-    QList<report::Report> built;
+    QList<printing::Report> built;
     const QStringList names = reportNames(itemIndex());
     for (const QString& name : names) {
         if (name == u"Ficha Clínica"_s)
@@ -205,17 +205,17 @@ report::Document PrintoutWindow::printJob()
         else
             built.append(planReport(frame, plans, listPage));
     }
-    QList<const report::Report*> job;
-    for (const report::Report& r : built)
+    QList<const printing::Report*> job;
+    for (const printing::Report& r : built)
         job.append(&r);
-    return report::layOut(names.join(u" - "_s), job);
+    return printing::layOut(names.join(u" - "_s), job);
 }
 
-report::Document PrintoutWindow::picturesJob()
+printing::Document PrintoutWindow::picturesJob()
 {
-    const report::Report pictures =
+    const printing::Report pictures =
         chartPicturesReport(m_dm.patients.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today());
-    return report::layOut(pictures.name, {&pictures});
+    return printing::layOut(pictures.name, {&pictures});
 }
 
 void PrintoutWindow::restricted(const std::function<void()>& steps)
@@ -325,4 +325,4 @@ void PrintoutWindow::guard(const std::function<void()>& command)
     }
 }
 
-} // namespace reports
+} // namespace printout

@@ -19,12 +19,12 @@ class ChartWindows;
 namespace data {
 class DataModule;
 }
-namespace report {
+namespace printing {
 class PrinterOutput;
 class ReportOutput;
 }
 
-namespace reports {
+namespace printout {
 
 // What the window asks of the main window; each may be left empty.
 struct PrintoutHost {
@@ -43,7 +43,7 @@ public:
     ~PrintoutWindow() override;
 
     // Where jobs go: the printer and preview unless set otherwise (tests, command line).
-    void setOutput(report::ReportOutput& output) { m_output = &output; }
+    void setOutput(printing::ReportOutput& output) { m_output = &output; }
 
     // The window's commands.
     void print();       // "&Imprimir": print, or the text files
@@ -53,9 +53,9 @@ public:
     // The reports of an item of "Dados a imprimir", in their order.
     static QStringList reportNames(int item);
     // The job of the chosen item for the current patient, laid out now.
-    report::Document printJob();
+    printing::Document printJob();
     // The chart-pictures report from the picture files of the working folder.
-    report::Document picturesJob();
+    printing::Document picturesJob();
 
     int itemIndex() const;
     void setItemIndex(int item);
@@ -92,9 +92,9 @@ private:
     data::DataModule& m_dm;
     chart::ChartWindows& m_charts;
     PrintoutHost m_host;
-    std::unique_ptr<report::PrinterOutput> m_printer;
-    report::ReportOutput* m_output = nullptr;
+    std::unique_ptr<printing::PrinterOutput> m_printer;
+    printing::ReportOutput* m_output = nullptr;
     QButtonGroup* m_items = nullptr;
 };
 
-} // namespace reports
+} // namespace printout

@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace printout {
 
 const TreatmentFile TreatmentFiles[7] = {
     {1, "Tratamentos Topo.TXT"},
@@ -139,4 +139,4 @@ std::optional<QString> exportPatientTexts(data::DataModule& dm, const QString& c
     return writeWindowsText(folder.filePath(u"Plano de Tratamento.TXT"_s), planFileText(dm));
 }
 
-} // namespace reports
+} // namespace printout

@@ -8,7 +8,7 @@ namespace data {
 class DataModule;
 }
 
-namespace reports {
+namespace printout {
 
 // The clinical file's first line (the 49 names) and the current patient's record, unended.
 QString clinicalFileText(data::DataModule& dm);
@@ -32,4 +32,4 @@ struct TreatmentFile {
 };
 extern const TreatmentFile TreatmentFiles[7];
 
-} // namespace reports
+} // namespace printout

@@ -24,7 +24,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace statistics {
 
 namespace {
 
@@ -338,4 +338,4 @@ void ProductionStatistics::compute()
     }
 }
 
-} // namespace reports
+} // namespace statistics

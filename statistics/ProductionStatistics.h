@@ -17,7 +17,7 @@ namespace data {
 class DataModule;
 }
 
-namespace reports {
+namespace statistics {
 
 class StatisticsChart;
 
@@ -72,4 +72,4 @@ private:
     QTreeWidgetItem* m_currentAtPress = nullptr;
 };
 
-} // namespace reports
+} // namespace statistics

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace statistics {
 
 namespace {
 
@@ -109,4 +109,4 @@ void StatisticsChart::setFigures(const QList<PeriodFigures>& figures)
     m_periods->setLabelsVisible(labels.size() <= 24);
 }
 
-} // namespace reports
+} // namespace statistics

@@ -11,7 +11,7 @@ class QBarSeries;
 class QLineSeries;
 class QValueAxis;
 
-namespace reports {
+namespace statistics {
 
 class StatisticsChart : public QChartView {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
     QValueAxis* m_sumAxis = nullptr;
 };
 
-} // namespace reports
+} // namespace statistics

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace statistics {
 
 QVariant rangeStart(const QDate& first)
 {
@@ -81,4 +81,4 @@ QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int no
     return periods;
 }
 
-} // namespace reports
+} // namespace statistics

@@ -11,7 +11,7 @@ class Connection;
 class Query;
 } // namespace engine
 
-namespace reports {
+namespace statistics {
 
 // Both ends of a range are whole days: the first from its midnight, the last up to its final moment,
 // so that rows recorded during the last day count.
@@ -40,4 +40,4 @@ struct PeriodFigures {
 // with the same filters as the totals. Empty when the first date is after the last.
 QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int node, const QDate& first, const QDate& last);
 
-} // namespace reports
+} // namespace statistics

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace reports {
+namespace statistics {
 
 namespace {
 
@@ -88,4 +88,4 @@ QString statisticsSumText(const QVariant& sum, const QLocale& locale)
     return (rounded < 0 ? locale.negativeSign() : QString()) + digits;
 }
 
-} // namespace reports
+} // namespace statistics

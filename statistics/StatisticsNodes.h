@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace reports {
+namespace statistics {
 
 struct StatisticsNode {
     QString caption;
@@ -36,4 +36,4 @@ QString statisticsSumSql(int position);
 // empty for 0 and for no sum at all.
 QString statisticsSumText(const QVariant& sum, const QLocale& locale = QLocale());
 
-} // namespace reports
+} // namespace statistics

@@ -47,8 +47,8 @@ int main(int argc, char* argv[])
     try {
         data::DataModule dm(dialogs, clock);
         chart::ChartWindows charts(dm, sound);
-        reports::PrintoutWindow window(dm, charts);
-        report::PdfFolderOutput output(folder);
+        printout::PrintoutWindow window(dm, charts);
+        printing::PdfFolderOutput output(folder);
         window.setOutput(output);
         if (!dm.patients.locate(u"NF"_s, parser.value(u"patient"_s).toInt())) {
             err << u"Não há nenhum paciente com a ficha %1.\n"_s.arg(parser.value(u"patient"_s));

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     main.resize(900, 660);
     main.show();
     main.Maillings1->trigger();
-    reports::MailingExport* mailing = main.Mailing;
+    mailing::MailingExport* mailing = main.Mailing;
     QListWidget* available = widget<QListWidget>(mailing, u"availableFieldsList"_s);
     for (int row : {0, 0, 4}) { // "Ficha", "Nome", "Sexo"
         available->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);

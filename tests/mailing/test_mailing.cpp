@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 using platform::DialogCall;
-using reports::MailingExport;
+using mailing::MailingExport;
 
 namespace {
 
@@ -159,12 +159,12 @@ private slots:
 
     void filterText()
     {
-        using reports::MailingCondition;
-        QCOMPARE(reports::mailingFilterText({{u"Nome"_s, u"NOME"_s, u"A"_s, u"D"_s}, {u"Sexo"_s, u"SEXO"_s, u"F"_s, u"F"_s}}),
+        using mailing::MailingCondition;
+        QCOMPARE(mailing::mailingFilterText({{u"Nome"_s, u"NOME"_s, u"A"_s, u"D"_s}, {u"Sexo"_s, u"SEXO"_s, u"F"_s, u"F"_s}}),
                  u"NOME>='A' AND NOME<='D' AND SEXO>='F' AND SEXO<='F'"_s);
-        QCOMPARE(reports::mailingFilterText({{u"Idade"_s, u"IDADE"_s, {}, u"40"_s}, {u"Nome"_s, u"NOME"_s, u"M"_s, {}}}),
+        QCOMPARE(mailing::mailingFilterText({{u"Idade"_s, u"IDADE"_s, {}, u"40"_s}, {u"Nome"_s, u"NOME"_s, u"M"_s, {}}}),
                  u"IDADE<='40' AND NOME>='M'"_s);
-        QCOMPARE(reports::mailingFilterText({{u"Nome"_s, u"NOME"_s, {}, {}}}), QString());
+        QCOMPARE(mailing::mailingFilterText({{u"Nome"_s, u"NOME"_s, {}, {}}}), QString());
     }
 
     // "Ficha" then "Nome": the header, then each patient in name order, every value followed by a tab.

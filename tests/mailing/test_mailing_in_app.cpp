@@ -34,16 +34,16 @@ private slots:
         QVERIFY(item->isEnabled());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F9));
         item->trigger();
-        QPointer<reports::MailingExport> first = f.main().Mailing;
+        QPointer<mailing::MailingExport> first = f.main().Mailing;
         QVERIFY(first && first->isVisible());
         item->trigger();
         QCOMPARE(f.main().Mailing, first);
-        QCOMPARE(f.main().findChildren<reports::MailingExport*>().size(), 1);
+        QCOMPARE(f.main().findChildren<mailing::MailingExport*>().size(), 1);
         first->close();
         QTRY_VERIFY(first.isNull());
         item->trigger();
         QVERIFY(f.main().Mailing && f.main().Mailing != nullptr);
-        QCOMPARE(f.main().Mailing->width(), reports::MailingExport::narrowWidth);
+        QCOMPARE(f.main().Mailing->width(), mailing::MailingExport::narrowWidth);
     }
 };
 

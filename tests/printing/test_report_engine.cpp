@@ -13,7 +13,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using namespace report;
+using namespace printing;
 
 namespace {
 

@@ -26,13 +26,13 @@ int main(int argc, char* argv[])
     platform::RecordingSound sound;
     data::DataModule dm(dialogs, clock);
     chart::ChartWindows charts(dm, sound);
-    reports::PrintoutWindow window(dm, charts);
+    printout::PrintoutWindow window(dm, charts);
     window.show();
     QApplication::processEvents();
     window.grab().save(out.filePath(QStringLiteral("printout-window.png")));
-    window.setItemIndex(reports::PrintoutWindow::IdentDentPT);
-    const report::Document job = window.printJob();
-    report::ReportPreview preview(job, dialogs);
+    window.setItemIndex(printout::PrintoutWindow::IdentDentPT);
+    const printing::Document job = window.printJob();
+    printing::ReportPreview preview(job, dialogs);
     preview.show();
     QApplication::processEvents();
     preview.grab().save(out.filePath(QStringLiteral("preview.png")));

@@ -31,7 +31,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using reports::PrintoutWindow;
+using printout::PrintoutWindow;
 using Kind = platform::DialogCall::Kind;
 
 namespace {
@@ -54,7 +54,7 @@ struct Fixture {
     platform::FakeClock clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
     platform::RecordingSound sound;
     QTemporaryDir pdfs;
-    report::PdfFolderOutput output{pdfs.path()};
+    printing::PdfFolderOutput output{pdfs.path()};
     std::unique_ptr<data::DataModule> dm;
     std::unique_ptr<chart::ChartWindows> charts;
     std::unique_ptr<PrintoutWindow> window;
@@ -69,7 +69,7 @@ struct Fixture {
     {
         dm = std::make_unique<data::DataModule>(dialogs, clock);
         charts = std::make_unique<chart::ChartWindows>(*dm, sound);
-        reports::PrintoutHost host;
+        printout::PrintoutHost host;
         host.closed = [this] { ++closedCalls; };
         host.chartsCaptured = [this] { ++capturedCalls; };
         window = std::make_unique<PrintoutWindow>(*dm, *charts, host);
@@ -80,7 +80,7 @@ struct Fixture {
     }
     void choose(int item) { click(itemButtons[item]); }
     void click(const QString& button) { QTest::mouseClick(widget<QAbstractButton>(window.get(), button), Qt::LeftButton); }
-    const report::PdfFolderOutput::Job& job(int i) const { return output.jobs().at(i); }
+    const printing::PdfFolderOutput::Job& job(int i) const { return output.jobs().at(i); }
     QString text(int i) const { return pdfText(job(i).path); }
 };
 
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(milk.pixelColor(383, 178), QColor(Qt::white));
         QCOMPARE(milk.pixelColor(370, 10), QColor(Qt::white));
         QVERIFY(milk.pixelColor(5, 5) != QColor(Qt::white)); // the window's colour
-        QCOMPARE(reports::legendPicture().size(), QSize(661, 77));
+        QCOMPARE(printout::legendPicture().size(), QSize(661, 77));
     }
 
     // The text files of the fixture patient, byte for byte.
@@ -429,7 +429,7 @@ private slots:
         QVERIFY(QDir(start.path()).isEmpty());
 
         QStringList expected{u"Ficha Clínica.Txt"_s, u"Plano de Tratamento.TXT"_s};
-        for (const reports::TreatmentFile& file : reports::TreatmentFiles)
+        for (const printout::TreatmentFile& file : printout::TreatmentFiles)
             expected.append(QString::fromLatin1(file.name));
         expected.sort();
         QCOMPARE(QDir(chosen.path()).entryList(QDir::Files, QDir::Name), expected);
@@ -454,7 +454,7 @@ private slots:
         Fixture f;
         f.db.insert(u"Klvid"_s, {{u"NF"_s, 12}, {u"NOME"_s, u"ANA"_s}});
         f.start(12);
-        const QString text = reports::clinicalFileText(*f.dm);
+        const QString text = printout::clinicalFileText(*f.dm);
         const QStringList lines = text.split(u"\r\n"_s);
         QCOMPARE(lines.size(), 2); // no line break after the record
         QCOMPARE(lines[0].split(u',').size(), 49);
@@ -474,9 +474,9 @@ private slots:
         const int nf = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(nf, u"36"_s, u"X"_s, at(2026, 1, 2), 0, {{u"CF"_s, 1}});
         f.start(nf);
-        QCOMPARE(reports::treatmentFileText(*f.dm, 3), u"DATA,DENTE,TRATAMENTO\r\n"_s);
-        QCOMPARE(reports::treatmentFileText(*f.dm, 1), u"DATA,DENTE,TRATAMENTO\r\n\"02/01/2026\",\"36\",\"X\"\r\n"_s);
-        QCOMPARE(reports::planFileText(*f.dm), u"ACCAO,DESCRICAO,NCE\r\n"_s);
+        QCOMPARE(printout::treatmentFileText(*f.dm, 3), u"DATA,DENTE,TRATAMENTO\r\n"_s);
+        QCOMPARE(printout::treatmentFileText(*f.dm, 1), u"DATA,DENTE,TRATAMENTO\r\n\"02/01/2026\",\"36\",\"X\"\r\n"_s);
+        QCOMPARE(printout::planFileText(*f.dm), u"ACCAO,DESCRICAO,NCE\r\n"_s);
     }
 
     void exportWithPicturesCancelledOrFailing()
@@ -524,7 +524,7 @@ private slots:
         app::MainWindow& main = f.main();
         PrintoutWindow& printout = klv.printout();
         QTemporaryDir pdfs;
-        report::PdfFolderOutput output(pdfs.path());
+        printing::PdfFolderOutput output(pdfs.path());
         printout.setOutput(output);
         QVERIFY(main.Imprimir1->isEnabled());
         QVERIFY(main.SpeedButtonImprimir->isEnabled());

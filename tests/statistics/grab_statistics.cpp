@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     main.resize(900, 660);
     main.show();
     main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-    reports::ProductionStatistics* statistics = main.Statistics;
+    statistics::ProductionStatistics* statistics = main.Statistics;
     QTreeWidget* tree = widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
     QTest::qWait(50);

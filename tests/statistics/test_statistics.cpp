@@ -16,7 +16,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using reports::ProductionStatistics;
+using statistics::ProductionStatistics;
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Fixture {
     QTreeWidget* tree() const { return widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s); }
     QDateEdit* firstDate() const { return widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s); }
     QDateEdit* lastDate() const { return widget<QDateEdit>(statistics->chooser(), u"lastDateEdit"_s); }
-    reports::StatisticsChart* chart() const { return widget<reports::StatisticsChart>(statistics->panel(), u"periodChart"_s); }
+    statistics::StatisticsChart* chart() const { return widget<statistics::StatisticsChart>(statistics->panel(), u"periodChart"_s); }
     void range(const QDate& first, const QDate& last)
     {
         firstDate()->setDate(first);
@@ -187,7 +187,7 @@ private slots:
         for (const auto& [node, count, sum] : expected) {
             f.click(node);
             QVERIFY2(f.count() == count && f.sum() == sum,
-                     qPrintable(u"%1: %2 / %3"_s.arg(reports::statisticsNodes().at(node).caption, f.count(), f.sum())));
+                     qPrintable(u"%1: %2 / %3"_s.arg(statistics::statisticsNodes().at(node).caption, f.count(), f.sum())));
         }
     }
 
@@ -249,7 +249,7 @@ private slots:
     {
         QFETCH(QVariant, sum);
         QFETCH(QString, shown);
-        QCOMPARE(reports::statisticsSumText(sum), shown);
+        QCOMPARE(statistics::statisticsSumText(sum), shown);
     }
 
     void chartByMonth()
@@ -263,7 +263,7 @@ private slots:
         f.start();
         f.range(QDate(2026, 1, 15), QDate(2026, 3, 10));
         f.click(Restauracoes);
-        const QList<reports::PeriodFigures> months = f.chart()->figures();
+        const QList<statistics::PeriodFigures> months = f.chart()->figures();
         QCOMPARE(months.size(), 3);
         QCOMPARE(months[0].label, u"01/2026"_s);
         QCOMPARE(months[0].first, QDate(2026, 1, 15));

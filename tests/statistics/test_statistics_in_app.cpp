@@ -48,7 +48,7 @@ private slots:
         f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280, {{u"honor"_s, 40}});
         f.start();
         f.main().TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-        reports::ProductionStatistics* statistics = f.main().Statistics;
+        statistics::ProductionStatistics* statistics = f.main().Statistics;
         QStackedWidget* actions = f.main().PageAdditional->ActionsStack;
         QCOMPARE(widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s)->date(), QDate(2026, 12, 12));
         QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
