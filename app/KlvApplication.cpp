@@ -9,7 +9,7 @@
 #include "engine/EngineError.h"
 #include "engine/Location.h"
 #include "platform/Dialogs.h"
-#include "reports/PrintoutWindow.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
@@ -99,11 +99,11 @@ bool KlvApplication::startUp(bool showSplash)
         m_mainWindow->registerPositionedWindow(id, window);
     m_mainWindow->chartsReady();
     step();
-    reports::PrintoutHost printoutHost;
+    printout::PrintoutHost printoutHost;
     printoutHost.closed = [this] { m_mainWindow->SpeedButtonImprimir->setChecked(false); };
     printoutHost.chartsCaptured = [this] { m_mainWindow->chartPicturesTaken(); };
-    m_printout = std::make_unique<reports::PrintoutWindow>(*m_dataModule, *m_charts, printoutHost);
-    m_mainWindow->registerPositionedWindow(reports::PrintoutWindow::WindowId, m_printout.get());
+    m_printout = std::make_unique<printout::PrintoutWindow>(*m_dataModule, *m_charts, printoutHost);
+    m_mainWindow->registerPositionedWindow(printout::PrintoutWindow::WindowId, m_printout.get());
     m_mainWindow->printoutReady();
     step();
 

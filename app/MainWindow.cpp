@@ -27,18 +27,18 @@
 #include "imaging/VoiceNotePlayer.h"
 #include "imaging/ImagingLink.h"
 #include "imaging/ImagingLinkSettings.h"
+#include "mailing/MailingExport.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/IniFile.h"
 #include "platform/Links.h"
-#include "reports/MailingExport.h"
-#include "reports/PrintoutWindow.h"
-#include "reports/ProductionStatistics.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
+#include "statistics/ProductionStatistics.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -439,9 +439,9 @@ void MainWindow::dataModuleReady()
     TabbedNotebook1->replacePage(PageHistoria, PageHistory);
     TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
     TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
-    Statistics = new reports::ProductionStatistics(data, this);
+    Statistics = new statistics::ProductionStatistics(data, this);
     PageAdditional->hostStatistics(Statistics->chooser(), Statistics->panel());
-    connect(Statistics, &reports::ProductionStatistics::panelShownChanged, PageAdditional,
+    connect(Statistics, &statistics::ProductionStatistics::panelShownChanged, PageAdditional,
             [this](bool shown) { PageAdditional->showStatisticsPanel(shown); });
     PageTreatments = new pages::TreatmentsPage(data, DataSource1, DataSourceBdtr);
     PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
@@ -776,7 +776,7 @@ void MainWindow::Empresa1Click()
 void MainWindow::Maillings1Click()
 {
     if (!Mailing)
-        Mailing = new reports::MailingExport(dm(), this);
+        Mailing = new mailing::MailingExport(dm(), this);
     Mailing->show();
     Mailing->raise();
     Mailing->activateWindow();

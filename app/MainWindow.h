@@ -44,10 +44,13 @@ class RadiographPage;
 class VoiceNotePlayer;
 } // namespace imaging
 
-namespace reports {
+namespace mailing {
 class MailingExport;
+}
+
+namespace statistics {
 class ProductionStatistics;
-} // namespace reports
+}
 
 namespace app {
 
@@ -128,8 +131,8 @@ public:
     pages::PlansPage* PagePlans = nullptr;
     imaging::RadiographPage* PageRadiographs = nullptr;
     imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
-    reports::ProductionStatistics* Statistics = nullptr; // on page 3
-    QPointer<reports::MailingExport> Mailing;
+    statistics::ProductionStatistics* Statistics = nullptr; // on page 3
+    QPointer<mailing::MailingExport> Mailing;
     pages::AccountPage* PageAccount = nullptr;
     QToolButton* SpeedButtonPanoramica = nullptr;
     QLabel* LabelFicha = nullptr;   // "Ficha Nº."
