@@ -14,6 +14,7 @@
 #include "controls/DBEdit.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,11 +98,11 @@ int main(int argc, char** argv)
 
     search::QuickSearch quick(module, [] {});
     quick.show();
-    QTest::keyClicks(quick.Edit1, u"MA"_s);
+    QTest::keyClicks(widget<QLineEdit>(&quick, u"nameBox"_s), u"MA"_s);
     save(&quick, folder + u"/search_quick.png"_s);
     search::AdvancedSearch advanced(module, [] {});
     advanced.show();
-    QTest::keyClicks(advanced.Edit1, u"SIL"_s);
+    QTest::keyClicks(widget<QLineEdit>(&advanced, u"nameBox"_s), u"SIL"_s);
     save(&advanced, folder + u"/search_advanced.png"_s);
 
     settings::ClinicSettings clinic(module);
