@@ -107,8 +107,9 @@ int main(int argc, char** argv)
 
     settings::ClinicSettings clinic(module);
     clinic.show();
-    clinic.FormActivate();
-    clinic.Fields.first()->setFocus();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&clinic, &activation);
+    widget<QWidget>(&clinic, u"DBEdit_NOMEE"_s)->setFocus();
     save(&clinic, folder + u"/settings_empresa.png"_s);
     return 0;
 }
