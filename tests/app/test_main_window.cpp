@@ -24,11 +24,13 @@
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,7 +111,7 @@ private slots:
         QVERIFY(counter.paints > 0);
         const int before = counter.paints;
         splash.stepIt();
-        QCOMPARE(splash.ProgressBar1->value(), 1);
+        QCOMPARE(widget<QProgressBar>(&splash, u"progressBar"_s)->value(), 1);
         QVERIFY(counter.paints > before);
     }
 
@@ -322,13 +324,13 @@ private slots:
         }();
         QVERIFY(viewer);
         QCOMPARE(viewer->windowTitle(), u"Registo de Actividades nas principais Tabelas (LOG)"_s);
-        QAbstractItemModel* model = viewer->DBGrid1->model();
+        QAbstractItemModel* model = widget<controls::DBGrid>(viewer, u"logGrid"_s)->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"acção"_s);
         QCOMPARE(model->data(model->index(0, 2)).toString(), u"PACIENTES"_s);
         QCOMPARE(model->data(model->index(2, 2)).toString(), u"PLANOS"_s); // the current row too
         f.dm().writeLog(u"KLV"_s, u"Pacientes"_s, u"editar"_s, u"registo: 1"_s);
-        viewer->ActualizarClick();
+        widget<QPushButton>(viewer, u"refreshButton"_s)->click();
         QCOMPARE(model->rowCount(), 4);
         viewer->close();
     }
