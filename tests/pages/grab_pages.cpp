@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     save(&page3, folder + u"/page3_adicional.png"_s);
     app::pages::DentitionPicture::cleanPicture().scaled(243 * 3, 262 * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(folder + u"/dentition_x3.png"_s);
-    page2.Image1->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
+    widget<app::pages::DentitionPicture>(&page2, u"dentitionPicture"_s)->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
 
     search::QuickSearch quick(module, [] {});
     quick.show();

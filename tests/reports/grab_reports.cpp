@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "reports/MailingExport.h"
 #include "reports/ProductionStatistics.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
     app::MainWindow& main = klv.mainWindow();
     main.resize(900, 660);
     main.show();
-    main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-    reports::ProductionStatistics* statistics = main.Statistics;
+    widget<app::TabbedNotebook>(&main, u"notebook"_s)->setCurrentIndex(app::MainWindow::PageAdicional);
+    reports::ProductionStatistics* statistics = main.findChild<reports::ProductionStatistics*>();
     QTreeWidget* tree = statistics->TreeView1;
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
     QTest::qWait(50);
@@ -71,8 +72,8 @@ int main(int argc, char** argv)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(2)).center());
     save(&main, out + u"/page3_consultas.png"_s);
 
-    main.Maillings1->trigger();
-    reports::MailingExport* mailing = main.Mailing;
+    widget<QAction>(&main, u"mailingsItem"_s)->trigger();
+    reports::MailingExport* mailing = main.findChild<reports::MailingExport*>();
     QListWidget* origem = mailing->Origem;
     for (int row : {0, 0, 4}) { // "Ficha", "Nome", "Sexo"
         origem->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);

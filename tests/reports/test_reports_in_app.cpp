@@ -48,11 +48,11 @@ private slots:
         const int ana = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280, {{u"honor"_s, 40}});
         f.start();
-        f.main().TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-        reports::ProductionStatistics* statistics = f.main().Statistics;
-        QStackedWidget* actions = f.main().PageAdditional->ActionsStack;
+        f.notebook()->setCurrentIndex(app::MainWindow::PageAdicional);
+        reports::ProductionStatistics* statistics = f.main().findChild<reports::ProductionStatistics*>();
+        QStackedWidget* actions = widget<QStackedWidget>(&f.main(), u"actionsStack"_s);
         QCOMPARE(statistics->DateTimePicker1->date(), QDate(2026, 12, 12));
-        QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
+        QCOMPARE(actions->currentWidget(), widget<QWidget>(&f.main(), u"materialsPanel"_s));
 
         QTreeWidget* tree = statistics->TreeView1;
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
@@ -62,27 +62,27 @@ private slots:
         QCOMPARE(statistics->DBEdit64->text(), u"40"_s);
 
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(0)).center());
-        QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
+        QCOMPARE(actions->currentWidget(), widget<QWidget>(&f.main(), u"materialsPanel"_s));
     }
 
     void oneMailingWindowAtATime()
     {
         Fixture f;
         f.start();
-        QAction* item = f.main().Maillings1;
+        QAction* item = widget<QAction>(&f.main(), u"mailingsItem"_s);
         QVERIFY(item->isEnabled());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F9));
         item->trigger();
-        QPointer<reports::MailingExport> first = f.main().Mailing;
+        QPointer<reports::MailingExport> first = f.main().findChild<reports::MailingExport*>();
         QVERIFY(first && first->isVisible());
         item->trigger();
-        QCOMPARE(f.main().Mailing, first);
+        QCOMPARE(f.main().findChild<reports::MailingExport*>(), first.data());
         QCOMPARE(f.main().findChildren<reports::MailingExport*>().size(), 1);
         first->close();
         QTRY_VERIFY(first.isNull());
         item->trigger();
-        QVERIFY(f.main().Mailing && f.main().Mailing != nullptr);
-        QCOMPARE(f.main().Mailing->width(), reports::MailingExport::narrowWidth);
+        QVERIFY(f.main().findChild<reports::MailingExport*>() && f.main().findChild<reports::MailingExport*>() != nullptr);
+        QCOMPARE(f.main().findChild<reports::MailingExport*>()->width(), reports::MailingExport::narrowWidth);
     }
 };
 
