@@ -14,6 +14,7 @@
 #include "platform/SystemClock.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,8 +59,8 @@ int main(int argc, char** argv)
         return 1;
     app::MainWindow& main = klv.mainWindow();
     main.show();
-    main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageFact);
-    for (int i = 0; i < 40 && main.PageAccount->totals().lines < 3; ++i)
+    widget<app::TabbedNotebook>(&main, u"notebook"_s)->setCurrentIndex(app::MainWindow::PageFact);
+    for (int i = 0; i < 40 && widget<app::pages::AccountPage>(&main, u"AccountPage"_s)->totals().lines < 3; ++i)
         main.navigate(controls::DBNavigator::Button::Next);
     save(&main, out + u"/account.png"_s);
 

@@ -69,11 +69,11 @@ int main(int argc, char** argv)
     f.page(app::MainWindow::PageRaiosX);
     save(&main, folder + u"/page4.png"_s);
     f.page(app::MainWindow::PageAdicional);
-    main.MediaPlayer1->pointAtPatient();
+    main.findChild<imaging::VoiceNotePlayer*>()->pointAtPatient();
     save(&main, folder + u"/page3.png"_s);
 
     f.page(app::MainWindow::PageRaiosX);
-    imaging::RadiographPage& page = *main.PageRadiographs;
+    imaging::RadiographPage& page = *main.findChild<imaging::RadiographPage*>();
     page.Ecran1Click();
     save(page.latestZoom(), folder + u"/zoom_fitted.png"_s);
     page.Real1Click();

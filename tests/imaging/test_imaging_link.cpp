@@ -14,6 +14,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 #include "WorkFolder.h"
 
 #include <QAction>
@@ -274,14 +275,14 @@ private slots:
         QVERIFY(klv.startUp(false));
         app::MainWindow& main = klv.mainWindow();
         main.show();
-        QVERIFY(main.SpeedButton4->isEnabled());
-        QTest::mouseClick(main.SpeedButton4, Qt::LeftButton);
+        QVERIFY(widget<QToolButton>(&main, u"imagingButton"_s)->isEnabled());
+        QTest::mouseClick(widget<QToolButton>(&main, u"imagingButton"_s), Qt::LeftButton);
         QCOMPARE(f.transport.callsOf(u"sendWindowText"_s).value(0).data, QByteArray("/P:125,Ana Costa,\0", 18));
-        main.SistemadeRaioX1->trigger();
+        widget<QAction>(&main, u"imagingItem"_s)->trigger();
         QCOMPARE(f.transport.callsOf(u"sendWindowText"_s).size(), 2);
 
-        QVERIFY(main.ConfiguracaoRaioX1->isEnabled());
-        main.ConfiguracaoRaioX1->trigger();
+        QVERIFY(widget<QAction>(&main, u"imagingSettingsItem"_s)->isEnabled());
+        widget<QAction>(&main, u"imagingSettingsItem"_s)->trigger();
         auto* settings = main.findChild<imaging::ImagingLinkSettings*>();
         QVERIFY(settings);
         QVERIFY(settings->isVisible());

@@ -81,7 +81,7 @@ bool samePixels(const QImage& a, const QImage& b)
 }
 
 struct RadiographFixture : WorkingAppFixture {
-    RadiographPage& radiographPage() { return *main().PageRadiographs; }
+    RadiographPage& radiographPage() { return *main().findChild<RadiographPage*>(); }
     void openPage()
     {
         main().show();
@@ -132,9 +132,9 @@ private slots:
         QVERIFY(f.start());
         f.openPage();
         RadiographPage& p = f.radiographPage();
-        QCOMPARE(f.main().TabbedNotebook1->caption(4), u"Raios X"_s);
-        QCOMPARE(f.main().DBNavigator1->dataSource(), f.main().DataSourceRaioX);
-        QVERIFY(!f.main().DBNavigator1->isButtonVisible(Button::Delete));
+        QCOMPARE(f.notebook()->caption(4), u"Raios X"_s);
+        QCOMPARE(f.navigator()->dataSource(), widget<controls::DataSource>(&f.main(), u"radiographsSource"_s));
+        QVERIFY(!f.navigator()->isButtonVisible(Button::Delete));
         QCOMPARE(p.DBImage1->size(), QSize(185, 193));
         QVERIFY(p.DBImage1->stretch());
         QCOMPARE(p.DBImage1->cursor().shape(), Qt::PointingHandCursor);
@@ -221,7 +221,7 @@ private slots:
         QTest::keyClicks(f.radiographPage().DBMemo1, u"ver"_s); // editing the notes shows the same row
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         f.page(app::MainWindow::PageFicha);
         f.page(app::MainWindow::PageRaiosX);
         QCoreApplication::processEvents();
@@ -241,9 +241,9 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, other}, {u"NUMIMG"_s, 1}});
         QVERIFY(f.start());
         f.openPage();
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Insert), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Insert), Qt::LeftButton);
         QTest::keyClicks(f.radiographPage().DBMemo1, u"panoramica"_s);
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         const QList<RadiographRow> rows = rowsOf(f.db, nf);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last().numimg.toInt(), 4);
@@ -295,7 +295,7 @@ private slots:
         p.Colar1->trigger();
         QVERIFY(rows.isEditing());
         QVERIFY(rowsOf(f.db, nf).value(0).imagem.isEmpty());
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         const QByteArray stored = rowsOf(f.db, nf).value(0).imagem;
         QVERIFY(imaging::hasGraphicHeader(stored));
         QVERIFY(stored.mid(8).startsWith("BM"));
@@ -466,7 +466,7 @@ private slots:
         auto stored = [&f] { return f.dm().readWindowPosition(RadiographZoom::WindowId); };
         f.dm().forgetWindowPositions();
         zoom->move(40, 30);
-        f.main().SpeedButton6Click();
+        f.main().saveWindowPositions();
         QVERIFY(stored());
         QCOMPARE(stored()->left, 40);
         QCOMPARE(stored()->width, 333);
@@ -477,7 +477,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(zoom->isVisible());
         f.dm().forgetWindowPositions();
-        f.main().SpeedButton6Click();
+        f.main().saveWindowPositions();
         QVERIFY(!stored());
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);
     }

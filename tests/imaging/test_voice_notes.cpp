@@ -30,10 +30,10 @@ struct VoiceFixture : WorkingAppFixture {
         empty.format = {1, 1, 11025, 8};
         empty.write(inWork(u"vazio.wav"_s));
     }
-    imaging::VoiceNotePlayer& player() { return *main().MediaPlayer1; }
+    imaging::VoiceNotePlayer& player() { return *main().findChild<imaging::VoiceNotePlayer*>(); }
     QList<Player> offered() { return player().enabledButtons(); }
     void press(Player button) { QTest::mouseClick(player().button(button), Qt::LeftButton); }
-    void navigate(Nav button) { QTest::mouseClick(main().DBNavigator1->button(button), Qt::LeftButton); }
+    void navigate(Nav button) { QTest::mouseClick(navigator()->button(button), Qt::LeftButton); }
     void activate()
     {
         QEvent activation(QEvent::WindowActivate);
@@ -67,7 +67,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         imaging::VoiceNotePlayer& player = f.player();
-        QCOMPARE(player.parentWidget(), f.main().PageAdditional->VoicePlace);
+        QCOMPARE(player.parentWidget(), widget<QWidget>(&f.main(), u"voicePlace"_s));
         QCOMPARE(player.toolTip(), u"Registos de Som"_s);
         QCOMPARE(player.findChildren<QToolButton*>().size(), 5);
     }
@@ -156,7 +156,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.startOnPage(app::MainWindow::PageFicha);
         f.navigate(Nav::Insert);
-        QTest::keyClicks(f.main().DBEditNome, u"NOVA"_s);
+        QTest::keyClicks(widget<controls::DBEdit>(&f.main(), u"nameBox"_s), u"NOVA"_s);
         f.press(Player::Record);
         f.press(Player::Stop);
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);

@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     app::MainWindow& main = klv.mainWindow();
     main.resize(900, 660);
     main.show();
-    main.Maillings1->trigger();
-    mailing::MailingExport* mailing = main.Mailing;
+    widget<QAction>(&main, u"mailingsItem"_s)->trigger();
+    mailing::MailingExport* mailing = main.findChild<mailing::MailingExport*>();
     QListWidget* available = widget<QListWidget>(mailing, u"availableFieldsList"_s);
     for (int row : {0, 0, 4}) { // "Ficha", "Nome", "Sexo"
         available->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);

@@ -3,6 +3,7 @@
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "mailing/MailingExport.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QtTest>
@@ -30,20 +31,20 @@ private slots:
     {
         Fixture f;
         f.start();
-        QAction* item = f.main().Maillings1;
+        QAction* item = widget<QAction>(&f.main(), u"mailingsItem"_s);
         QVERIFY(item->isEnabled());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F9));
         item->trigger();
-        QPointer<mailing::MailingExport> first = f.main().Mailing;
+        QPointer<mailing::MailingExport> first = f.main().findChild<mailing::MailingExport*>();
         QVERIFY(first && first->isVisible());
         item->trigger();
-        QCOMPARE(f.main().Mailing, first);
+        QCOMPARE(f.main().findChild<mailing::MailingExport*>(), first.data());
         QCOMPARE(f.main().findChildren<mailing::MailingExport*>().size(), 1);
         first->close();
         QTRY_VERIFY(first.isNull());
         item->trigger();
-        QVERIFY(f.main().Mailing && f.main().Mailing != nullptr);
-        QCOMPARE(f.main().Mailing->width(), mailing::MailingExport::narrowWidth);
+        QVERIFY(f.main().findChild<mailing::MailingExport*>() && f.main().findChild<mailing::MailingExport*>() != nullptr);
+        QCOMPARE(f.main().findChild<mailing::MailingExport*>()->width(), mailing::MailingExport::narrowWidth);
     }
 };
 

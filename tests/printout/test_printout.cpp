@@ -526,39 +526,39 @@ private slots:
         QTemporaryDir pdfs;
         printing::PdfFolderOutput output(pdfs.path());
         printout.setOutput(output);
-        QVERIFY(main.Imprimir1->isEnabled());
-        QVERIFY(main.SpeedButtonImprimir->isEnabled());
+        QVERIFY(widget<QAction>(&main, u"printItem"_s)->isEnabled());
+        QVERIFY(widget<QToolButton>(&main, u"printButton"_s)->isEnabled());
 
-        QTest::mouseClick(main.SpeedButtonImprimir, Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&main, u"printButton"_s), Qt::LeftButton);
         QVERIFY(printout.isVisible());
-        QVERIFY(main.SpeedButtonImprimir->isChecked());
-        QTest::mouseClick(main.SpeedButtonImprimir, Qt::LeftButton);
+        QVERIFY(widget<QToolButton>(&main, u"printButton"_s)->isChecked());
+        QTest::mouseClick(widget<QToolButton>(&main, u"printButton"_s), Qt::LeftButton);
         QVERIFY(!printout.isVisible());
 
-        main.Imprimir1->trigger();
+        widget<QAction>(&main, u"printItem"_s)->trigger();
         QVERIFY(printout.isVisible());
-        QVERIFY(main.SpeedButtonImprimir->isChecked());
+        QVERIFY(widget<QToolButton>(&main, u"printButton"_s)->isChecked());
         QTest::mouseClick(widget<QPushButton>(&printout, u"cancelButton"_s), Qt::LeftButton);
         QVERIFY(!printout.isVisible());
-        QVERIFY(!main.SpeedButtonImprimir->isChecked());
+        QVERIFY(!widget<QToolButton>(&main, u"printButton"_s)->isChecked());
 
         // With pictures the six charts end closed and the treatments page shows.
         KeepFolder keep;
         QTemporaryDir folder;
         QDir::setCurrent(folder.path());
-        main.ChartButtons.value(2)->click();
+        f.chartButton(2)->click();
         QVERIFY(klv.Charts().window(2).isVisible());
-        main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageFicha);
-        main.Imprimir1->trigger();
+        f.notebook()->setCurrentIndex(app::MainWindow::PageFicha);
+        widget<QAction>(&main, u"printItem"_s)->trigger();
         QTest::mouseClick(widget<QCheckBox>(&printout, u"includeImagesBox"_s), Qt::LeftButton);
         QTest::mouseClick(widget<QPushButton>(&printout, u"previewButton"_s), Qt::LeftButton);
         QCOMPARE(output.jobs().size(), 2);
         for (int view = 1; view <= 6; ++view) {
             QVERIFY(!klv.Charts().window(view).isVisible());
-            QVERIFY(!main.ChartButtons.value(view)->isChecked());
+            QVERIFY(!f.chartButton(view)->isChecked());
         }
-        QCOMPARE(main.TabbedNotebook1->currentIndex(), int(app::MainWindow::PageTratamentos));
-        QVERIFY(!main.SpeedButtonImprimir->isChecked());
+        QCOMPARE(f.notebook()->currentIndex(), int(app::MainWindow::PageTratamentos));
+        QVERIFY(!widget<QToolButton>(&main, u"printButton"_s)->isChecked());
         QVERIFY(!klv.dataModule().treatments.isFiltered());
     }
 };

@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     app::MainWindow& main = klv.mainWindow();
     main.resize(900, 660);
     main.show();
-    main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-    statistics::ProductionStatistics* statistics = main.Statistics;
+    widget<app::TabbedNotebook>(&main, u"notebook"_s)->setCurrentIndex(app::MainWindow::PageAdicional);
+    statistics::ProductionStatistics* statistics = main.findChild<statistics::ProductionStatistics*>();
     QTreeWidget* tree = widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
     QTest::qWait(50);

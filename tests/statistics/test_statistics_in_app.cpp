@@ -47,11 +47,11 @@ private slots:
         const int ana = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280, {{u"honor"_s, 40}});
         f.start();
-        f.main().TabbedNotebook1->setCurrentIndex(app::MainWindow::PageAdicional);
-        statistics::ProductionStatistics* statistics = f.main().Statistics;
-        QStackedWidget* actions = f.main().PageAdditional->ActionsStack;
+        f.notebook()->setCurrentIndex(app::MainWindow::PageAdicional);
+        statistics::ProductionStatistics* statistics = f.main().findChild<statistics::ProductionStatistics*>();
+        QStackedWidget* actions = widget<QStackedWidget>(&f.main(), u"actionsStack"_s);
         QCOMPARE(widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s)->date(), QDate(2026, 12, 12));
-        QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
+        QCOMPARE(actions->currentWidget(), widget<QWidget>(&f.main(), u"materialsPanel"_s));
 
         QTreeWidget* tree = widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(1)).center());
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(widget<QLineEdit>(statistics->panel(), u"sumBox"_s)->text(), u"40"_s);
 
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(0)).center());
-        QCOMPARE(actions->currentWidget(), f.main().PageAdditional->MaterialsPanel);
+        QCOMPARE(actions->currentWidget(), widget<QWidget>(&f.main(), u"materialsPanel"_s));
     }
 };
 
