@@ -1,13 +1,13 @@
 // The treatment palette's state machine: colour, kind, pointer size, checks, enabled items, pointer.
 #pragma once
 
+#include "chart/ChartTypes.h"
+
 #include <QObject>
 #include <array>
 #include <optional>
 
 namespace chart {
-
-enum class Arch { Upper, Lower };
 
 // The state behind the pop-up menu of the four treatment charts, kept for the whole run.
 // Commands change the state and announce it with changed(); menus and pictures follow it.
