@@ -829,7 +829,7 @@ void MainWindow::SpeedButton4Click()
     const Services& services = m_app.services();
     guard([&] {
         imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return OpenIniFile(); })
-            .SpeedButton4Click();
+            .sendCurrentPatient();
     });
 }
 
