@@ -21,7 +21,7 @@ FirstConsultationView::FirstConsultationView(ChartWindows& charts)
 void FirstConsultationView::prepare()
 {
     ChartWindow::prepare();
-    m_charts.findingsPalette().chooseFinding(FindingsPalette::Vermelho);
+    m_charts.findingsPalette().chooseFinding(FindingsPalette::Decayed);
 }
 
 } // namespace chart
