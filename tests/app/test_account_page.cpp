@@ -18,6 +18,7 @@
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QLabel>
@@ -173,7 +174,7 @@ private slots:
         schedule::TaskManager* tasks = f.klv->taskManager();
         QVERIFY(tasks);
         QVERIFY(!tasks->isVisible());
-        QVERIFY(tasks->Timer1->isActive());
+        QVERIFY(widget<QTimer>(tasks, u"reminderTimer"_s)->isActive());
         QVERIFY(!f.klv->agenda().isVisible());
 
         QTest::mouseClick(m.SpeedButtonAgenda, Qt::LeftButton);
