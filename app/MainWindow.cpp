@@ -869,7 +869,7 @@ void MainWindow::startImagingLink()
     const Services& services = m_app.services();
     guard([&] {
         imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return openIniFile(); })
-            .SpeedButton4Click();
+            .sendCurrentPatient();
     });
 }
 

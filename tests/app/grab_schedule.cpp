@@ -66,10 +66,10 @@ int main(int argc, char** argv)
 
     schedule::Agenda& agenda = klv.agenda();
     agenda.show();
-    QTest::keyClicks(agenda.Edit1, u"1234"_s);
-    QTest::keyClick(agenda.Edit1, Qt::Key_Return);
-    if (agenda.CheckListBox1->count() > 0)
-        agenda.CheckListBox1->setCurrentRow(1);
+    QTest::keyClicks(widget<QLineEdit>(&agenda, u"passwordEdit"_s), u"1234"_s);
+    QTest::keyClick(widget<QLineEdit>(&agenda, u"passwordEdit"_s), Qt::Key_Return);
+    if (auto* list = widget<QListWidget>(&agenda, u"appointmentsList"_s); list->count() > 0)
+        list->setCurrentRow(1);
     save(&agenda, out + u"/agenda.png"_s);
 
     schedule::TaskManager* tasks = klv.taskManager();
@@ -85,8 +85,9 @@ int main(int argc, char** argv)
                                {today.addDays(offset), hour, subject, state, true});
     tasks->show();
     dialogs.answerInput(u"1234"_s);
-    tasks->DBLookupComboBox1->showPopup();
-    QAbstractItemView* view = tasks->DBLookupComboBox1->view();
+    auto* doctorBox = widget<QComboBox>(tasks, u"doctorBox"_s);
+    doctorBox->showPopup();
+    QAbstractItemView* view = doctorBox->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     QCoreApplication::processEvents();
     save(tasks, out + u"/tasks.png"_s);

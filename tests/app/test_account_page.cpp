@@ -174,7 +174,7 @@ private slots:
         schedule::TaskManager* tasks = f.klv->taskManager();
         QVERIFY(tasks);
         QVERIFY(!tasks->isVisible());
-        QVERIFY(tasks->Timer1->isActive());
+        QVERIFY(widget<QTimer>(tasks, u"reminderTimer"_s)->isActive());
         QVERIFY(!f.klv->agenda().isVisible());
 
         QTest::mouseClick(widget<QToolButton>(&m, u"agendaButton"_s), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
 #include "WorkFolder.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QDir>
@@ -65,7 +66,7 @@ struct Fixture : WorkFolder {
         // The settings file is found in the current directory of the moment.
         imaging::ImagingLink(*module, dialogs, clock, transport, [] {
             return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
-        }).SpeedButton4Click();
+        }).sendCurrentPatient();
     }
     QStringList messages() const { return dialogs.texts(DialogCall::Kind::Message); }
 };
@@ -287,7 +288,7 @@ private slots:
         QVERIFY(settings);
         QVERIFY(settings->isVisible());
         QCOMPARE(settings->windowTitle(), u"Configuração de ligação a Raio X"_s);
-        QCOMPARE(settings->Edit3->text(), f.path(u"mj.exe"_s));
+        QCOMPARE(widget<QLineEdit>(settings, u"julieProgramEdit"_s)->text(), f.path(u"mj.exe"_s));
         QVERIFY(f.messages().isEmpty());
     }
 };
