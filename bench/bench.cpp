@@ -179,7 +179,7 @@ qint64 touchRow(sqlite3_stmt* statement)
 double engineWalk(engine::Connection& connection, const QString& order, qint64* checksum, qint64* rows)
 {
     Stopwatch timer;
-    engine::Table table(connection, u"Table1"_s, u"Klvid"_s);
+    engine::Table table(connection, u"patients"_s, u"Klvid"_s);
     table.setIndexFieldNames(order);
     table.open();
     const engine::Field& nf = table.fieldByName(u"NF"_s);
@@ -477,7 +477,7 @@ void benchLocate(const Practice& practice, const Options& options, QList<Line>& 
     for (const Case& c : cases) {
         if (c.prefixes->isEmpty())
             continue;
-        engine::Table table(*connection, u"Table1"_s, u"Klvid"_s);
+        engine::Table table(*connection, u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(c.order);
         table.open();
         const engine::Field& name = table.fieldByName(u"NOME"_s);
@@ -526,11 +526,11 @@ void benchLocate(const Practice& practice, const Options& options, QList<Line>& 
 // The patient table in number order with its four details following it, as the data module has them.
 struct PatientFile {
     explicit PatientFile(engine::Connection& connection)
-        : patients(connection, u"Table1"_s, u"Klvid"_s)
-        , treatments(connection, u"TableBdtr"_s, u"BDTR"_s)
-        , plans(connection, u"TableKlvp"_s, u"KLVP"_s)
-        , prostheses(connection, u"TableProt"_s, u"PROTESE"_s)
-        , radiographs(connection, u"TableRaioX"_s, u"RAIOX.DB"_s)
+        : patients(connection, u"patients"_s, u"Klvid"_s)
+        , treatments(connection, u"treatments"_s, u"BDTR"_s)
+        , plans(connection, u"plans"_s, u"KLVP"_s)
+        , prostheses(connection, u"prostheses"_s, u"PROTESE"_s)
+        , radiographs(connection, u"radiographs"_s, u"RAIOX.DB"_s)
     {
         patients.setIndexFieldNames(u"NF"_s);
         treatments.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);

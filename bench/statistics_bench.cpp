@@ -171,8 +171,8 @@ void benchStatistics(const QString& directory, const Options& options)
     RawStatistics raw(QDir(directory).filePath(u"klv.sqlite"_s));
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(directory);
-    engine::Query countQuery(*connection, u"QueryBordo"_s);
-    engine::Query sumQuery(*connection, u"QueryBordo1"_s);
+    engine::Query countQuery(*connection, u"statisticsCount"_s);
+    engine::Query sumQuery(*connection, u"statisticsSum"_s);
     const QDate first(options.year, 1, 1);
     const QDate last(options.year, 12, 31);
     const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();

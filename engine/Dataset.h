@@ -40,7 +40,7 @@ public:
     ~Dataset() override;
 
     Connection& connection() const { return *m_connection; }
-    const QString& name() const { return m_name; } // the component's name, e.g. "Table1"
+    const QString& name() const { return m_name; } // the dataset's name, e.g. "patients"
 
     void open();
     void close();

@@ -31,7 +31,7 @@ int appendRows(const QString& location, int count, const QString& tag)
     try {
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
         connection->open(location);
-        Table patients(*connection, u"Table1"_s, u"Klvid"_s);
+        Table patients(*connection, u"patients"_s, u"Klvid"_s);
         patients.open();
         std::printf("ready\n");
         std::fflush(stdout);
@@ -80,7 +80,7 @@ private slots:
     {
         constexpr int perProcess = 150;
         TestDatabase db;
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.open();
         QProcess first, second;
         QVERIFY(startAppender(first, db.location(), perProcess, u"P"_s));
@@ -115,7 +115,7 @@ private slots:
         TestDatabase db;
         db.addPatient(u"ANA"_s);
         db.addPatient(u"ZULMIRA"_s);
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.setIndexFieldNames(u"NOME"_s);
         patients.open();
         patients.last();
@@ -143,7 +143,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s);
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.open();
         auto other = otherConnection(db.location());
         other->execute(u"update Klvid set MORADA = 'RUA DO OUTRO' where NF = 1"_s);
@@ -169,7 +169,7 @@ private slots:
         db.addPatient(u"ANA"_s);
         db.addTreatment(1, u"11"_s, u"X"_s);
         engine::Connection& connection = db.connection();
-        Table patients(connection, u"Table1"_s, u"Klvid"_s);
+        Table patients(connection, u"patients"_s, u"Klvid"_s);
         patients.open();
         auto other = otherConnection(db.location());
 
@@ -258,7 +258,7 @@ private slots:
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
         connection->openAlias(u"Vizoviv2"_s);
         QCOMPARE(connection->aliasName(), u"Vizoviv2"_s);
-        Table patients(*connection, u"Table1"_s, u"Klvid"_s);
+        Table patients(*connection, u"patients"_s, u"Klvid"_s);
         patients.open();
         QCOMPARE(patients.fieldByName(u"NOME"_s).asString(), u"ANA"_s);
         // Closing the connection closes its datasets.

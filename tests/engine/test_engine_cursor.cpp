@@ -130,7 +130,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NF"_s);
         table.open();
         table.setRecNo(3);
@@ -165,7 +165,7 @@ private slots:
         QFETCH(bool, byIndexName);
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         table.setRecNo(2);
@@ -185,7 +185,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         QCOMPARE(table.recordCount(), 4);
@@ -226,7 +226,7 @@ private slots:
     void emptyTable()
     {
         TestDatabase db;
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         QVERIFY(table.isEmpty());
         QVERIFY(table.bof());
@@ -243,7 +243,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         QVERIFY(table.locate(u"NOME"_s, u"CARLOS"_s));
@@ -273,7 +273,7 @@ private slots:
         TestDatabase db;
         addFourPatients(db);
         db.addPatient(u"ERNESTO"_s);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         QVERIFY(table.locate(u"NOME"_s, u"CARLOS"_s));
@@ -305,10 +305,10 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NF"_s);
         table.open();
-        Table view(db.connection(), u"TablePesq"_s, u"Klvid"_s);
+        Table view(db.connection(), u"patientList"_s, u"Klvid"_s);
         view.setIndexFieldNames(u"NOME"_s);
         view.open();
         QCOMPARE(view.recordCount(), 4);
@@ -336,7 +336,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"TableLog"_s, u"Klvid"_s);
+        Table table(db.connection(), u"auditLog"_s, u"Klvid"_s);
         table.open();
         for (const QString& name : {u"ERNESTO"_s, u"FILIPA"_s}) {
             table.append();
@@ -375,7 +375,7 @@ private slots:
         for (const QVariantList& row : db.connection().select(u"select NF, NOME from Klvid order by NOME, NF"_s))
             expected << row.value(0).toString() + u' ' + row.value(1).toString();
 
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         auto current = [&] { return table.fieldByName(u"NF"_s).asString() + u' ' + table.fieldByName(u"NOME"_s).asString(); };
@@ -407,7 +407,7 @@ private slots:
         const QString rowId = db.connection().backend().rowIdColumn();
         for (const QVariantList& row : db.connection().select(u"select %1 from BDTR order by NFTR, DENTE, DATA, %1"_s.arg(rowId)))
             treatments << row.value(0).toString();
-        Table bdtr(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table bdtr(db.connection(), u"treatments"_s, u"BDTR"_s);
         bdtr.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
         bdtr.open();
         QStringList walked;
@@ -419,7 +419,7 @@ private slots:
     void orderChangeOnEmptyTable()
     {
         TestDatabase db;
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NF"_s);
         table.open();
         table.setIndexFieldNames(u"NOME"_s);
@@ -453,7 +453,7 @@ private slots:
         QFETCH(QString, expected);
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(order);
         table.open();
         table.last();
@@ -466,7 +466,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NF"_s);
         table.open();
         table.setRecNo(2);
@@ -482,7 +482,7 @@ private slots:
         db.addTreatment(1, u"18"_s, u"B"_s, QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
         db.addTreatment(1, u"11"_s, u"C"_s, QDateTime(QDate(2024, 1, 2), QTime(9, 0)));
         db.addTreatment(1, u"11"_s, u"D"_s, QDateTime(QDate(2023, 12, 31), QTime(23, 0)));
-        Table table(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table table(db.connection(), u"treatments"_s, u"BDTR"_s);
         table.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
         table.open();
         QVERIFY(table.findKey({1, u"18"_s}));
@@ -520,7 +520,7 @@ private slots:
         TestDatabase db;
         for (const QString& name : {u"MARIA"_s, u"MANUEL"_s, u"ANA MARIA"_s, u"ÂNGELA"_s, u"ZEFERINO"_s})
             db.addPatient(name);
-        Table table(db.connection(), u"TablePesq"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patientList"_s, u"Klvid"_s);
         table.setIndexFieldNames(order);
         table.open();
         QVERIFY(table.locate(u"NOME"_s, u"zeferino"_s, engine::CaseInsensitive));
@@ -533,7 +533,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"TablePesq"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patientList"_s, u"Klvid"_s);
         table.setIndexName(u"KLVIDEX_NO"_s);
         table.open();
         QVERIFY(table.locate(u"NF"_s, 4));
@@ -546,10 +546,10 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table1(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table1(db.connection(), u"patients"_s, u"Klvid"_s);
         table1.setIndexFieldNames(u"NF"_s);
         table1.open();
-        Table pesq(db.connection(), u"TablePesq"_s, u"KLVID.DB"_s);
+        Table pesq(db.connection(), u"patientList"_s, u"KLVID.DB"_s);
         pesq.setIndexName(u"KLVIDEX_NO"_s);
         pesq.open();
         QVERIFY(pesq.locate(u"NOME"_s, u"bea"_s, engine::CaseInsensitive | engine::PartialKey));
@@ -564,7 +564,7 @@ private slots:
         QVERIFY(!table1.gotoCurrent(pesq));
         QCOMPARE(table1.fieldByName(u"NOME"_s).asString(), u"CARLOS"_s);
 
-        Table other(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table other(db.connection(), u"treatments"_s, u"BDTR"_s);
         other.open();
         QVERIFY(!engineErrorOf([&] { table1.gotoCurrent(other); }).isEmpty());
     }
@@ -575,7 +575,7 @@ private slots:
     {
         TestDatabase db;
         addFourPatients(db);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         table.last();
         const engine::Field& name = table.fieldByName(u"NOME"_s);
@@ -615,7 +615,7 @@ private slots:
         QFETCH(bool, refused);
         TestDatabase db;
         const int nf = db.addPatient(u"ANA"_s, {{u"IDADE"_s, 7}, {u"SEXO"_s, u"M"_s}, {u"DNASC"_s, QDateTime(QDate(2000, 1, 2), QTime(0, 0))}});
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         table.edit();
         engine::Field& f = table.fieldByName(field);
@@ -638,7 +638,7 @@ private slots:
     void int16OutOfRangeInTreatmentNumber()
     {
         TestDatabase db;
-        Table table(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table table(db.connection(), u"treatments"_s, u"BDTR"_s);
         table.open();
         table.append();
         const QString message = engineErrorOf([&] { table.fieldByName(u"NFTR"_s).setAsInteger(40000); });
@@ -654,7 +654,7 @@ private slots:
         TestDatabase db;
         db.addPatient(u"ANA"_s);
         db.addTreatment(1, u"11"_s, u"X"_s);
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.open();
         QCOMPARE(patients.fieldByName(u"MORADA"_s).asString(), QString());
         QCOMPARE(patients.fieldByName(u"IDADE"_s).asInteger(), 0);
@@ -662,7 +662,7 @@ private slots:
         QCOMPARE(patients.fieldByName(u"IDADE"_s).asString(), QString());
         QVERIFY(!patients.fieldByName(u"DNASC"_s).asDateTime().isValid());
         QCOMPARE(patients.fieldByName(u"OUTROS"_s).asString(), QString());
-        Table treatments(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table treatments(db.connection(), u"treatments"_s, u"BDTR"_s);
         treatments.open();
         QCOMPARE(treatments.fieldByName(u"honor"_s).asFloat(), 0.0);
         QCOMPARE(treatments.fieldByName(u"honor"_s).asString(), QString());
@@ -673,7 +673,7 @@ private slots:
         TestDatabase db;
         db.addDoctor(u"DR. ACTIVO"_s, u"a"_s, true);
         db.addDoctor(u"DR. INACTIVO"_s, u"b"_s, false);
-        Table doctors(db.connection(), u"TableMedico"_s, u"MEDICO"_s);
+        Table doctors(db.connection(), u"doctors"_s, u"MEDICO"_s);
         doctors.open();
         QCOMPARE(doctors.fieldByName(u"Activo"_s).asString(), u"True"_s);
         QVERIFY(doctors.fieldByName(u"ACTIVO"_s).asBoolean());
@@ -689,7 +689,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s);
-        Table treatments(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table treatments(db.connection(), u"treatments"_s, u"BDTR"_s);
         treatments.open();
         treatments.append();
         treatments.fieldByName(u"NFTR"_s).setAsInteger(1);
@@ -699,7 +699,7 @@ private slots:
         QCOMPARE(treatments.fieldByName(u"honor"_s).asString(), u"12,5"_s);
 
         const QByteArray picture = QByteArray("BM") + QByteArray(5000, '\x7f') + QByteArray(1, '\0') + "end";
-        Table xrays(db.connection(), u"TableRaioX"_s, u"RAIOX.DB"_s);
+        Table xrays(db.connection(), u"radiographs"_s, u"RAIOX.DB"_s);
         xrays.open();
         for (int i = 1; i <= 2; ++i) {
             xrays.append();

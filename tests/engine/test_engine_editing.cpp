@@ -47,8 +47,8 @@ struct EventLog {
 // A patient table in NF order with details of treatments linked on NFTR, as the data module links them.
 struct PatientsWithTreatments {
     TestDatabase db;
-    Table patients{db.connection(), u"Table1"_s, u"Klvid"_s};
-    Table treatments{db.connection(), u"TableBdtr"_s, u"BDTR"_s};
+    Table patients{db.connection(), u"patients"_s, u"Klvid"_s};
+    Table treatments{db.connection(), u"treatments"_s, u"BDTR"_s};
 
     PatientsWithTreatments()
     {
@@ -84,7 +84,7 @@ private slots:
         TestDatabase db;
         db.addPatient(u"ANA"_s);
         db.addPatient(u"BRUNO"_s);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         EventLog log;
         log.attach(table);
 
@@ -128,7 +128,7 @@ private slots:
         TestDatabase db;
         db.createSiblingTables();
         db.addInvoice(1, 7, QDateTime(QDate(2024, 1, 2), QTime(10, 0)), 50);
-        engine::Query query(db.connection(), u"QueryFact"_s);
+        engine::Query query(db.connection(), u"invoices"_s);
         query.setSql(u"select numero from factura where codue = :codue"_s);
         query.setParam(u"codue"_s, 7);
         int refreshes = 0;
@@ -166,7 +166,7 @@ private slots:
         db.addPatient(u"ANA"_s);
         db.addPatient(u"BRUNO"_s);
         db.addPatient(u"CARLA"_s);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         table.next(); // on BRUNO
         bool ran = false;
@@ -220,7 +220,7 @@ private slots:
         TestDatabase db;
         for (const QString& name : {u"ANA"_s, u"BRUNO"_s, u"CARLA"_s})
             db.addPatient(name);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         table.next();
@@ -250,7 +250,7 @@ private slots:
         TestDatabase db;
         for (const QString& name : {u"ANA"_s, u"BRUNO"_s, u"CARLA"_s, u"DUARTE"_s})
             db.addPatient(name);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
         QVERIFY(!engineErrorOf([&] { table.fieldByName(u"NOME"_s).setAsString(u"X"_s); }).isEmpty()); // browsing
@@ -300,7 +300,7 @@ private slots:
     void requiredFieldIsRefusedAtPost()
     {
         TestDatabase db;
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         table.append();
         table.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
@@ -315,7 +315,7 @@ private slots:
         TestDatabase db;
         db.addPatient(u"ANA"_s);
         db.addPatient(u"BRUNO"_s);
-        Table table(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         // A value set while the new row is made does not count as a change by the user.
         table.events.onNewRecord = [](engine::Dataset& d) { d.fieldByName(u"SEXO"_s).setAsString(u"M"_s); };
         table.open();
@@ -435,12 +435,12 @@ private slots:
         QCOMPARE(db.addDoctor(u"DR. INACTIVO"_s, u"y"_s, false), 2);
         db.addPatient(u"ANA"_s, {{u"MEDICO"_s, doctor}});
         db.addPatient(u"BRUNO"_s, {{u"MEDICO"_s, 1}});
-        Table doctors(db.connection(), u"TableMedico"_s, u"MEDICO"_s);
+        Table doctors(db.connection(), u"doctors"_s, u"MEDICO"_s);
         doctors.setIndexFieldNames(u"CODIGO;NOME"_s);
         doctors.setFilter(u"Activo = 'True'"_s);
         doctors.setFiltered(true);
         doctors.open();
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.addLookupField(u"MEDICO1"_s, 100, {u"MEDICO"_s, &doctors, u"CODIGO"_s, u"NOME"_s});
         patients.open();
         engine::Field& name = patients.fieldByName(u"MEDICO1"_s);
@@ -458,11 +458,11 @@ private slots:
         db.addDoctor(u"DR. DOIS"_s);
         db.addPatient(u"ANA"_s);
         db.addTreatment(1, u"11"_s, u"X"_s, {}, 0, {{u"medico"_s, 1}});
-        Table doctors(db.connection(), u"TableMedico"_s, u"MEDICO"_s);
+        Table doctors(db.connection(), u"doctors"_s, u"MEDICO"_s);
         doctors.setFilter(u"Activo = 'True'"_s);
         doctors.setFiltered(true);
         doctors.open();
-        Table treatments(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table treatments(db.connection(), u"treatments"_s, u"BDTR"_s);
         treatments.addLookupField(u"Medico1"_s, 100, {u"medico"_s, &doctors, u"CODIGO"_s, u"NOME"_s});
         treatments.open();
         QCOMPARE(treatments.fieldByName(u"Medico1"_s).asString(), u"DR. UM"_s);

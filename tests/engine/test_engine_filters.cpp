@@ -159,7 +159,7 @@ private slots:
     {
         TestDatabase db;
         fill(db);
-        Table t(db.connection(), u"TableMail"_s, u"Klvid"_s);
+        Table t(db.connection(), u"mailingPatients"_s, u"Klvid"_s);
         t.open();
         // Every level of brackets the parser takes, alternating operators so that none is redundant,
         // around the most comparisons it takes.
@@ -180,7 +180,7 @@ private slots:
         QFETCH(QString, named);
         TestDatabase db;
         fill(db);
-        Table t(db.connection(), u"TableMail"_s, u"Klvid"_s);
+        Table t(db.connection(), u"mailingPatients"_s, u"Klvid"_s);
         t.open();
 
         // Refused while another filter is on: that filter stays.
@@ -209,9 +209,9 @@ private slots:
     {
         TestDatabase db;
         fill(db);
-        Table patients(db.connection(), u"Table1"_s, u"Klvid"_s);
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
         patients.open();
-        Table treatments(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table treatments(db.connection(), u"treatments"_s, u"BDTR"_s);
         treatments.setMasterSource(&patients, u"NF"_s, u"NFTR"_s);
         treatments.setFilter(u"CF = 3 or CF = 0"_s);
         treatments.setFiltered(true);
@@ -227,7 +227,7 @@ private slots:
     {
         TestDatabase db;
         fill(db);
-        Table doctors(db.connection(), u"TableMedico"_s, u"MEDICO"_s);
+        Table doctors(db.connection(), u"doctors"_s, u"MEDICO"_s);
         doctors.setFilter(u"Activo = 'True'"_s);
         doctors.setFiltered(true);
         doctors.open();

@@ -79,7 +79,7 @@ private slots:
         for (const auto& [column, type] : types)
             QCOMPARE(typeOf(db.connection(), u"Tarefa"_s, column), engine::fieldTypeName(type));
 
-        Table tasks(db.connection(), u"TableT"_s, u"Tarefa.DB"_s);
+        Table tasks(db.connection(), u"tasks"_s, u"Tarefa.DB"_s);
         tasks.open();
         const auto add = [&](int doctor, const QDate& day, const QTime& time, const QString& subject) {
             tasks.append();
@@ -156,13 +156,13 @@ private slots:
         db.addTreatment(2, u"31"_s, u"X"_s, {}, 0);
         db.addTreatment(5, u"41"_s, u"P3"_s, {}, 12632256);
 
-        Query pesquisa(db.connection(), u"QueryPesquisa"_s);
+        Query pesquisa(db.connection(), u"patientNames"_s);
         pesquisa.setSql(u"Select NF, NOME from KLVID"_s);
         pesquisa.open();
         QCOMPARE(columnTexts(pesquisa, u"NOME"_s), (QStringList{u"ANA"_s, u"EVA"_s})); // file-number order
         QCOMPARE(pesquisa.fieldByName(u"NF"_s).asInteger(), 5);
 
-        Query prot(db.connection(), u"QueryProt"_s);
+        Query prot(db.connection(), u"prosthesisTeeth"_s);
         prot.setSql(u"select DENTE from BDTR where NFTR = :N and CC = 12632256"_s);
         prot.setParam(u"N"_s, 2);
         prot.open();
@@ -208,7 +208,7 @@ private slots:
         db.addAgenda(1, day.addDays(1), u"08:00"_s, u"AMANHA"_s, u"CONS"_s);
         db.addAgenda(1, at(2024, 3, 5, 8, 0), u"08:00"_s, u"COM HORA"_s, u"CONS"_s); // not at 00:00
 
-        Query agenda(db.connection(), u"QueryAgMed"_s);
+        Query agenda(db.connection(), u"doctorAppointments"_s);
         agenda.setSql(QStringList{u"select codmedico,notasag,data,estado,codexame,nomeag,hora,descricao"_s,
                                   u"from agenda,exame"_s,
                                   u"where data = :Data and codigo = codexame and codmedico = :Cmed"_s, u"order by hora"_s});
@@ -239,7 +239,7 @@ private slots:
         db.addDoctor(u"DR. UM"_s, u"Abc1"_s, true);
         db.addDoctor(u"DR. DOIS"_s, u"x"_s, false);
         db.addDoctor(u"DR. TRES"_s, QString(), true);
-        Query passw(db.connection(), u"QueryPassW"_s);
+        Query passw(db.connection(), u"doctorPasswords"_s);
         passw.setSql(QStringList{u"select nome, passwrd, codigo from medico"_s, u"where Activo = True"_s});
         passw.open();
         QCOMPARE(columnTexts(passw, u"nome"_s), (QStringList{u"DR. UM"_s, u"DR. TRES"_s}));
@@ -266,7 +266,7 @@ private slots:
         db.addInvoice(11, 8, when, 40);
         db.addInvoiceLine(11, 8, u"CONS"_s, 40);
 
-        Query fact(db.connection(), u"QueryFact"_s);
+        Query fact(db.connection(), u"invoices"_s);
         fact.setSql(QStringList{u"select numero, data, total, descricao, precof "_s, u"from factura, linhas, exame "_s,
                                 u"where numerof = numero and "_s, u"tipof = tipo and "_s, u"codexf = exame.codigo and "_s,
                                 u"codue = :codue"_s});
@@ -316,14 +316,14 @@ private slots:
         treatment(3, at(2024, 1, 15), 0, 0, 30);
         treatment(3, at(2024, 2, 1), 16777215, 1, 2000);           // the month after
 
-        Query bordo(db.connection(), u"QueryBordo"_s);
+        Query bordo(db.connection(), u"statisticsCount"_s);
         bordo.setSql(u"select distinct nftr, data from bdtr where data >= :D1 and data <= :D2"_s + countFilter);
         bordo.setParam(u"D1"_s, QDate(2024, 1, 1));
         bordo.setParam(u"D2"_s, QDate(2024, 1, 31));
         bordo.open();
         QCOMPARE(bordo.recordCount(), count);
 
-        Query bordo1(db.connection(), u"QueryBordo1"_s);
+        Query bordo1(db.connection(), u"statisticsSum"_s);
         bordo1.setSql(u"select sum(honor) from bdtr where data >= :D1 and data <= :D2"_s + sumFilter);
         bordo1.setParam(u"D1"_s, QDate(2024, 1, 1));
         bordo1.setParam(u"D2"_s, QDate(2024, 1, 31));
@@ -404,7 +404,7 @@ private slots:
         db.addTreatment(1, u"14"_s, u"ANO ANTERIOR"_s, at(2023, 12, 31, 23, 59));
         db.addTreatment(1, u"15"_s, u"OUTUBRO"_s, at(2024, 10, 1));
         // One written through a table field, as a window writes it.
-        Table treatments(db.connection(), u"TableBdtr"_s, u"BDTR"_s);
+        Table treatments(db.connection(), u"treatments"_s, u"BDTR"_s);
         treatments.open();
         treatments.append();
         treatments.fieldByName(u"NFTR"_s).setAsInteger(1);

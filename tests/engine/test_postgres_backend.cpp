@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(info->columns.last().name, u"Nota"_s);
 
         // Two equal rows: the second is edited and the first deleted, each by its own identity.
-        Table table(*db, u"TablePos"_s, u"posicao.DB"_s);
+        Table table(*db, u"windowPositions"_s, u"posicao.DB"_s);
         table.open();
         table.last();
         table.edit();

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Started and shown, so that focus and visibility are real.
