@@ -3,7 +3,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Location.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 
 using namespace Qt::StringLiterals;
 

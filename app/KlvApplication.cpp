@@ -9,7 +9,7 @@
 #include "engine/EngineError.h"
 #include "engine/Location.h"
 #include "platform/Dialogs.h"
-#include "reports/PrintoutWindow.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
@@ -77,7 +77,7 @@ bool KlvApplication::startUp(bool showSplash)
     }
     // While another workstation holds the database, a save waits with the windows still painted.
     m_dataModule->database().setBusyWait(busyWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    m_dataModule->hooks.afterPatientCascade = [this] { m_mainWindow->DBNavigator1Click(controls::DBNavigator::Button::Refresh); };
+    m_dataModule->hooks.afterPatientCascade = [this] { m_mainWindow->afterNavigation(controls::DBNavigator::Button::Refresh); };
     m_mainWindow->dataModuleReady();
     step();
 
@@ -87,11 +87,11 @@ bool KlvApplication::startUp(bool showSplash)
     // The agenda; then the chart windows, each advancing the bar; then the printout window.
     m_agenda = std::make_unique<schedule::Agenda>(*m_dataModule, [this] { m_mainWindow->showPatientFile(); });
     m_mainWindow->registerPositionedWindow(schedule::Agenda::WindowId, m_agenda.get());
-    m_mainWindow->Agenda1->setEnabled(true);
+    m_mainWindow->agendaReady();
     step();
     chart::ChartHost host;
-    host.restrictionOfData = [this] { return m_mainWindow->RestricaoDados1->isChecked(); };
-    host.gridRestriction = [this] { return m_mainWindow->SpeedButtonRestricao->isChecked(); };
+    host.restrictionOfData = [this] { return m_mainWindow->restrictsData(); };
+    host.gridRestriction = [this] { return m_mainWindow->restrictsGrid(); };
     host.windowCreated = [&](int) { step(); };
     m_charts = std::make_unique<chart::ChartWindows>(*m_dataModule, m_services.sound, host);
     m_charts->host().windowCreated = nullptr;
@@ -99,15 +99,15 @@ bool KlvApplication::startUp(bool showSplash)
         m_mainWindow->registerPositionedWindow(id, window);
     m_mainWindow->chartsReady();
     step();
-    reports::PrintoutHost printoutHost;
-    printoutHost.closed = [this] { m_mainWindow->SpeedButtonImprimir->setChecked(false); };
+    printout::PrintoutHost printoutHost;
+    printoutHost.closed = [this] { m_mainWindow->printoutClosed(); };
     printoutHost.chartsCaptured = [this] { m_mainWindow->chartPicturesTaken(); };
-    m_printout = std::make_unique<reports::PrintoutWindow>(*m_dataModule, *m_charts, printoutHost);
-    m_mainWindow->registerPositionedWindow(reports::PrintoutWindow::WindowId, m_printout.get());
+    m_printout = std::make_unique<printout::PrintoutWindow>(*m_dataModule, *m_charts, printoutHost);
+    m_mainWindow->registerPositionedWindow(printout::PrintoutWindow::WindowId, m_printout.get());
     m_mainWindow->printoutReady();
     step();
 
-    const auto refresh = [this] { m_mainWindow->RefreshCurrentPatient(); };
+    const auto refresh = [this] { m_mainWindow->refreshCurrentPatient(); };
     m_advancedSearch = std::make_unique<search::AdvancedSearch>(*m_dataModule, refresh);
     m_quickSearch = std::make_unique<search::QuickSearch>(*m_dataModule, refresh);
     m_advancedSearch->setQuickSearch(m_quickSearch.get());
@@ -118,7 +118,7 @@ bool KlvApplication::startUp(bool showSplash)
     try {
         m_taskManager = std::make_unique<schedule::TaskManager>(*m_dataModule, m_services.sound);
         m_mainWindow->registerPositionedWindow(schedule::TaskManager::WindowId, m_taskManager.get());
-        m_mainWindow->GestordeTarefas1->setEnabled(true);
+        m_mainWindow->taskManagerReady();
     } catch (const engine::EngineError& error) {
         m_services.dialogs.message(error.message());
     }

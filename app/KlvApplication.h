@@ -26,7 +26,7 @@ namespace engine {
 class IntegrityCheck;
 }
 
-namespace reports {
+namespace printout {
 class PrintoutWindow;
 }
 
@@ -80,7 +80,7 @@ public:
     chart::ChartWindows& Charts() { return *m_charts; }
     search::AdvancedSearch& advancedSearch() { return *m_advancedSearch; }
     search::QuickSearch& quickSearch() { return *m_quickSearch; }
-    reports::PrintoutWindow& printout() { return *m_printout; }
+    printout::PrintoutWindow& printout() { return *m_printout; }
     schedule::Agenda& agenda() { return *m_agenda; }
     // Null when its table could be neither opened nor made.
     schedule::TaskManager* taskManager() { return m_taskManager.get(); }
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<schedule::Agenda> m_agenda;
     std::unique_ptr<schedule::TaskManager> m_taskManager;
     std::unique_ptr<chart::ChartWindows> m_charts;
-    std::unique_ptr<reports::PrintoutWindow> m_printout;
+    std::unique_ptr<printout::PrintoutWindow> m_printout;
     std::unique_ptr<search::AdvancedSearch> m_advancedSearch;
     std::unique_ptr<search::QuickSearch> m_quickSearch;
     std::unique_ptr<engine::IntegrityCheck> m_integrityCheck;

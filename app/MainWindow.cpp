@@ -27,18 +27,18 @@
 #include "imaging/VoiceNotePlayer.h"
 #include "imaging/ImagingLink.h"
 #include "imaging/ImagingLinkSettings.h"
+#include "mailing/MailingExport.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
 #include "platform/IniFile.h"
 #include "platform/Links.h"
-#include "reports/MailingExport.h"
-#include "reports/PrintoutWindow.h"
-#include "reports/ProductionStatistics.h"
+#include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
+#include "statistics/ProductionStatistics.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -113,19 +113,26 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
     resize(980, 660); // wide enough for every column of the treatments grid
 
-    StatusHint = new QLabel(this);
-    StatusLumeda = new QLabel(u"LUMEDA"_s, this);
-    StatusLumeda->setFrameShape(QFrame::Panel);
-    StatusLumeda->setFrameShadow(QFrame::Sunken);
-    statusBar()->addWidget(StatusHint, 1);
-    statusBar()->addPermanentWidget(StatusLumeda);
+    m_statusHint = new QLabel(this);
+    m_statusHint->setObjectName(u"statusHint"_s);
+    m_brandLabel = new QLabel(u"LUMEDA"_s, this);
+    m_brandLabel->setObjectName(u"brandLabel"_s);
+    m_brandLabel->setFrameShape(QFrame::Panel);
+    m_brandLabel->setFrameShadow(QFrame::Sunken);
+    statusBar()->addWidget(m_statusHint, 1);
+    statusBar()->addPermanentWidget(m_brandLabel);
 
-    DataSource1 = new controls::DataSource(this);
-    DataSourceMat = new controls::DataSource(this);
-    DataSourceRaioX = new controls::DataSource(this);
-    DataSourceBdtr = new controls::DataSource(this);
-    DataSourceKlvp = new controls::DataSource(this);
-    for (controls::DataSource* source : {DataSource1, DataSourceMat, DataSourceRaioX, DataSourceBdtr, DataSourceKlvp})
+    m_patientsSource = new controls::DataSource(this);
+    m_materialsSource = new controls::DataSource(this);
+    m_radiographsSource = new controls::DataSource(this);
+    m_treatmentsSource = new controls::DataSource(this);
+    m_plansSource = new controls::DataSource(this);
+    m_patientsSource->setObjectName(u"patientsSource"_s);
+    m_materialsSource->setObjectName(u"materialsSource"_s);
+    m_radiographsSource->setObjectName(u"radiographsSource"_s);
+    m_treatmentsSource->setObjectName(u"treatmentsSource"_s);
+    m_plansSource->setObjectName(u"plansSource"_s);
+    for (controls::DataSource* source : {m_patientsSource, m_materialsSource, m_radiographsSource, m_treatmentsSource, m_plansSource})
         source->setErrorReporter([this](const QString& message) { m_app.services().dialogs.message(message); });
 
     buildMenus();
@@ -136,7 +143,7 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     qApp->installEventFilter(this);
 
     // Creation: page 0 selected, and the sound file of the last recording gone.
-    TabbedNotebook1->setCurrentIndex(PageFicha);
+    m_notebook->setCurrentIndex(PageFicha);
     QFile::remove(QDir::current().absoluteFilePath(u"OK1.WAV"_s));
 }
 
@@ -176,57 +183,67 @@ void MainWindow::buildMenus()
         return action;
     };
 
-    menuAccoes = menuBar()->addMenu(u"&Acções"_s);
-    menuAccoes->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
-    Imprimir1 = pending(item(menuAccoes, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
-    QMenu* parametros = menuAccoes->addMenu(u"Parâmetros"_s);
-    connect(item(parametros, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
-            [this] { Empresa1Click(); });
-    ConfiguracaoRaioX1 = item(parametros, u"&Configuração Raio X"_s);
-    connect(ConfiguracaoRaioX1, &QAction::triggered, this, [this] { ConfiguracaoRaioX1Click(); });
-    connect(item(parametros, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
-            [this] { Panoramica1Click(); });
-    DenticaoLeite1 = item(parametros, u"Dentição de Leite (visão pan.)"_s);
-    DenticaoLeite1->setCheckable(true);
-    connect(item(parametros, u"Voz"_s), &QAction::triggered, this, [this] { Voz1Click(); });
-    connect(item(parametros, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { SpeedButton6Click(); });
-    connect(item(parametros, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { Limparposiesdosecrans1Click(); });
-    connect(item(menuAccoes, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
-            &QAction::triggered, this, [this] { Procura1Click(); });
-    connect(item(menuAccoes, u"Procura Avançada"_s), &QAction::triggered, this, [this] { ProcuraAvancada1Click(); });
-    Agenda1 = pending(item(menuAccoes, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
-    Agenda1->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
-    connect(Agenda1, &QAction::triggered, this, [this] { Agenda1Click(); });
-    Maillings1 = item(menuAccoes, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
+    m_actionsMenu = menuBar()->addMenu(u"&Acções"_s);
+    m_actionsMenu->setObjectName(u"actionsMenu"_s);
+    m_actionsMenu->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
+    m_printItem = pending(item(m_actionsMenu, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
+    m_printItem->setObjectName(u"printItem"_s);
+    QMenu* settingsMenu = m_actionsMenu->addMenu(u"Parâmetros"_s);
+    connect(item(settingsMenu, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
+            [this] { openClinicSettings(); });
+    m_imagingSettingsItem = item(settingsMenu, u"&Configuração Raio X"_s);
+    m_imagingSettingsItem->setObjectName(u"imagingSettingsItem"_s);
+    connect(m_imagingSettingsItem, &QAction::triggered, this, [this] { openImagingLinkSettings(); });
+    connect(item(settingsMenu, u"Visão Panorãmica"_s, {}, QKeySequence(Qt::Key_F8)), &QAction::triggered, this,
+            [this] { openPanoramicView(); });
+    m_milkTeethItem = item(settingsMenu, u"Dentição de Leite (visão pan.)"_s);
+    m_milkTeethItem->setObjectName(u"milkTeethItem"_s);
+    m_milkTeethItem->setCheckable(true);
+    connect(item(settingsMenu, u"Voz"_s), &QAction::triggered, this, [this] { closeTreatmentCharts(); });
+    connect(item(settingsMenu, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { saveWindowPositions(); });
+    connect(item(settingsMenu, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { forgetWindowPositions(); });
+    connect(item(m_actionsMenu, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, [this] { openQuickSearch(); });
+    connect(item(m_actionsMenu, u"Procura Avançada"_s), &QAction::triggered, this, [this] { openAdvancedSearch(); });
+    m_agendaItem = pending(item(m_actionsMenu, u"&Agenda"_s, u"Agenda para Médico"_s, QKeySequence(Qt::Key_F7)));
+    m_agendaItem->setObjectName(u"agendaItem"_s);
+    m_agendaItem->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
+    connect(m_agendaItem, &QAction::triggered, this, [this] { openAgenda(); });
+    m_mailingsItem = item(m_actionsMenu, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
                       QKeySequence(Qt::Key_F9));
-    Maillings1->setShortcutContext(Qt::ApplicationShortcut); // F9 from every window
-    connect(Maillings1, &QAction::triggered, this, [this] { Maillings1Click(); });
-    QMenu* grelhas = menuAccoes->addMenu(u"&Grelhas"_s);
+    m_mailingsItem->setObjectName(u"mailingsItem"_s);
+    m_mailingsItem->setShortcutContext(Qt::ApplicationShortcut); // F9 from every window
+    connect(m_mailingsItem, &QAction::triggered, this, [this] { openMailingExport(); });
+    QMenu* gridsMenu = m_actionsMenu->addMenu(u"&Grelhas"_s);
     for (const auto& [caption, hint, page] : {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
                                               std::tuple{u"&Tratamentos"_s, u"Página dos Tratamentos"_s, PageTratamentos},
                                               std::tuple{u"Pl&anos de Tratamento"_s, u"Página dos Planos de Tratamento"_s, PagePlanos}}) {
         const int target = page;
-        connect(item(grelhas, caption, hint), &QAction::triggered, this, [this, target] {
+        connect(item(gridsMenu, caption, hint), &QAction::triggered, this, [this, target] {
             // The page's entry actions run even when it is already the current page.
-            QSignalBlocker block(TabbedNotebook1);
-            TabbedNotebook1->setCurrentIndex(target);
-            TabbedNotebook1Change(target);
+            QSignalBlocker block(m_notebook);
+            m_notebook->setCurrentIndex(target);
+            enterPage(target);
         });
     }
-    QMenu* ordenar = menuAccoes->addMenu(u"&Ordenar"_s);
-    Nome1 = item(ordenar, u"&Nome"_s, u"Ordenação da Base de Dados por Nome do Paciente"_s);
-    NumerodeFicha1 = item(ordenar, u"N&úmero de Ficha"_s, u"Ordenação da Base de Dados por Número de Ficha do Paciente"_s);
-    Nome1->setCheckable(true);
-    NumerodeFicha1->setCheckable(true);
-    NumerodeFicha1->setChecked(true);
-    connect(Nome1, &QAction::triggered, this, [this] { Nome1Click(); });
-    connect(NumerodeFicha1, &QAction::triggered, this, [this] { NumerodeFicha1Click(); });
-    RestricaoDados1 = item(menuAccoes, u"Restrição de Dados"_s);
-    RestricaoDados1->setCheckable(true);
-    menuAccoes->addSeparator();
-    connect(item(menuAccoes, u"&Fim"_s, u"Saír do programa"_s), &QAction::triggered, this, &QWidget::close);
+    QMenu* orderMenu = m_actionsMenu->addMenu(u"&Ordenar"_s);
+    m_orderByNameItem = item(orderMenu, u"&Nome"_s, u"Ordenação da Base de Dados por Nome do Paciente"_s);
+    m_orderByNameItem->setObjectName(u"orderByNameItem"_s);
+    m_orderByNumberItem = item(orderMenu, u"N&úmero de Ficha"_s, u"Ordenação da Base de Dados por Número de Ficha do Paciente"_s);
+    m_orderByNumberItem->setObjectName(u"orderByNumberItem"_s);
+    m_orderByNameItem->setCheckable(true);
+    m_orderByNumberItem->setCheckable(true);
+    m_orderByNumberItem->setChecked(true);
+    connect(m_orderByNameItem, &QAction::triggered, this, [this] { orderByName(); });
+    connect(m_orderByNumberItem, &QAction::triggered, this, [this] { orderByFileNumber(); });
+    m_dataRestrictionItem = item(m_actionsMenu, u"Restrição de Dados"_s);
+    m_dataRestrictionItem->setObjectName(u"dataRestrictionItem"_s);
+    m_dataRestrictionItem->setCheckable(true);
+    m_actionsMenu->addSeparator();
+    connect(item(m_actionsMenu, u"&Fim"_s, u"Saír do programa"_s), &QAction::triggered, this, &QWidget::close);
 
-    menuRegistos = menuBar()->addMenu(u"&Registos"_s);
+    m_recordsMenu = menuBar()->addMenu(u"&Registos"_s);
+    m_recordsMenu->setObjectName(u"recordsMenu"_s);
     for (const auto& [caption, hint, button] : {std::tuple{u"&Primeiro"_s, u"Desloca-se para o Primeiro registo"_s, Button::First},
                                                 std::tuple{u"&Último"_s, u"Desloca-se para o Último registo"_s, Button::Last},
                                                 std::tuple{u"Pr&óximo"_s, u"Desloca-se para o Próximo registo"_s, Button::Next},
@@ -234,54 +251,61 @@ void MainWindow::buildMenus()
                                                 std::tuple{u"&Novo"_s, u"Introdução de novo registo"_s, Button::Insert},
                                                 std::tuple{u"Apa&gar"_s, u"Apagar registo da base de dados"_s, Button::Delete}}) {
         const Button target = button;
-        QAction* action = item(menuRegistos, caption, hint);
+        QAction* action = item(m_recordsMenu, caption, hint);
         connect(action, &QAction::triggered, this, [this, target] { navigate(target); });
-        if (button == Button::Insert)
-            Novo1 = action;
-        if (button == Button::Delete)
-            Apagar1 = action;
+        if (button == Button::Insert) {
+            m_newItem = action;
+            m_newItem->setObjectName(u"newItem"_s);
+        }
+        if (button == Button::Delete) {
+            m_deleteItem = action;
+            m_deleteItem->setObjectName(u"deleteItem"_s);
+        }
     }
 
-    QMenu* outros = menuBar()->addMenu(u"&Outros"_s);
-    GestordeTarefas1 = pending(item(outros, u"&Gestor de Tarefas"_s));
-    connect(GestordeTarefas1, &QAction::triggered, this, [this] { GestordeTarefas1Click(); });
-    SistemadeRaioX1 = item(outros, u"Sistema de Raio &X"_s);
-    connect(SistemadeRaioX1, &QAction::triggered, this, [this] { SpeedButton4Click(); });
-    Log1 = item(outros, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
-    Log1->setVisible(false);
-    addAction(Log1); // a hidden item's shortcut still works through the window
-    connect(Log1, &QAction::triggered, this, [this] { Log1Click(); });
+    QMenu* othersMenu = menuBar()->addMenu(u"&Outros"_s);
+    m_tasksItem = pending(item(othersMenu, u"&Gestor de Tarefas"_s));
+    m_tasksItem->setObjectName(u"tasksItem"_s);
+    connect(m_tasksItem, &QAction::triggered, this, [this] { openTaskManager(); });
+    m_imagingItem = item(othersMenu, u"Sistema de Raio &X"_s);
+    m_imagingItem->setObjectName(u"imagingItem"_s);
+    connect(m_imagingItem, &QAction::triggered, this, [this] { startImagingLink(); });
+    m_logItem = item(othersMenu, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    m_logItem->setObjectName(u"logItem"_s);
+    m_logItem->setVisible(false);
+    addAction(m_logItem); // a hidden item's shortcut still works through the window
+    connect(m_logItem, &QAction::triggered, this, [this] { showLog(); });
 
-    QMenu* ajuda = menuBar()->addMenu(u"Aju&da"_s);
-    QAction* ajudaItem = item(ajuda, u"Aju&da..."_s, u"Ajuda do programa..."_s, QKeySequence(Qt::Key_F1));
-    connect(ajudaItem, &QAction::triggered, this, [this] { Ajuda1Click(); });
+    QMenu* helpMenu = menuBar()->addMenu(u"Aju&da"_s);
+    QAction* helpItem = item(helpMenu, u"Aju&da..."_s, u"Ajuda do programa..."_s, QKeySequence(Qt::Key_F1));
+    connect(helpItem, &QAction::triggered, this, [this] { showHelp(); });
 
-    QMenu* web = menuBar()->addMenu(u"[ WEB ]"_s);
-    connect(item(web, u"abrir página"_s), &QAction::triggered, this,
+    QMenu* webMenu = menuBar()->addMenu(u"[ WEB ]"_s);
+    connect(item(webMenu, u"abrir página"_s), &QAction::triggered, this,
             [this] { m_app.services().links.open(QUrl(webPage())); });
-    connect(item(web, u"enviar e-mail"_s), &QAction::triggered, this,
+    connect(item(webMenu, u"enviar e-mail"_s), &QAction::triggered, this,
             [this] { m_app.services().links.mailTo(supportAddress(), u"Questão sobre as aplicações on-line"_s); });
 }
 
 void MainWindow::buildToolBar()
 {
     QToolBar* bar = addToolBar(u"Ferramentas"_s);
-    bar->setObjectName(u"ToolBar1"_s);
+    bar->setObjectName(u"toolBar"_s);
     bar->setMovable(false);
-    SpeedButton6 = new QToolButton(bar);
-    SpeedButton6->setObjectName(u"SpeedButton6"_s);
-    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_savePositionsButton = new QToolButton(bar);
+    m_savePositionsButton->setObjectName(u"savePositionsButton"_s);
+    m_savePositionsButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     const QString hint = u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s;
-    SpeedButton6->setToolTip(hint);
-    SpeedButton6->setStatusTip(hint);
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-    SpeedButtonPanoramica = new QToolButton(bar);
-    SpeedButtonPanoramica->setObjectName(u"SpeedButtonPanoramica"_s);
-    SpeedButtonPanoramica->setIcon(toolIcon(u"PAN"_s));
-    SpeedButtonPanoramica->setToolTip(u"Visão panorãmica... (F8 abre, ESC sai)"_s);
-    SpeedButtonPanoramica->setStatusTip(SpeedButtonPanoramica->toolTip());
-    connect(SpeedButtonPanoramica, &QToolButton::clicked, this, [this] { Panoramica1Click(); });
-    bar->addWidget(SpeedButtonPanoramica);
+    m_savePositionsButton->setToolTip(hint);
+    m_savePositionsButton->setStatusTip(hint);
+    connect(m_savePositionsButton, &QToolButton::clicked, this, [this] { saveWindowPositions(); });
+    m_panoramicButton = new QToolButton(bar);
+    m_panoramicButton->setObjectName(u"panoramicButton"_s);
+    m_panoramicButton->setIcon(toolIcon(u"PAN"_s));
+    m_panoramicButton->setToolTip(u"Visão panorãmica... (F8 abre, ESC sai)"_s);
+    m_panoramicButton->setStatusTip(m_panoramicButton->toolTip());
+    connect(m_panoramicButton, &QToolButton::clicked, this, [this] { openPanoramicView(); });
+    bar->addWidget(m_panoramicButton);
 
     // A push button that runs a menu item's command and is usable exactly when the item is.
     auto command = [this, bar](const QString& name, const QString& hint, const QString& label, QAction* menuItem) {
@@ -296,7 +320,7 @@ void MainWindow::buildToolBar()
         bar->addWidget(button);
         return button;
     };
-    SpeedButton4 = command(u"SpeedButton4"_s, u"Raio X"_s, u"RX"_s, SistemadeRaioX1);
+    m_imagingButton = command(u"imagingButton"_s, u"Raio X"_s, u"RX"_s, m_imagingItem);
 
     // The chart buttons, in their places on the bar; each stays down while its chart is open.
     auto toggle = [this, bar](const QString& name, const QString& hint, const QString& label) {
@@ -312,61 +336,61 @@ void MainWindow::buildToolBar()
     auto chartButton = [this, &toggle](int view, const QString& name, const QString& hint, const QString& label) {
         QToolButton* button = toggle(name, hint, label);
         button->setEnabled(false); // until the chart windows exist
-        ChartButtons.insert(view, button);
-        connect(button, &QToolButton::clicked, this, [this, view](bool down) { ChartButtonClick(view, down); });
+        m_chartButtons.insert(view, button);
+        connect(button, &QToolButton::clicked, this, [this, view](bool down) { toggleChart(view, down); });
     };
-    chartButton(6, u"SpeedButton1C"_s, u"1º Consulta"_s, u"1C"_s);
-    chartButton(5, u"SpeedButton1L"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s);
-    chartButton(3, u"SpeedButton3D"_s, u"Vista a 3D"_s, u"3D"_s);
-    chartButton(4, u"SpeedButtonDL"_s, u"Dentição de Leite"_s, u"DL"_s);
-    SpeedButtonTarefas = command(u"SpeedButtonTarefas"_s, u"Gestor de Tarefas"_s, u"GT"_s, GestordeTarefas1);
-    chartButton(2, u"SpeedButtonVL"_s, u"Vista Lateral"_s, u"VL"_s);
-    chartButton(1, u"SpeedButtonVT"_s, u"Vista de Topo"_s, u"VT"_s);
+    chartButton(6, u"firstVisitChartButton"_s, u"1º Consulta"_s, u"1C"_s);
+    chartButton(5, u"firstMilkTeethVisitChartButton"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s);
+    chartButton(3, u"threeDChartButton"_s, u"Vista a 3D"_s, u"3D"_s);
+    chartButton(4, u"milkTeethChartButton"_s, u"Dentição de Leite"_s, u"DL"_s);
+    m_tasksButton = command(u"tasksButton"_s, u"Gestor de Tarefas"_s, u"GT"_s, m_tasksItem);
+    chartButton(2, u"sideChartButton"_s, u"Vista Lateral"_s, u"VL"_s);
+    chartButton(1, u"topChartButton"_s, u"Vista de Topo"_s, u"VT"_s);
     // Pressed: the printout window is shown; released: it is closed. Usable with the menu item.
-    SpeedButtonImprimir = toggle(u"SpeedButtonImprimir"_s, u"Imprimir Informação do paciente"_s, u"IMP"_s);
-    SpeedButtonImprimir->setEnabled(Imprimir1->isEnabled());
-    connect(Imprimir1, &QAction::changed, SpeedButtonImprimir, [this] { SpeedButtonImprimir->setEnabled(Imprimir1->isEnabled()); });
-    SpeedButtonPesquisa = new QToolButton(bar);
-    SpeedButtonPesquisa->setObjectName(u"SpeedButtonPesquisa"_s);
-    SpeedButtonPesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    SpeedButtonPesquisa->setToolTip(u"Pesquisa..."_s);
-    SpeedButtonPesquisa->setStatusTip(u"Pesquisa..."_s);
-    connect(SpeedButtonPesquisa, &QToolButton::clicked, this, [this] { Procura1Click(); });
-    bar->addWidget(SpeedButtonPesquisa);
-    SpeedButtonRestricao = toggle(u"SpeedButtonRestricao"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
-    connect(SpeedButtonRestricao, &QToolButton::clicked, this, [this] { SpeedButtonRestricaoClick(); });
-    bar->addWidget(SpeedButton6);
-    SpeedButtonAgenda = command(u"SpeedButtonAgenda"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, Agenda1);
+    m_printButton = toggle(u"printButton"_s, u"Imprimir Informação do paciente"_s, u"IMP"_s);
+    m_printButton->setEnabled(m_printItem->isEnabled());
+    connect(m_printItem, &QAction::changed, m_printButton, [this] { m_printButton->setEnabled(m_printItem->isEnabled()); });
+    m_searchButton = new QToolButton(bar);
+    m_searchButton->setObjectName(u"searchButton"_s);
+    m_searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_searchButton->setToolTip(u"Pesquisa..."_s);
+    m_searchButton->setStatusTip(u"Pesquisa..."_s);
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { openQuickSearch(); });
+    bar->addWidget(m_searchButton);
+    m_gridRestrictionButton = toggle(u"gridRestrictionButton"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
+    connect(m_gridRestrictionButton, &QToolButton::clicked, this, [this] { applyGridRestriction(); });
+    bar->addWidget(m_savePositionsButton);
+    m_agendaButton = command(u"agendaButton"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, m_agendaItem);
     bar->addSeparator();
 
-    DBNavigator1 = new controls::DBNavigator(bar);
-    DBNavigator1->setObjectName(u"DBNavigator1"_s);
-    DBNavigator1->setFlat(true);
+    m_navigator = new controls::DBNavigator(bar);
+    m_navigator->setObjectName(u"navigator"_s);
+    m_navigator->setFlat(true);
     const QList<QPair<Button, QString>> hints{{Button::First, u"Primeiro"_s},        {Button::Prior, u"Anterior"_s},
                                               {Button::Next, u"Próximo"_s},          {Button::Last, u"Último"_s},
                                               {Button::Insert, u"Novo Registo"_s},   {Button::Delete, u"Remover Registo"_s},
                                               {Button::Edit, u"Editar o Registo"_s}, {Button::Post, u"Gravar"_s},
                                               {Button::Cancel, u"Cancelar"_s},       {Button::Refresh, u"Actualizar"_s}};
     for (const auto& [button, text] : hints)
-        DBNavigator1->setHint(button, text);
-    connect(DBNavigator1, &controls::DBNavigator::clicked, this, [this](Button button) { DBNavigator1Click(button); });
-    bar->addWidget(DBNavigator1);
+        m_navigator->setHint(button, text);
+    connect(m_navigator, &controls::DBNavigator::clicked, this, [this](Button button) { afterNavigation(button); });
+    bar->addWidget(m_navigator);
 }
 
 // ---- pages --------------------------------------------------------------------------------
 
 void MainWindow::buildPages()
 {
-    TabbedNotebook1 = new TabbedNotebook(5, this);
-    TabbedNotebook1->setObjectName(u"TabbedNotebook1"_s);
+    m_notebook = new TabbedNotebook(5, this);
+    m_notebook->setObjectName(u"notebook"_s);
     const QStringList captions{u"Ficha Paciente"_s, u"Hist. Clínica"_s, u"Próteses"_s, u"Adicional"_s, u"Raios X"_s,
                                u"Tratamentos"_s,    u"Planos"_s,        u"Fact."_s,    u"Lista"_s};
     for (int i = 0; i < captions.size(); ++i) {
         QWidget* page = i == PageLista ? buildListPage() : new QWidget(this);
-        TabbedNotebook1->addPage(captions[i], page);
+        m_notebook->addPage(captions[i], page);
     }
-    connect(TabbedNotebook1, &TabbedNotebook::pageChanged, this, [this](int page) { TabbedNotebook1Change(page); });
-    setCentralWidget(TabbedNotebook1);
+    connect(m_notebook, &TabbedNotebook::pageChanged, this, [this](int page) { enterPage(page); });
+    setCentralWidget(m_notebook);
 }
 
 QWidget* MainWindow::buildListPage()
@@ -376,14 +400,14 @@ QWidget* MainWindow::buildListPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pages::headerStrip(u" Listagem de todos os Pacientes..."_s, page));
-    DBGrid3 = new controls::DBGrid(page);
-    DBGrid3->setObjectName(u"DBGrid3"_s);
-    DBGrid3->setDataSource(DataSource1);
-    DBGrid3->setReadOnly(true);
-    DBGrid3->setRowSelect(true);
+    m_patientsGrid = new controls::DBGrid(page);
+    m_patientsGrid->setObjectName(u"patientsGrid"_s);
+    m_patientsGrid->setDataSource(m_patientsSource);
+    m_patientsGrid->setReadOnly(true);
+    m_patientsGrid->setRowSelect(true);
     const QString hint = u"Clique 2 vezes para ver a ficha pormenorizada... / Prima a Barra para Reordenar por Nome e Ficha"_s;
-    DBGrid3->setToolTip(hint);
-    DBGrid3->setStatusTip(hint);
+    m_patientsGrid->setToolTip(hint);
+    m_patientsGrid->setStatusTip(hint);
     const QStringList fields{u"NF"_s,       u"NOME"_s,     u"MORADA"_s,  u"CPOSTAL"_s,  u"CIDADE"_s,    u"SEXO"_s,
                              u"TELEF"_s,    u"PROF"_s,     u"ESTADO"_s,  u"DNASC"_s,    u"IDADE"_s,     u"NATUR"_s,
                              u"NCONTRIB"_s, u"BENIF"_s,    u"BENIFIC"_s, u"PERUTENTE"_s, u"CENTROS"_s,  u"NCENTROS"_s,
@@ -408,65 +432,62 @@ QWidget* MainWindow::buildListPage()
             column.title = u"Nº. Utente C.S."_s;
         columns.append(column);
     }
-    DBGrid3->setColumns(columns);
-    DBGrid3->setEnabled(false);
-    connect(DBGrid3, &QAbstractItemView::doubleClicked, this, [this] { DBGrid3DblClick(); });
-    connect(DBGrid3, &controls::DBGrid::titleClicked, this, [this](int, const QString& field) { DBGrid3TitleClick(field); });
-    connect(DBGrid3, &controls::DBGrid::columnEntered, this, [this](int) { DBGrid3ColEnter(); });
-    layout->addWidget(DBGrid3, 1);
+    m_patientsGrid->setColumns(columns);
+    m_patientsGrid->setEnabled(false);
+    connect(m_patientsGrid, &QAbstractItemView::doubleClicked, this, [this] { openListedPatient(); });
+    connect(m_patientsGrid, &controls::DBGrid::titleClicked, this, [this](int, const QString& field) { orderByListColumn(field); });
+    connect(m_patientsGrid, &controls::DBGrid::columnEntered, this, [this](int) { redrawChartsFromList(); });
+    layout->addWidget(m_patientsGrid, 1);
     return page;
 }
 
 void MainWindow::dataModuleReady()
 {
     data::DataModule& data = dm();
-    DataSource1->setDataset(&data.patients);
-    DataSourceMat->setDataset(&data.materials);
-    DataSourceRaioX->setDataset(&data.radiographs);
-    DataSourceBdtr->setDataset(&data.treatments);
-    DataSourceKlvp->setDataset(&data.plans);
+    m_patientsSource->setDataset(&data.patients);
+    m_materialsSource->setDataset(&data.materials);
+    m_radiographsSource->setDataset(&data.radiographs);
+    m_treatmentsSource->setDataset(&data.treatments);
+    m_plansSource->setDataset(&data.plans);
 
     // The record pages need the data module's tables from their creation.
-    PagePatient = new pages::PatientPage(data, DataSource1);
-    PagePatient->isCurrentPage = [this] { return TabbedNotebook1->currentIndex() == PageFicha; };
-    LabelFicha = PagePatient->LabelFicha;
-    LabelNome = PagePatient->LabelNome;
-    DBEditNome = PagePatient->DBEditNome;
-    PageHistory = new pages::ClinicalHistoryPage(data, DataSource1);
-    PageProsthesis = new pages::ProsthesisPage(data, DataSource1);
-    PageAdditional = new pages::AdditionalPage(data, DataSource1, DataSourceMat);
-    TabbedNotebook1->replacePage(PageFicha, PagePatient);
-    TabbedNotebook1->replacePage(PageHistoria, PageHistory);
-    TabbedNotebook1->replacePage(PageProteses, PageProsthesis);
-    TabbedNotebook1->replacePage(PageAdicional, PageAdditional);
-    Statistics = new reports::ProductionStatistics(data, this);
-    PageAdditional->hostStatistics(Statistics->chooser(), Statistics->panel());
-    connect(Statistics, &reports::ProductionStatistics::panelShownChanged, PageAdditional,
-            [this](bool shown) { PageAdditional->showStatisticsPanel(shown); });
-    PageTreatments = new pages::TreatmentsPage(data, DataSource1, DataSourceBdtr);
-    PagePlans = new pages::PlansPage(data, DataSource1, DataSourceKlvp);
-    TabbedNotebook1->replacePage(PageTratamentos, PageTreatments);
-    TabbedNotebook1->replacePage(PagePlanos, PagePlans);
-    PageRadiographs = new imaging::RadiographPage(data, DataSourceRaioX, m_app.services().dialogs);
-    TabbedNotebook1->replacePage(PageRaiosX, PageRadiographs);
-    registerPositionedWindow(imaging::RadiographZoom::WindowId, [this]() -> QWidget* { return PageRadiographs->latestZoom(); });
-    MediaPlayer1 = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
-    PageAdditional->VoicePlace->layout()->addWidget(MediaPlayer1);
-    data.hooks.closeSoundDevice = [this] { MediaPlayer1->closeDevice(); };
-    PageAccount = new pages::AccountPage(data, DataSource1);
-    TabbedNotebook1->replacePage(PageFact, PageAccount);
-    setPatientOrder(Nome1->isChecked());
-    TabbedNotebook1Change(TabbedNotebook1->currentIndex());
+    m_patientPage = new pages::PatientPage(data, m_patientsSource);
+    m_patientPage->isCurrentPage = [this] { return m_notebook->currentIndex() == PageFicha; };
+    m_historyPage = new pages::ClinicalHistoryPage(data, m_patientsSource);
+    m_prosthesisPage = new pages::ProsthesisPage(data, m_patientsSource);
+    m_additionalPage = new pages::AdditionalPage(data, m_patientsSource, m_materialsSource);
+    m_notebook->replacePage(PageFicha, m_patientPage);
+    m_notebook->replacePage(PageHistoria, m_historyPage);
+    m_notebook->replacePage(PageProteses, m_prosthesisPage);
+    m_notebook->replacePage(PageAdicional, m_additionalPage);
+    m_statistics = new statistics::ProductionStatistics(data, this);
+    m_additionalPage->hostStatistics(m_statistics->chooser(), m_statistics->panel());
+    connect(m_statistics, &statistics::ProductionStatistics::panelShownChanged, m_additionalPage,
+            [this](bool shown) { m_additionalPage->showStatisticsPanel(shown); });
+    m_treatmentsPage = new pages::TreatmentsPage(data, m_patientsSource, m_treatmentsSource);
+    m_plansPage = new pages::PlansPage(data, m_patientsSource, m_plansSource);
+    m_notebook->replacePage(PageTratamentos, m_treatmentsPage);
+    m_notebook->replacePage(PagePlanos, m_plansPage);
+    m_radiographPage = new imaging::RadiographPage(data, m_radiographsSource, m_app.services().dialogs);
+    m_notebook->replacePage(PageRaiosX, m_radiographPage);
+    registerPositionedWindow(imaging::RadiographZoom::WindowId, [this]() -> QWidget* { return m_radiographPage->latestZoom(); });
+    m_voicePlayer = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
+    m_additionalPage->hostVoicePlayer(m_voicePlayer);
+    data.hooks.closeSoundDevice = [this] { m_voicePlayer->closeDevice(); };
+    m_accountPage = new pages::AccountPage(data, m_patientsSource);
+    m_notebook->replacePage(PageFact, m_accountPage);
+    setPatientOrder(m_orderByNameItem->isChecked());
+    enterPage(m_notebook->currentIndex());
 }
 
 // ---- page change and navigation -----------------------------------------------------------
 
-void MainWindow::TabbedNotebook1Change(int newTab)
+void MainWindow::enterPage(int newTab)
 {
-    DBGrid3->setEnabled(false);
+    m_patientsGrid->setEnabled(false);
     const QList<Button> browse{Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
                                Button::Edit,  Button::Post,  Button::Cancel, Button::Refresh};
-    controls::DataSource* target = DataSource1;
+    controls::DataSource* target = m_patientsSource;
     QList<Button> buttons = browse;
     switch (newTab) {
     case PageHistoria:
@@ -474,62 +495,62 @@ void MainWindow::TabbedNotebook1Change(int newTab)
         break;
     case PageProteses:
         buttons = {Button::Edit, Button::Post, Button::Cancel};
-        if (PageProsthesis)
-            guard([this] { PageProsthesis->drawProsthesisMarks(); });
+        if (m_prosthesisPage)
+            guard([this] { m_prosthesisPage->drawProsthesisMarks(); });
         break;
     case PageAdicional:
-        target = DataSourceMat;
+        target = m_materialsSource;
         break;
     case PageRaiosX:
-        target = DataSourceRaioX;
+        target = m_radiographsSource;
         break;
     case PageTratamentos:
-        target = DataSourceBdtr;
+        target = m_treatmentsSource;
         break;
     case PagePlanos:
-        target = DataSourceKlvp;
+        target = m_plansSource;
         break;
     case PageFact:
-        if (PageAccount)
-            guard([this] { PageAccount->BitBtn5Click(); });
+        if (m_accountPage)
+            guard([this] { m_accountPage->recalculate(); });
         break;
     case PageLista:
         buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
                    Button::Refresh};
-        DBGrid3->setEnabled(true);
+        m_patientsGrid->setEnabled(true);
         break;
     default:
         break;
     }
-    DBNavigator1->setDataSource(target);
+    m_navigator->setDataSource(target);
     for (int b = 0; b < controls::DBNavigator::buttonCount; ++b)
-        DBNavigator1->setButtonVisible(Button(b), buttons.contains(Button(b)));
+        m_navigator->setButtonVisible(Button(b), buttons.contains(Button(b)));
 }
 
 bool MainWindow::navigate(Button button)
 {
-    return DBNavigator1->doAction(button);
+    return m_navigator->doAction(button);
 }
 
-void MainWindow::DBNavigator1Click(Button button)
+void MainWindow::afterNavigation(Button button)
 {
     if (!m_app.hasDataModule())
         return;
-    const int page = TabbedNotebook1->currentIndex();
+    const int page = m_notebook->currentIndex();
     data::DataModule& data = dm();
     guard([&] {
         if (button == Button::Insert) {
             const QVariant nf = data.patients.fieldByName(u"NF"_s).value();
             switch (page) {
             case PageFicha:
-                if (MediaPlayer1)
-                    MediaPlayer1->offerRecordOnly();
-                if (DBEditNome)
-                    DBEditNome->setFocus();
+                if (m_voicePlayer)
+                    m_voicePlayer->offerRecordOnly();
+                if (m_patientPage)
+                    m_patientPage->focusName();
                 break;
             case PageAdicional:
-                if (PageAdditional)
-                    PageAdditional->materialInserted();
+                if (m_additionalPage)
+                    m_additionalPage->materialInserted();
                 break;
             case PageRaiosX:
                 data.radiographs.fieldByName(u"NFRX"_s).setValue(nf);
@@ -553,17 +574,17 @@ void MainWindow::DBNavigator1Click(Button button)
         if (page == PageFicha) {
             if (move)
                 data.patients.refresh(); // changes made meanwhile by others are seen
-            if (showVisibleCharts)
-                showVisibleCharts();
-            if (MediaPlayer1)
-                MediaPlayer1->pointAtPatient();
-        } else if (page == PageFact && PageAccount) {
-            PageAccount->BitBtn5Click();
+            if (m_showVisibleCharts)
+                m_showVisibleCharts();
+            if (m_voicePlayer)
+                m_voicePlayer->pointAtPatient();
+        } else if (page == PageFact && m_accountPage) {
+            m_accountPage->recalculate();
         }
     });
 }
 
-void MainWindow::RefreshCurrentPatient()
+void MainWindow::refreshCurrentPatient()
 {
     if (navigate(Button::Refresh))
         return;
@@ -573,47 +594,41 @@ void MainWindow::RefreshCurrentPatient()
 
 void MainWindow::setPatientOrder(bool byName)
 {
-    Nome1->setChecked(byName);
-    NumerodeFicha1->setChecked(!byName);
-    if (!LabelNome || !LabelFicha)
-        return;
-    QFont bold = LabelNome->font();
-    bold.setBold(true);
-    QFont normal = bold;
-    normal.setBold(false);
-    LabelNome->setFont(byName ? bold : normal);
-    LabelFicha->setFont(byName ? normal : bold);
+    m_orderByNameItem->setChecked(byName);
+    m_orderByNumberItem->setChecked(!byName);
+    if (m_patientPage)
+        m_patientPage->showPatientOrder(byName);
 }
 
-void MainWindow::Nome1Click()
+void MainWindow::orderByName()
 {
     setPatientOrder(true);
     guard([this] { dm().patients.setIndexFieldNames(u"NOME"_s); });
 }
 
-void MainWindow::NumerodeFicha1Click()
+void MainWindow::orderByFileNumber()
 {
     setPatientOrder(false);
     guard([this] { dm().patients.setIndexFieldNames(u"NF"_s); });
 }
 
-void MainWindow::DBGrid3DblClick()
+void MainWindow::openListedPatient()
 {
-    TabbedNotebook1->setCurrentIndex(PageFicha);
+    m_notebook->setCurrentIndex(PageFicha);
 }
 
-void MainWindow::DBGrid3TitleClick(const QString& fieldName)
+void MainWindow::orderByListColumn(const QString& fieldName)
 {
     if (fieldName.compare(u"NF"_s, Qt::CaseInsensitive) == 0)
-        NumerodeFicha1Click();
+        orderByFileNumber();
     else if (fieldName.compare(u"NOME"_s, Qt::CaseInsensitive) == 0)
-        Nome1Click();
+        orderByName();
 }
 
-void MainWindow::DBGrid3ColEnter()
+void MainWindow::redrawChartsFromList()
 {
-    if (showVisibleChartsFromList)
-        showVisibleChartsFromList();
+    if (m_showVisibleChartsFromList)
+        m_showVisibleChartsFromList();
 }
 
 // ---- positions, log, help, settings -------------------------------------------------------
@@ -635,23 +650,48 @@ void MainWindow::registerPositionedWindow(int id, std::function<QWidget*()> wind
 void MainWindow::chartsReady()
 {
     chart::ChartWindows& charts = m_app.Charts();
-    for (QToolButton* button : std::as_const(ChartButtons))
+    for (QToolButton* button : std::as_const(m_chartButtons))
         button->setEnabled(true);
     // After a move, the visible charts show again and so redraw for the patient.
-    showVisibleCharts = [&charts] { charts.showVisibleAgain({3, 6, 4, 5, 1, 2}); };
-    showVisibleChartsFromList = [&charts] { charts.showVisibleAgain({3, 6, 5, 4, 1, 2}); };
+    m_showVisibleCharts = [&charts] { charts.showVisibleAgain({3, 6, 4, 5, 1, 2}); };
+    m_showVisibleChartsFromList = [&charts] { charts.showVisibleAgain({3, 6, 5, 4, 1, 2}); };
     chart::installArchCommands(charts);
 }
 
 void MainWindow::printoutReady()
 {
-    connect(SpeedButtonImprimir, &QToolButton::clicked, this, [this](bool down) { SpeedButtonImprimirClick(down); });
+    connect(m_printButton, &QToolButton::clicked, this, [this](bool down) { showPrintout(down); });
     // The menu item flips the button and then does what the button does.
-    connect(Imprimir1, &QAction::triggered, SpeedButtonImprimir, &QToolButton::click);
-    Imprimir1->setEnabled(true);
+    connect(m_printItem, &QAction::triggered, m_printButton, &QToolButton::click);
+    m_printItem->setEnabled(true);
 }
 
-void MainWindow::SpeedButtonImprimirClick(bool down)
+void MainWindow::agendaReady()
+{
+    m_agendaItem->setEnabled(true);
+}
+
+void MainWindow::taskManagerReady()
+{
+    m_tasksItem->setEnabled(true);
+}
+
+void MainWindow::printoutClosed()
+{
+    m_printButton->setChecked(false);
+}
+
+bool MainWindow::restrictsData() const
+{
+    return m_dataRestrictionItem->isChecked();
+}
+
+bool MainWindow::restrictsGrid() const
+{
+    return m_gridRestrictionButton->isChecked();
+}
+
+void MainWindow::showPrintout(bool down)
 {
     QWidget& printout = m_app.printout();
     if (!down) {
@@ -665,27 +705,27 @@ void MainWindow::SpeedButtonImprimirClick(bool down)
 
 void MainWindow::chartPicturesTaken()
 {
-    TabbedNotebook1->setCurrentIndex(PageTratamentos);
+    m_notebook->setCurrentIndex(PageTratamentos);
     for (int view : {3, 2, 5, 1, 6, 4}) {
-        ChartButtons.value(view)->setChecked(false);
-        ChartButtonClick(view, false);
+        m_chartButtons.value(view)->setChecked(false);
+        toggleChart(view, false);
     }
 }
 
-void MainWindow::Panoramica1Click()
+void MainWindow::openPanoramicView()
 {
     if (m_app.hasDataModule())
-        chart::PanoramicView::open(m_app.Charts(), DenticaoLeite1->isChecked());
+        chart::PanoramicView::open(m_app.Charts(), m_milkTeethItem->isChecked());
 }
 
-void MainWindow::ChartButtonClick(int view, bool down)
+void MainWindow::toggleChart(int view, bool down)
 {
     if (!m_app.hasDataModule())
         return;
     chart::ChartWindows& charts = m_app.Charts();
-    ChartButtons.value(view)->setChecked(down);
+    m_chartButtons.value(view)->setChecked(down);
     if (down) {
-        TabbedNotebook1->setCurrentIndex(PageTratamentos);
+        m_notebook->setCurrentIndex(PageTratamentos);
         charts.guard([&] { charts.showChart(view); });
         return;
     }
@@ -697,45 +737,45 @@ void MainWindow::afterChartClosed()
 {
     chart::ChartWindows& charts = m_app.Charts();
     for (int view = 1; view <= 6; ++view) {
-        if (ChartButtons.value(view)->isChecked()) {
+        if (m_chartButtons.value(view)->isChecked()) {
             charts.guard([&] { charts.showChart(view); });
             return;
         }
     }
     guard([this] { dm().treatments.setFiltered(false); });
-    SpeedButtonRestricao->setChecked(false);
+    m_gridRestrictionButton->setChecked(false);
 }
 
-void MainWindow::SpeedButtonRestricaoClick()
+void MainWindow::applyGridRestriction()
 {
     chart::ChartWindows& charts = m_app.Charts();
     if (charts.currentView() != 0)
         charts.guard([&] { charts.redraw(charts.currentView()); });
 }
 
-void MainWindow::Voz1Click()
+void MainWindow::closeTreatmentCharts()
 {
     // The voice button is never down: its handler closes the four treatment charts and places them.
-    SpeedButtonPanoramica->setEnabled(true);
-    SpeedButton6->setEnabled(true);
+    m_panoramicButton->setEnabled(true);
+    m_savePositionsButton->setEnabled(true);
     chart::ChartWindows& charts = m_app.Charts();
     for (const auto& [view, left] : {std::pair{1, 613}, std::pair{2, 395}, std::pair{3, 593}, std::pair{4, 413}}) {
-        ChartButtons.value(view)->setChecked(false);
-        ChartButtonClick(view, false);
+        m_chartButtons.value(view)->setChecked(false);
+        toggleChart(view, false);
         charts.window(view).move(left, 0);
     }
 }
 
-void MainWindow::Procura1Click()
+void MainWindow::openQuickSearch()
 {
-    TabbedNotebook1->setCurrentIndex(PageFicha);
+    m_notebook->setCurrentIndex(PageFicha);
     QWidget& quick = m_app.quickSearch();
     quick.show();
     quick.raise();
     quick.activateWindow();
 }
 
-void MainWindow::ProcuraAvancada1Click()
+void MainWindow::openAdvancedSearch()
 {
     QWidget& advanced = m_app.advancedSearch();
     advanced.show();
@@ -743,7 +783,7 @@ void MainWindow::ProcuraAvancada1Click()
     advanced.activateWindow();
 }
 
-void MainWindow::Agenda1Click()
+void MainWindow::openAgenda()
 {
     QWidget& agenda = m_app.agenda();
     agenda.show();
@@ -751,7 +791,7 @@ void MainWindow::Agenda1Click()
     agenda.activateWindow();
 }
 
-void MainWindow::GestordeTarefas1Click()
+void MainWindow::openTaskManager()
 {
     if (QWidget* tasks = m_app.taskManager()) {
         tasks->show();
@@ -762,27 +802,27 @@ void MainWindow::GestordeTarefas1Click()
 
 void MainWindow::showPatientFile()
 {
-    TabbedNotebook1->setCurrentIndex(PageFicha);
-    RefreshCurrentPatient();
+    m_notebook->setCurrentIndex(PageFicha);
+    refreshCurrentPatient();
 }
 
-void MainWindow::Empresa1Click()
+void MainWindow::openClinicSettings()
 {
     auto* window = new settings::ClinicSettings(dm(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
 
-void MainWindow::Maillings1Click()
+void MainWindow::openMailingExport()
 {
-    if (!Mailing)
-        Mailing = new reports::MailingExport(dm(), this);
-    Mailing->show();
-    Mailing->raise();
-    Mailing->activateWindow();
+    if (!m_mailing)
+        m_mailing = new mailing::MailingExport(dm(), this);
+    m_mailing->show();
+    m_mailing->raise();
+    m_mailing->activateWindow();
 }
 
-void MainWindow::SpeedButton6Click()
+void MainWindow::saveWindowPositions()
 {
     guard([this] {
         data::DataModule& data = dm();
@@ -803,39 +843,39 @@ void MainWindow::SpeedButton6Click()
     });
 }
 
-void MainWindow::Limparposiesdosecrans1Click()
+void MainWindow::forgetWindowPositions()
 {
     guard([this] { dm().forgetWindowPositions(); });
 }
 
-void MainWindow::Log1Click()
+void MainWindow::showLog()
 {
     auto* viewer = new data::LogViewer(dm());
     viewer->show();
 }
 
-void MainWindow::Ajuda1Click()
+void MainWindow::showHelp()
 {
     m_app.services().help.showContents(QString::fromLatin1(KlvApplication::helpFile));
 }
 
-std::unique_ptr<platform::IniFile> MainWindow::OpenIniFile()
+std::unique_ptr<platform::IniFile> MainWindow::openIniFile()
 {
     return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
 }
 
-void MainWindow::SpeedButton4Click()
+void MainWindow::startImagingLink()
 {
     const Services& services = m_app.services();
     guard([&] {
-        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return OpenIniFile(); })
-            .SpeedButton4Click();
+        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return openIniFile(); })
+            .sendCurrentPatient();
     });
 }
 
-void MainWindow::ConfiguracaoRaioX1Click()
+void MainWindow::openImagingLinkSettings()
 {
-    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return OpenIniFile(); }, this);
+    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return openIniFile(); }, this);
 }
 
 bool MainWindow::isMenuShortcut(const QKeyEvent& key) const
@@ -866,10 +906,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool MainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && MediaPlayer1)
-        guard([this] { MediaPlayer1->pointAtPatient(); });
+    if (event->type() == QEvent::WindowActivate && m_voicePlayer)
+        guard([this] { m_voicePlayer->pointAtPatient(); });
     if (event->type() == QEvent::StatusTip) {
-        StatusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        m_statusHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);

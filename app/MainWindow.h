@@ -17,7 +17,6 @@ class QToolButton;
 
 namespace controls {
 class DataSource;
-class DBEdit;
 class DBGrid;
 } // namespace controls
 
@@ -44,10 +43,13 @@ class RadiographPage;
 class VoiceNotePlayer;
 } // namespace imaging
 
-namespace reports {
+namespace mailing {
 class MailingExport;
+}
+
+namespace statistics {
 class ProductionStatistics;
-} // namespace reports
+}
 
 namespace app {
 
@@ -70,14 +72,23 @@ public:
     void chartsReady();
     // Ties "&Imprimir" and its tool-bar button to the printout window once it exists.
     void printoutReady();
+    // "&Agenda" and "&Gestor de Tarefas" become usable once their windows exist.
+    void agendaReady();
+    void taskManagerReady();
     // After the chart pictures were taken: the treatments page, and the six chart buttons released.
     void chartPicturesTaken();
+    // The printout window was closed: its tool-bar button comes up.
+    void printoutClosed();
+    // Whether "Restrição de Dados" is checked, and whether the grid restriction button is down.
+    bool restrictsData() const;
+    bool restrictsGrid() const;
 
     // Operations other windows use.
-    std::unique_ptr<platform::IniFile> OpenIniFile();
-    void DBNavigator1Click(NavigateButton button);
-    void RefreshCurrentPatient();
-    void TabbedNotebook1Change(int newTab);
+    std::unique_ptr<platform::IniFile> openIniFile();
+    // What follows a navigator button on the current page: the insert's defaults, the charts and the
+    // voice note following a move, the account recalculated.
+    void afterNavigation(NavigateButton button);
+    void refreshCurrentPatient();
     // Runs a navigator action on the current target as its button or "Registos" item does, then the
     // after-navigation actions; false when the action failed or was abandoned.
     bool navigate(NavigateButton button);
@@ -88,87 +99,31 @@ public:
     void registerPositionedWindow(int id, std::function<QWidget*()> window);
 
     // Commands.
-    void Nome1Click();
-    void NumerodeFicha1Click();
-    void SpeedButton6Click();
-    void Limparposiesdosecrans1Click();
-    void DBGrid3DblClick();
-    void DBGrid3TitleClick(const QString& fieldName);
-    void DBGrid3ColEnter();
-    void Log1Click();
-    void Ajuda1Click();
+    void orderByName();
+    void orderByFileNumber();
+    void saveWindowPositions();
+    void forgetWindowPositions();
+    // The list page: a double click shows the patient's file; a click on the NF or NOME title orders by it.
+    void openListedPatient();
+    void orderByListColumn(const QString& fieldName);
+    void showLog();
+    void showHelp();
     // A chart button pressed or released (views 1..6), the grid restriction button, "Voz".
-    void ChartButtonClick(int view, bool down);
-    void SpeedButtonRestricaoClick();
-    void Voz1Click();
-    void Panoramica1Click(); // a fresh panoramic window at each opening
-    void Procura1Click();         // "Pesquisa..." and "&Procura": page 0 and the quick search
-    void ProcuraAvancada1Click();
-    void Empresa1Click();
-    void Maillings1Click(); // one mailing export window at a time
-    void SpeedButton4Click();        // "Raio X"
-    void ConfiguracaoRaioX1Click();
-    void SpeedButtonImprimirClick(bool down); // shows or closes the printout window
-    void Agenda1Click();
-    void GestordeTarefas1Click();
+    void toggleChart(int view, bool down);
+    void applyGridRestriction();
+    void closeTreatmentCharts();
+    void openPanoramicView(); // a fresh panoramic window at each opening
+    void openQuickSearch();   // "Pesquisa..." and "&Procura": page 0 and the quick search
+    void openAdvancedSearch();
+    void openClinicSettings();
+    void openMailingExport(); // one mailing export window at a time
+    void startImagingLink();  // "Raio X"
+    void openImagingLinkSettings();
+    void showPrintout(bool down); // shows or closes the printout window
+    void openAgenda();
+    void openTaskManager();
     // Page 0 and the navigator's refresh, for a patient another window has made current.
     void showPatientFile();
-
-    // Widgets and items, by role.
-    TabbedNotebook* TabbedNotebook1 = nullptr;
-    controls::DBNavigator* DBNavigator1 = nullptr;
-    controls::DBGrid* DBGrid3 = nullptr;
-    QLabel* StatusHint = nullptr;   // panel 0
-    QLabel* StatusLumeda = nullptr; // panel 1
-    pages::PatientPage* PagePatient = nullptr;
-    pages::ClinicalHistoryPage* PageHistory = nullptr;
-    pages::ProsthesisPage* PageProsthesis = nullptr;
-    pages::AdditionalPage* PageAdditional = nullptr;
-    pages::TreatmentsPage* PageTreatments = nullptr;
-    pages::PlansPage* PagePlans = nullptr;
-    imaging::RadiographPage* PageRadiographs = nullptr;
-    imaging::VoiceNotePlayer* MediaPlayer1 = nullptr; // on page 3
-    reports::ProductionStatistics* Statistics = nullptr; // on page 3
-    QPointer<reports::MailingExport> Mailing;
-    pages::AccountPage* PageAccount = nullptr;
-    QToolButton* SpeedButtonPanoramica = nullptr;
-    QLabel* LabelFicha = nullptr;   // "Ficha Nº."
-    QLabel* LabelNome = nullptr;    // "Nome"
-    controls::DBEdit* DBEditNome = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QToolButton* SpeedButtonPesquisa = nullptr;
-    QToolButton* SpeedButtonRestricao = nullptr; // the grid restriction
-    QHash<int, QToolButton*> ChartButtons;       // by view code
-    QToolButton* SpeedButton4 = nullptr;         // "Raio X"
-    QToolButton* SpeedButtonTarefas = nullptr;
-    QToolButton* SpeedButtonImprimir = nullptr;  // toggle: the printout window
-    QToolButton* SpeedButtonAgenda = nullptr;
-    // Menu items whose windows come with later parts; each is disabled until its window is wired.
-    QAction* Imprimir1 = nullptr;
-    QAction* ConfiguracaoRaioX1 = nullptr;
-    QAction* Agenda1 = nullptr;
-    QAction* Maillings1 = nullptr;
-    QAction* GestordeTarefas1 = nullptr;
-    QAction* SistemadeRaioX1 = nullptr;
-    QAction* Nome1 = nullptr;
-    QAction* NumerodeFicha1 = nullptr;
-    QAction* RestricaoDados1 = nullptr;
-    QAction* DenticaoLeite1 = nullptr;
-    QAction* Log1 = nullptr;
-    QAction* Apagar1 = nullptr;
-    QAction* Novo1 = nullptr;
-    QMenu* menuAccoes = nullptr;
-    QMenu* menuRegistos = nullptr;
-
-    controls::DataSource* DataSource1 = nullptr;
-    controls::DataSource* DataSourceMat = nullptr;
-    controls::DataSource* DataSourceRaioX = nullptr;
-    controls::DataSource* DataSourceBdtr = nullptr;
-    controls::DataSource* DataSourceKlvp = nullptr;
-
-    // The redraw order of the chart windows after a move; filled by the chart windows.
-    std::function<void()> showVisibleCharts;
-    std::function<void()> showVisibleChartsFromList;
 
 protected:
     bool event(QEvent* event) override;
@@ -182,7 +137,10 @@ private:
     void buildToolBar();
     void buildPages();
     QWidget* buildListPage();
+    // A page selected: the navigator's target and buttons, and the page's entry actions.
+    void enterPage(int page);
     void setPatientOrder(bool byName);
+    void redrawChartsFromList();
     void afterChartClosed();
     // Runs a command: an abandoned one says nothing, an engine error shows its message.
     void guard(const std::function<void()>& command);
@@ -190,6 +148,58 @@ private:
 
     KlvApplication& m_app;
     QList<QPair<int, std::function<QWidget*()>>> m_positioned;
+
+    TabbedNotebook* m_notebook = nullptr;
+    controls::DBNavigator* m_navigator = nullptr;
+    controls::DBGrid* m_patientsGrid = nullptr; // the list page
+    QLabel* m_statusHint = nullptr;  // panel 0
+    QLabel* m_brandLabel = nullptr;  // panel 1, "LUMEDA"
+    pages::PatientPage* m_patientPage = nullptr;
+    pages::ClinicalHistoryPage* m_historyPage = nullptr;
+    pages::ProsthesisPage* m_prosthesisPage = nullptr;
+    pages::AdditionalPage* m_additionalPage = nullptr;
+    pages::TreatmentsPage* m_treatmentsPage = nullptr;
+    pages::PlansPage* m_plansPage = nullptr;
+    imaging::RadiographPage* m_radiographPage = nullptr;
+    imaging::VoiceNotePlayer* m_voicePlayer = nullptr;     // on page 3
+    statistics::ProductionStatistics* m_statistics = nullptr; // on page 3
+    QPointer<mailing::MailingExport> m_mailing;
+    pages::AccountPage* m_accountPage = nullptr;
+    QToolButton* m_panoramicButton = nullptr;
+    QToolButton* m_savePositionsButton = nullptr;
+    QToolButton* m_searchButton = nullptr;
+    QToolButton* m_gridRestrictionButton = nullptr;
+    QHash<int, QToolButton*> m_chartButtons; // by view code
+    QToolButton* m_imagingButton = nullptr;  // "Raio X"
+    QToolButton* m_tasksButton = nullptr;
+    QToolButton* m_printButton = nullptr;    // toggle: the printout window
+    QToolButton* m_agendaButton = nullptr;
+    // Menu items whose windows come with later parts; each is disabled until its window is wired.
+    QAction* m_printItem = nullptr;
+    QAction* m_imagingSettingsItem = nullptr;
+    QAction* m_agendaItem = nullptr;
+    QAction* m_mailingsItem = nullptr;
+    QAction* m_tasksItem = nullptr;
+    QAction* m_imagingItem = nullptr;
+    QAction* m_orderByNameItem = nullptr;
+    QAction* m_orderByNumberItem = nullptr;
+    QAction* m_dataRestrictionItem = nullptr;
+    QAction* m_milkTeethItem = nullptr;
+    QAction* m_logItem = nullptr;
+    QAction* m_deleteItem = nullptr;
+    QAction* m_newItem = nullptr;
+    QMenu* m_actionsMenu = nullptr;
+    QMenu* m_recordsMenu = nullptr;
+
+    controls::DataSource* m_patientsSource = nullptr;
+    controls::DataSource* m_materialsSource = nullptr;
+    controls::DataSource* m_radiographsSource = nullptr;
+    controls::DataSource* m_treatmentsSource = nullptr;
+    controls::DataSource* m_plansSource = nullptr;
+
+    // The redraw order of the chart windows after a move; filled once the chart windows exist.
+    std::function<void()> m_showVisibleCharts;
+    std::function<void()> m_showVisibleChartsFromList;
 };
 
 } // namespace app

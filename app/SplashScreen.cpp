@@ -34,11 +34,12 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
                             "<div style='font-size:8pt; color:#666'>LUMEDA · NCM</div>"_s, this);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 18);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    layout->addWidget(ProgressBar1);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(u"progressBar"_s);
+    m_progressBar->setRange(0, 18);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    layout->addWidget(m_progressBar);
     resize(360, 240);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -70,13 +71,13 @@ void SplashScreen::paintNow()
 
 void SplashScreen::stepIt()
 {
-    ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    m_progressBar->setValue(std::min(m_progressBar->value() + 1, m_progressBar->maximum()));
     paintNow();
 }
 
 void SplashScreen::finish()
 {
-    ProgressBar1->setValue(ProgressBar1->maximum());
+    m_progressBar->setValue(m_progressBar->maximum());
     paintNow();
 }
 

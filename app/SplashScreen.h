@@ -15,7 +15,6 @@ class SplashScreen : public QWidget {
 public:
     explicit SplashScreen(QWidget* parent = nullptr);
 
-    QProgressBar* ProgressBar1;
     // Shows the window and returns once it is on the screen and painted, before the slow steps.
     void showAndPaint();
     void stepIt();          // advances the bar one step and paints at once
@@ -23,6 +22,8 @@ public:
 
 private:
     void paintNow();
+
+    QProgressBar* m_progressBar;
 };
 
 // The application's dialogs, kept answerable while the splash is up: the splash, which stays on top

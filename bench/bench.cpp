@@ -3,7 +3,7 @@
 
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 #include "engine/Table.h"
 
 #include <QCoreApplication>

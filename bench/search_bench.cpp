@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
     platform::FakeClock clock;
     data::DataModule module(dialogs, clock);
     std::printf("patients in Klvid: %d\n\n", module.patients.recordCount());
-    // The main window's RefreshCurrentPatient re-reads the patient table; it runs once the first
+    // The main window's refreshCurrentPatient re-reads the patient table; it runs once the first
     // match is current, so its start marks the end of the search.
     QElapsedTimer timer;
     double matchCurrent = 0;
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
     // ---- part-of-name search: Enter in "Parte do Nome" until the first match is current --------
     search::AdvancedSearch advanced(module, refresh);
     advanced.show();
+    QLineEdit* partOfName = advanced.findChild<QLineEdit*>(u"nameBox"_s);
     std::printf("part-of-name search, median of %d runs: Enter to the first match current (and to the end of the\n"
                 "main window's refresh that follows), from the file-number order and from the name order:\n",
                 options.runs);
@@ -128,10 +130,10 @@ int main(int argc, char** argv)
             QList<double> current;
             QList<double> total;
             for (int run = 0; run < options.runs; ++run) {
-                advanced.Edit1->setText(text);
+                partOfName->setText(text);
                 module.patients.setIndexFieldNames(order);
                 timer.start();
-                press(advanced.Edit1, Qt::Key_Return, u"\r"_s);
+                press(partOfName, Qt::Key_Return, u"\r"_s);
                 total.append(milliseconds(timer));
                 current.append(matchCurrent);
             }
@@ -147,24 +149,25 @@ int main(int argc, char** argv)
     // ---- quick search: one locate per keystroke ---------------------------------------------
     search::QuickSearch quick(module, refresh);
     quick.show();
+    QLineEdit* quickName = quick.findChild<QLineEdit*>(u"nameBox"_s);
     QCoreApplication::processEvents();
     QList<double> keystrokes;
     double worst = 0;
     QString worstAt;
     for (int run = 0; run < options.runs; ++run)
         for (const QString& word : {u"MARIA JOSE"_s, u"SILVA"_s, u"ZULMIRA"_s, u"JOAO PEDRO"_s, u"ANTONIO"_s, u"XAVIER"_s}) {
-            quick.Edit1->clear();
+            quickName->clear();
             for (const QChar letter : word) {
                 QElapsedTimer timer;
                 timer.start();
-                press(quick.Edit1, letter.isSpace() ? Qt::Key_Space : Qt::Key_A + (letter.unicode() - u'A'), QString(letter));
+                press(quickName, letter.isSpace() ? Qt::Key_Space : Qt::Key_A + (letter.unicode() - u'A'), QString(letter));
                 const double elapsed = milliseconds(timer);
                 if (qEnvironmentVariableIsSet("KLV_BENCH_VERBOSE") && run == 0)
-                    std::printf("    %-12s %.3f ms\n", qPrintable(quick.Edit1->text()), elapsed);
+                    std::printf("    %-12s %.3f ms\n", qPrintable(quickName->text()), elapsed);
                 keystrokes.append(elapsed);
                 if (elapsed > worst) {
                     worst = elapsed;
-                    worstAt = quick.Edit1->text();
+                    worstAt = quickName->text();
                 }
             }
         }

@@ -6,11 +6,11 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
+#include "mailing/MailingExport.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "reports/MailingExport.h"
-#include "reports/StatisticsFigures.h"
-#include "reports/StatisticsNodes.h"
+#include "statistics/StatisticsFigures.h"
+#include "statistics/StatisticsNodes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -176,29 +176,29 @@ void benchStatistics(const QString& directory, const Options& options)
     const QDate first(options.year, 1, 1);
     const QDate last(options.year, 12, 31);
     const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
-    const QByteArray to = reports::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+    const QByteArray to = statistics::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
 
     std::printf("production statistics, %s to %s, median of %d runs (index BDTR_DATA on %s)\n", qPrintable(first.toString(Qt::ISODate)),
                 qPrintable(last.toString(Qt::ISODate)), options.runs, qPrintable(raw.indexColumns()));
     std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "raw ms", "ratio", "chart ms");
     double worst = 0;
-    for (int node = 0; node < reports::statisticsNodeCount; ++node) {
-        if (node == reports::materialsNode || reports::isGroupNode(node))
+    for (int node = 0; node < statistics::statisticsNodeCount; ++node) {
+        if (node == statistics::materialsNode || statistics::isGroupNode(node))
             continue;
-        reports::StatisticsTotals totals;
+        statistics::StatisticsTotals totals;
         const double engineMs = timed(options.runs, [&] {
-            totals = reports::computeStatistics(countQuery, sumQuery, node, first, last);
+            totals = statistics::computeStatistics(countQuery, sumQuery, node, first, last);
         });
         int rawCount = 0;
         double rawSum = 0;
         const double rawMs = timed(options.runs, [&] {
-            rawCount = raw.run(reports::statisticsCountSql(node), reports::statisticsSumSql(node), from, to, &rawSum);
+            rawCount = raw.run(statistics::statisticsCountSql(node), statistics::statisticsSumSql(node), from, to, &rawSum);
         });
-        const double chartMs = timed(options.runs, [&] { reports::computePeriodFigures(*connection, node, first, last); });
+        const double chartMs = timed(options.runs, [&] { statistics::computePeriodFigures(*connection, node, first, last); });
         const double ratio = rawMs > 0 ? engineMs / rawMs : 0;
         worst = std::max(worst, ratio);
         std::printf("  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
-                    qPrintable(reports::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
+                    qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
                     totals.sum.toDouble(), engineMs, rawMs, ratio, chartMs,
                     rawCount != totals.count || std::abs(rawSum - totals.sum.toDouble()) > 1e-6 ? "  (differs from raw!)" : "");
     }
@@ -214,10 +214,10 @@ void benchMailing(const QString& directory, const Options& options)
     QTemporaryDir output;
     const QString path = output.filePath(u"Dados.txt"_s);
     const double exportMs = timed(options.runs, [&] {
-        auto* window = new reports::MailingExport(module);
-        window->IncAllBtnClick();
+        auto* window = new mailing::MailingExport(module);
+        window->includeAll();
         dialogs.answerFile(path);
-        window->OKBtnClick(); // closes, and so destroys, the window
+        window->createFile(); // closes, and so destroys, the window
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
     std::printf("mailing export of all 37 fields, %d patients: %.0f ms, %.1f MB written (goal: under 2000 ms)\n",

@@ -1,4 +1,5 @@
-// Chart view codes, mark colours, kind texts and canal codes shared by the chart windows.
+// Chart view codes, mark colours, kind texts and canal codes shared by the chart windows, the printout
+// and the demo generator.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,9 @@ enum View : int {
     MilkFirstChart = 5, // MilkFirstConsultationView
     FirstChart = 6,     // FirstConsultationView
 };
+
+// The upper or the lower arch, for the whole-arch prosthesis commands.
+enum class Arch { Upper, Lower };
 
 inline bool isTreatmentView(int view) { return view >= TopChart && view <= MilkChart; }
 inline bool isFindingsView(int view) { return view == MilkFirstChart || view == FirstChart; }

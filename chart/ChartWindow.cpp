@@ -26,7 +26,6 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     , m_charts(charts)
     , m_setup(setup)
 {
-    setObjectName(QStringLiteral("Form%1").arg(setup.view));
     setWindowTitle(setup.caption);
     setFixedSize(setup.client.width(), setup.client.height() + StatusLineHeight);
     QPalette pal = palette();
@@ -35,31 +34,31 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     setAutoFillBackground(true);
 
     // Painted at first show: six windows are built at start-up, few of them are opened.
-    Image1 = new ChartPicture(ChartArtwork::pictureSize(setup.view),
+    m_picture = new ChartPicture(ChartArtwork::pictureSize(setup.view),
                               [artwork = &charts.artwork(), view = setup.view, colour = toQColor(setup.colour)] {
                                   return artwork->windowPicture(view, colour);
                               },
                               this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->move(0, 0);
-    connect(Image1, &ChartPicture::pressed, this, &ChartWindow::Image1MouseDown);
-    connect(Image1, &ChartPicture::moved, this, &ChartWindow::Image1MouseMove);
-    StatusLine = new QLabel(this);
-    StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    StatusLine->setGeometry(0, setup.client.height(), setup.client.width(), StatusLineHeight);
-    StatusLine->setFrameShape(QFrame::StyledPanel);
-    StatusLine->setFrameShadow(QFrame::Sunken);
-    StatusLine->setIndent(4);
-    connect(Image1, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
-    connect(Image1, &ChartPicture::pointerLeft, StatusLine, &QLabel::clear);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->move(0, 0);
+    connect(m_picture, &ChartPicture::pressed, this, &ChartWindow::pressPicture);
+    connect(m_picture, &ChartPicture::moved, this, &ChartWindow::copyTopViewPointer);
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setGeometry(0, setup.client.height(), setup.client.width(), StatusLineHeight);
+    m_statusLine->setFrameShape(QFrame::StyledPanel);
+    m_statusLine->setFrameShadow(QFrame::Sunken);
+    m_statusLine->setIndent(4);
+    connect(m_picture, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
+    connect(m_picture, &ChartPicture::pointerLeft, m_statusLine, &QLabel::clear);
     move(setup.position);
 }
 
 ChartWindow::~ChartWindow() = default;
 
-void ChartWindow::FormCreate()
+void ChartWindow::prepare()
 {
-    Image1->setCursor(m_charts.artwork().cursor(sizePointer(NormalPointerSize)));
+    m_picture->setCursor(m_charts.artwork().cursor(sizePointer(NormalPointerSize)));
     m_charts.treatmentPalette().setPointerSize(NormalPointerSize);
     takeStoredPosition();
 }
@@ -70,27 +69,52 @@ void ChartWindow::takeStoredPosition()
         move(stored->left, stored->top);
 }
 
-void ChartWindow::FormActivate()
+void ChartWindow::redraw()
 {
     m_charts.guard([&] { m_charts.redraw(view()); });
 }
 
-void ChartWindow::Image1MouseDown(Qt::MouseButton button, QPoint at)
+void ChartWindow::pressPicture(Qt::MouseButton button, QPoint at)
 {
     if (button != Qt::LeftButton)
         return;
     m_charts.guard([&] { m_charts.press(view(), at); });
 }
 
-void ChartWindow::Image1MouseMove()
+void ChartWindow::copyTopViewPointer()
 {
-    Image1->setCursor(m_charts.topView().Image1->cursor());
+    m_picture->setCursor(m_charts.topView().pointer());
+}
+
+QImage& ChartWindow::surface()
+{
+    return m_picture->surface();
+}
+
+const QImage& ChartWindow::surface() const
+{
+    return m_picture->surface();
+}
+
+void ChartWindow::clearMarks()
+{
+    m_picture->clearMarks();
+}
+
+void ChartWindow::showMarks()
+{
+    m_picture->update();
+}
+
+QCursor ChartWindow::pointer() const
+{
+    return m_picture->cursor();
 }
 
 void ChartWindow::showToothAt(QPoint at)
 {
     const auto tooth = hitTest(view(), at.x(), at.y());
-    StatusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+    m_statusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QCursor;
+class QImage;
 class QLabel;
 
 namespace chart {
@@ -35,21 +37,22 @@ public:
     int windowId() const { return m_setup.windowId; }
     const ChartWindowSetup& setup() const { return m_setup; }
 
-    ChartPicture* Image1 = nullptr;
-    // Under the picture: the number of the tooth under the pointer.
-    QLabel* StatusLine = nullptr;
     static constexpr int StatusLineHeight = 18;
 
     // Creation: the normal size pointer over the picture, the shared size normal, the stored place.
-    virtual void FormCreate();
+    virtual void prepare();
     // Activation: redraws the chart; an engine error is shown and ends it.
-    void FormActivate();
-    // A press on the picture: the left button hit-tests and records a mark; others do nothing.
-    void Image1MouseDown(Qt::MouseButton button, QPoint at);
-    // The pointer over the picture becomes the one shown over the top-view picture.
-    virtual void Image1MouseMove();
-    // The status line names the tooth under the pointer (FDI number), found as a press would find it.
-    void showToothAt(QPoint at);
+    void redraw();
+
+    // The drawing surface of the picture: paint marks into it, then call showMarks().
+    QImage& surface();
+    const QImage& surface() const;
+    // Back to the bare picture, shown at once.
+    void clearMarks();
+    // Shows what was painted into the surface.
+    void showMarks();
+    // The pointer shown over the picture.
+    QCursor pointer() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -59,11 +62,22 @@ protected:
     // only the main window opens and closes them.
     void closeEvent(QCloseEvent* event) override;
     void takeStoredPosition();
+    ChartPicture& picture() const { return *m_picture; }
 
     ChartWindows& m_charts;
 
 private:
+    // A press on the picture: the left button hit-tests and records a mark; others do nothing.
+    void pressPicture(Qt::MouseButton button, QPoint at);
+    // The pointer over the picture becomes the one shown over the top-view picture.
+    virtual void copyTopViewPointer();
+    // The status line names the tooth under the pointer (FDI number), found as a press would find it.
+    void showToothAt(QPoint at);
+
     ChartWindowSetup m_setup;
+    ChartPicture* m_picture = nullptr;
+    // Under the picture: the number of the tooth under the pointer.
+    QLabel* m_statusLine = nullptr;
 };
 
 } // namespace chart

@@ -45,7 +45,7 @@ ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound,
             [this](Arch arch) { emit archRequested(FirstChart, arch); });
 
     auto created = [this](ChartWindow& window) {
-        window.FormCreate();
+        window.prepare();
         if (m_host.windowCreated)
             m_host.windowCreated(window.view());
     };
@@ -130,8 +130,8 @@ void ChartWindows::redraw(int view)
     }
     palette.setCurrentView(view);
 
-    ChartPicture& picture = *window(view).Image1;
-    picture.clearMarks();
+    ChartWindow& chartWindow = window(view);
+    chartWindow.clearMarks();
     engine::Table& treatments = m_dm.treatments;
     if (!treatments.isActive()) {
         emit redrawn(view);
@@ -141,10 +141,10 @@ void ChartWindows::redraw(int view)
     treatments.setFilter(chartFilter(view, restrictionOfData()));
     treatments.setFiltered(true);
     {
-        QPainter painter(&picture.surface());
+        QPainter painter(&chartWindow.surface());
         drawMarks(painter, treatments, *m_artwork, isFindingsView(view) ? MarkStyle::Discs : MarkStyle::Chart);
     }
-    picture.update();
+    chartWindow.showMarks();
     // The treatments grid keeps the chart's filter only while the grid restriction is on.
     if (!gridRestriction())
         treatments.setFiltered(false);
@@ -199,7 +199,7 @@ bool ChartWindows::recordMark(int view, int tooth, QPoint at)
 
 const QImage& ChartWindows::surface(int view) const
 {
-    return window(view).Image1->surface();
+    return window(view).surface();
 }
 
 void ChartWindows::guard(const std::function<void()>& command)
@@ -228,7 +228,7 @@ bool ChartWindows::eventFilter(QObject* watched, QEvent* event)
     if (!again)
         for (int view = TopChart; view <= FirstChart; ++view)
             if (&window(view) == widget)
-                window(view).FormActivate();
+                window(view).redraw();
     return false;
 }
 

@@ -11,7 +11,7 @@ FindingsPalette::FindingsPalette(TreatmentPalette& treatments, QObject* parent)
 {
 }
 
-void FindingsPalette::LimpaMenu()
+void FindingsPalette::uncheckAll()
 {
     m_checked.fill(false);
 }
@@ -20,21 +20,21 @@ void FindingsPalette::chooseFinding(Item item)
 {
     qint32 c = 0;
     switch (item) {
-    case Vermelho: c = colour::Red; break;
-    case Azul: c = colour::Blue; break;
-    case Verde: c = colour::Green; break;
-    case Amarelo: c = colour::Yellow; break;
-    case Cyan: c = colour::Cyan; break;
-    case Cinza:
-    case UmDente:
+    case Decayed: c = colour::Red; break;
+    case Filled: c = colour::Blue; break;
+    case Extracted: c = colour::Green; break;
+    case Devitalised: c = colour::Yellow; break;
+    case Impacted: c = colour::Cyan; break;
+    case Prosthesis:
+    case OneTooth:
         // "Cinza       - Prótese" only opens its items; "1 Dente" has its own command.
-        if (item == UmDente)
+        if (item == OneTooth)
             chooseOneTooth();
         return;
     case Items:
         return;
     }
-    LimpaMenu();
+    uncheckAll();
     m_checked[item] = true;
     m_colour = c;
     emit changed();
@@ -42,9 +42,9 @@ void FindingsPalette::chooseFinding(Item item)
 
 void FindingsPalette::chooseOneTooth()
 {
-    LimpaMenu();
-    m_checked[Cinza] = true;
-    m_checked[UmDente] = true;
+    uncheckAll();
+    m_checked[Prosthesis] = true;
+    m_checked[OneTooth] = true;
     m_colour = colour::Silver;
     emit changed();
 }

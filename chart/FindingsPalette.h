@@ -13,19 +13,19 @@ namespace chart {
 class FindingsPalette : public QObject {
     Q_OBJECT
 public:
-    // The seven items that LimpaMenu unchecks.
-    enum Item { Vermelho, Azul, Verde, Amarelo, Cinza, UmDente, Cyan, Items };
+    // The seven items that uncheckAll unchecks.
+    enum Item { Decayed, Filled, Extracted, Devitalised, Prosthesis, OneTooth, Impacted, Items };
 
     explicit FindingsPalette(TreatmentPalette& treatments, QObject* parent = nullptr);
 
     // Commands of the menu items.
-    void chooseFinding(Item item);      // the five colour items (not Cinza nor UmDente)
+    void chooseFinding(Item item);      // the five colour items (not Prosthesis nor OneTooth)
     void chooseOneTooth();              // "1 Dente" under "Cinza       - Prótese"
     void chooseArch(Arch arch);         // "Superior" / "Inferior": as "1 Dente", then archRequested
     void chooseSize(int size);          // "Tamanho 1" … "Tamanho 9"
     void chooseNormal();                // "Normal"
     // Removes the check of the seven items.
-    void LimpaMenu();
+    void uncheckAll();
     // "Superior" and "Inferior" are disabled while the view 5 window is open.
     void setArchItemsEnabled(bool enabled);
 

@@ -14,13 +14,14 @@ namespace chart {
 FirstConsultationView::FirstConsultationView(ChartWindows& charts)
     : ChartWindow(charts, {FirstChart, u"Informação 1º Consulta"_s, colour::FindingsWindow, {400, 200}, {392, 0}, 6})
 {
-    Image1->setPopupMenu(&charts.findingsMenu());
+    setObjectName(u"FirstConsultationView"_s);
+    picture().setPopupMenu(&charts.findingsMenu());
 }
 
-void FirstConsultationView::FormCreate()
+void FirstConsultationView::prepare()
 {
-    ChartWindow::FormCreate();
-    m_charts.findingsPalette().chooseFinding(FindingsPalette::Vermelho);
+    ChartWindow::prepare();
+    m_charts.findingsPalette().chooseFinding(FindingsPalette::Decayed);
 }
 
 } // namespace chart

@@ -10,7 +10,7 @@ class FirstConsultationView : public ChartWindow {
 public:
     explicit FirstConsultationView(ChartWindows& charts);
     // Shows the normal size pointer, sets the normal size and chooses "Vermelho - Cariado".
-    void FormCreate() override;
+    void prepare() override;
 };
 
 } // namespace chart

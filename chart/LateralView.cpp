@@ -10,6 +10,7 @@ namespace chart {
 LateralView::LateralView(ChartWindows& charts)
     : ChartWindow(charts, {LateralChart, u"Vista Lateral"_s, colour::TreatmentWindow, {398, 199}, {395, 0}, 2})
 {
+    setObjectName(u"LateralView"_s);
 }
 
 } // namespace chart

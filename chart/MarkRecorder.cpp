@@ -20,7 +20,7 @@ MarkRow treatmentMark(const TreatmentPalette& palette, int view, int tooth, QPoi
     row.colour = palette.colour();
     // Only the checked top item decides whether this is an endodontia mark.
     const auto canal = palette.checkedCanalCode();
-    row.radius = palette.isEndodontiaChecked() && canal ? *canal : palette.radius();
+    row.radius = palette.isEndodonticsChecked() && canal ? *canal : palette.radius();
     row.view = view;
     return row;
 }

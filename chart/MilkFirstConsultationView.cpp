@@ -15,7 +15,8 @@ MilkFirstConsultationView::MilkFirstConsultationView(ChartWindows& charts)
     : ChartWindow(charts, {MilkFirstChart, u"Primeira Consulta (Dentição de Leite)"_s, colour::FindingsWindow, {360, 168},
                            {431, 0}, 11})
 {
-    Image1->setPopupMenu(&charts.findingsMenu());
+    setObjectName(u"MilkFirstConsultationView"_s);
+    picture().setPopupMenu(&charts.findingsMenu());
 }
 
 void MilkFirstConsultationView::hideEvent(QHideEvent* event)

@@ -10,6 +10,7 @@ namespace chart {
 MilkTeethView::MilkTeethView(ChartWindows& charts)
     : ChartWindow(charts, {MilkChart, u"Dentição de Leite"_s, colour::TreatmentWindow, {360, 168}, {431, 0}, 4})
 {
+    setObjectName(u"MilkTeethView"_s);
 }
 
 } // namespace chart

@@ -80,26 +80,26 @@ TreatmentPaletteMenu::TreatmentPaletteMenu(TreatmentPalette& palette, QWidget* p
     auto sync = [this] { this->sync(); };
     auto& p = m_palette;
 
-    m_preto = addSubmenu(this, u"Preto       -  Restaurar"_s, u"Selecione para Dente Cariado"_s, true);
+    m_restorationMenu = addSubmenu(this, u"Preto       -  Restaurar"_s, u"Selecione para Dente Cariado"_s, true);
     static const char16_t* const classes[] = {u"Classe I", u"Classe II", u"Classe III", u"Classe IV", u"Classe V"};
     for (int i = 0; i < 5; ++i)
-        m_classes.append(addItem(m_preto, QString::fromUtf16(classes[i]), {}, [&p, i] { p.chooseClass(i); }, sync));
+        m_classes.append(addItem(m_restorationMenu, QString::fromUtf16(classes[i]), {}, [&p, i] { p.chooseClass(i); }, sync));
 
-    m_limao = addItem(this, u"Limão      -  Exodontia"_s, u"Selecione para Dente Obturado"_s,
-                      [&p] { p.chooseExodontia(); }, sync);
+    m_extractionItem = addItem(this, u"Limão      -  Exodontia"_s, u"Selecione para Dente Obturado"_s,
+                      [&p] { p.chooseExtraction(); }, sync);
 
     // Clicking the prosthesis item chooses silver; merely opening its items by resting the pointer
     // on it chooses nothing.
-    m_cinza = addSubmenu(this, u"Cinza       -  Prótese"_s, u"Selecione para Dente Extraído"_s, true);
-    m_oneTooth = addItem(m_cinza, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync);
-    addItem(m_cinza, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
-    addItem(m_cinza, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
+    m_prosthesisMenu = addSubmenu(this, u"Cinza       -  Prótese"_s, u"Selecione para Dente Extraído"_s, true);
+    m_oneTooth = addItem(m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync);
+    addItem(m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
+    addItem(m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
 
-    m_endodontia = addSubmenu(this, u"Endodontia"_s, {}, true);
+    m_endodonticsMenu = addSubmenu(this, u"Endodontia"_s, {}, true);
     for (int i = 0; i < 5; ++i)
-        m_canals.append(addItem(m_endodontia, canalCaption(i), {}, [&p, i] { p.chooseCanal(i); }, sync));
+        m_canals.append(addItem(m_endodonticsMenu, canalCaption(i), {}, [&p, i] { p.chooseCanal(i); }, sync));
 
-    m_roxo = addItem(this, u".......         -  Rôxo"_s, {}, [&p] { p.choosePurple(); }, sync);
+    m_otherItem = addItem(this, u".......         -  Rôxo"_s, {}, [&p] { p.choosePurple(); }, sync);
     addSeparator();
 
     m_sizeMenu = addSubmenu(this, u"Tamanho  Ponteiro"_s, u"Aumenta a dimensão do ponteiro"_s, false);
@@ -120,33 +120,33 @@ QAction* TreatmentPaletteMenu::item(const QString& caption) const
 // A click on "Cinza - Prótese" (or Enter on it) chooses it; the menu opens its items on its own.
 void TreatmentPaletteMenu::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint()) == m_cinza->menuAction())
-        chooseProtese();
+    if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint()) == m_prosthesisMenu->menuAction())
+        chooseProsthesis();
     QMenu::mouseReleaseEvent(event);
 }
 
 void TreatmentPaletteMenu::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && activeAction() == m_cinza->menuAction())
-        chooseProtese();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && activeAction() == m_prosthesisMenu->menuAction())
+        chooseProsthesis();
     QMenu::keyPressEvent(event);
 }
 
-void TreatmentPaletteMenu::chooseProtese()
+void TreatmentPaletteMenu::chooseProsthesis()
 {
-    m_palette.chooseProtese();
+    m_palette.chooseProsthesis();
     sync();
 }
 
 void TreatmentPaletteMenu::sync()
 {
     const auto& p = m_palette;
-    m_preto->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Preto));
-    m_limao->setChecked(p.isTopChecked(TreatmentPalette::Limao));
-    m_cinza->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Cinza));
-    m_endodontia->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Endodontia));
-    m_roxo->setChecked(p.isTopChecked(TreatmentPalette::Roxo));
+    m_restorationMenu->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Restoration));
+    m_extractionItem->setChecked(p.isTopChecked(TreatmentPalette::Extraction));
+    m_prosthesisMenu->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Prosthesis));
+    m_endodonticsMenu->menuAction()->setChecked(p.isTopChecked(TreatmentPalette::Endodontics));
+    m_otherItem->setChecked(p.isTopChecked(TreatmentPalette::Other));
     for (int i = 0; i < 5; ++i) {
         m_classes[i]->setChecked(p.isClassChecked(i));
         m_canals[i]->setChecked(p.isCanalChecked(i));
@@ -172,17 +172,17 @@ FindingsPaletteMenu::FindingsPaletteMenu(FindingsPalette& palette, QWidget* pare
         return addItem(this, caption, hint, [&p, item] { p.chooseFinding(item); }, sync);
     };
 
-    m_colours.append(colourItem(u"Vermelho - Cariado"_s, u"Selecione para Dente Cariado"_s, F::Vermelho));
-    m_colours.append(colourItem(u"Azul         - Obturado"_s, u"Selecione para Dente Obturado"_s, F::Azul));
-    m_colours.append(colourItem(u"Verde       - Extraído"_s, u"Selecione para Dente Extraído"_s, F::Verde));
-    m_colours.append(colourItem(u"Amarelo   - Desvitalizado"_s, u"Selecione para Dente Desvitalizado"_s, F::Amarelo));
+    m_colours.append(colourItem(u"Vermelho - Cariado"_s, u"Selecione para Dente Cariado"_s, F::Decayed));
+    m_colours.append(colourItem(u"Azul         - Obturado"_s, u"Selecione para Dente Obturado"_s, F::Filled));
+    m_colours.append(colourItem(u"Verde       - Extraído"_s, u"Selecione para Dente Extraído"_s, F::Extracted));
+    m_colours.append(colourItem(u"Amarelo   - Desvitalizado"_s, u"Selecione para Dente Desvitalizado"_s, F::Devitalised));
     // Opening the prosthesis items chooses nothing by itself.
-    m_cinza = addSubmenu(this, u"Cinza       - Prótese"_s, {}, true);
-    m_colours.append(m_cinza->menuAction());
-    m_colours.append(addItem(m_cinza, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync));
-    m_superior = addItem(m_cinza, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
-    m_inferior = addItem(m_cinza, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
-    m_colours.append(colourItem(u"Cyan        - Incluso"_s, u"Selecione para Dente Incluso"_s, F::Cyan));
+    m_prosthesisMenu = addSubmenu(this, u"Cinza       - Prótese"_s, {}, true);
+    m_colours.append(m_prosthesisMenu->menuAction());
+    m_colours.append(addItem(m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync));
+    m_upperItem = addItem(m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
+    m_lowerItem = addItem(m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
+    m_colours.append(colourItem(u"Cyan        - Incluso"_s, u"Selecione para Dente Incluso"_s, F::Impacted));
     addSeparator();
 
     QMenu* sizeMenu = addSubmenu(this, u"Tamanho  Ponteiro"_s, u"Aumenta a dimensão do ponteiro"_s, false);
@@ -206,8 +206,8 @@ void FindingsPaletteMenu::sync()
 {
     for (int i = 0; i < FindingsPalette::Items; ++i)
         m_colours[i]->setChecked(m_palette.isChecked(FindingsPalette::Item(i)));
-    m_superior->setEnabled(m_palette.areArchItemsEnabled());
-    m_inferior->setEnabled(m_palette.areArchItemsEnabled());
+    m_upperItem->setEnabled(m_palette.areArchItemsEnabled());
+    m_lowerItem->setEnabled(m_palette.areArchItemsEnabled());
     m_normal->setEnabled(m_palette.isNormalEnabled());
 }
 

@@ -24,15 +24,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void chooseProtese();
+    void chooseProsthesis();
 
     TreatmentPalette& m_palette;
-    QMenu* m_preto = nullptr;
-    QAction* m_limao = nullptr;
-    QMenu* m_cinza = nullptr;
+    QMenu* m_restorationMenu = nullptr;
+    QAction* m_extractionItem = nullptr;
+    QMenu* m_prosthesisMenu = nullptr;
     QAction* m_oneTooth = nullptr;
-    QMenu* m_endodontia = nullptr;
-    QAction* m_roxo = nullptr;
+    QMenu* m_endodonticsMenu = nullptr;
+    QAction* m_otherItem = nullptr;
     QMenu* m_sizeMenu = nullptr;
     QAction* m_normal = nullptr;
     QList<QAction*> m_classes;
@@ -51,10 +51,10 @@ public:
 
 private:
     FindingsPalette& m_palette;
-    QList<QAction*> m_colours; // by FindingsPalette::Item, Cinza being its submenu's action
-    QMenu* m_cinza = nullptr;
-    QAction* m_superior = nullptr;
-    QAction* m_inferior = nullptr;
+    QList<QAction*> m_colours; // by FindingsPalette::Item, Prosthesis being its submenu's action
+    QMenu* m_prosthesisMenu = nullptr;
+    QAction* m_upperItem = nullptr;
+    QAction* m_lowerItem = nullptr;
     QList<QAction*> m_sizes;
     QAction* m_normal = nullptr;
 };

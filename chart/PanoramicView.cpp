@@ -36,6 +36,7 @@ const QSize DesignClient(808, 585);
 
 struct BoxSetup {
     int view;
+    const char16_t* name; // of the picture
     const char16_t* caption;
     QRect geometry; // in the design client area
     QSize picture;
@@ -44,12 +45,12 @@ struct BoxSetup {
 };
 
 const BoxSetup Boxes[] = {
-    {LateralChart, u"Vista Lateral", {5, 60, 409, 220}, {400, 200}, false, true},
-    {TopChart, u"Vista de Topo", {415, 60, 186, 321}, {180, 297}, false, true},
-    {Chart3D, u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
-    {FirstChart, u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
-    {MilkChart, u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
-    {MilkFirstChart, u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
+    {LateralChart, u"lateralViewPicture", u"Vista Lateral", {5, 60, 409, 220}, {400, 200}, false, true},
+    {TopChart, u"topViewPicture", u"Vista de Topo", {415, 60, 186, 321}, {180, 297}, false, true},
+    {Chart3D, u"view3DPicture", u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
+    {FirstChart, u"firstConsultationPicture", u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
+    {MilkChart, u"milkTeethPicture", u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
+    {MilkFirstChart, u"milkFirstConsultationPicture", u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
 };
 
 QPalette coloured(QPalette palette, qint32 back, qint32 text)
@@ -83,21 +84,23 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     title->setFixedHeight(TitleHeight);
     auto* titleLayout = new QHBoxLayout(title);
     titleLayout->setContentsMargins(4, 0, 4, 0);
-    TitleLabel = new QLabel(u"visão panorãmica"_s, title);
+    m_titleLabel = new QLabel(u"visão panorãmica"_s, title);
+    m_titleLabel->setObjectName(u"titleLabel"_s);
     QFont verdana(u"Verdana"_s);
     verdana.setBold(true);
     verdana.setPointSize(12);
-    TitleLabel->setFont(verdana);
-    TitleLabel->setAlignment(Qt::AlignCenter);
-    SpeedButton1 = new QToolButton(title);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setText(u"X"_s);
-    SpeedButton1->setToolTip(u"saír..."_s);
-    SpeedButton1->setStatusTip(u"saír..."_s);
-    connect(SpeedButton1, &QToolButton::clicked, this, &QWidget::close);
-    titleLayout->addSpacing(SpeedButton1->sizeHint().width());
-    titleLayout->addWidget(TitleLabel, 1);
-    titleLayout->addWidget(SpeedButton1);
+    m_titleLabel->setFont(verdana);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_leaveButton = new QToolButton(title);
+    m_leaveButton->setObjectName(u"leaveButton"_s);
+    m_leaveButton->setAutoRaise(true);
+    m_leaveButton->setText(u"X"_s);
+    m_leaveButton->setToolTip(u"saír..."_s);
+    m_leaveButton->setStatusTip(u"saír..."_s);
+    connect(m_leaveButton, &QToolButton::clicked, this, &QWidget::close);
+    titleLayout->addSpacing(m_leaveButton->sizeHint().width());
+    titleLayout->addWidget(m_titleLabel, 1);
+    titleLayout->addWidget(m_leaveButton);
     layout->addWidget(title);
 
     // The boxes at their design places, the whole centred in the window.
@@ -124,30 +127,32 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
             p.drawImage(0, 0, view == MilkChart ? artwork->turnedMilkPicture() : artwork->picture(view));
             return bare;
         }, box);
+        picture->setObjectName(QString::fromUtf16(setup.name));
         picture->move((setup.geometry.width() - setup.picture.width()) / 2, 16);
         box->setVisible(setup.always || setup.milk == milkTeeth);
         m_boxes[setup.view] = box;
         switch (setup.view) {
-        case TopChart: ImageF1 = picture; break;
-        case LateralChart: ImageF2 = picture; break;
-        case Chart3D: ImageF3 = picture; break;
-        case MilkChart: Image4 = picture; break;
-        case MilkFirstChart: ImagePCL = picture; break;
-        case FirstChart: ImageFPC = picture; break;
+        case TopChart: m_topViewPicture = picture; break;
+        case LateralChart: m_lateralViewPicture = picture; break;
+        case Chart3D: m_view3DPicture = picture; break;
+        case MilkChart: m_milkTeethPicture = picture; break;
+        case MilkFirstChart: m_milkFirstConsultationPicture = picture; break;
+        case FirstChart: m_firstConsultationPicture = picture; break;
         default: break;
         }
     }
 
     // Status strip.
-    StatusLabel = new QLabel(u":: "_s, this);
-    StatusLabel->setAutoFillBackground(true);
-    StatusLabel->setPalette(coloured(StatusLabel->palette(), StatusColour, StatusText));
-    QFont bold = StatusLabel->font();
+    m_statusLabel = new QLabel(u":: "_s, this);
+    m_statusLabel->setObjectName(u"statusLabel"_s);
+    m_statusLabel->setAutoFillBackground(true);
+    m_statusLabel->setPalette(coloured(m_statusLabel->palette(), StatusColour, StatusText));
+    QFont bold = m_statusLabel->font();
     bold.setBold(true);
-    StatusLabel->setFont(bold);
-    StatusLabel->setFixedHeight(StatusHeight);
-    StatusLabel->setIndent(8);
-    layout->addWidget(StatusLabel);
+    m_statusLabel->setFont(bold);
+    m_statusLabel->setFixedHeight(StatusHeight);
+    m_statusLabel->setIndent(8);
+    layout->addWidget(m_statusLabel);
 
     // Centred on the screen at its design size when it is not maximised; a stored position wins.
     resize(DesignClient);
@@ -163,7 +168,7 @@ PanoramicView* PanoramicView::open(ChartWindows& charts, bool milkTeeth)
     window->showMaximized();
     window->raise();
     window->activateWindow();
-    window->FormActivate();
+    window->drawCharts();
     return window;
 }
 
@@ -187,12 +192,12 @@ void PanoramicView::destroyAll()
 ChartPicture* PanoramicView::pictureOf(int view) const
 {
     switch (view) {
-    case TopChart: return ImageF1;
-    case LateralChart: return ImageF2;
-    case Chart3D: return ImageF3;
-    case MilkChart: return Image4;
-    case MilkFirstChart: return ImagePCL;
-    case FirstChart: return ImageFPC;
+    case TopChart: return m_topViewPicture;
+    case LateralChart: return m_lateralViewPicture;
+    case Chart3D: return m_view3DPicture;
+    case MilkChart: return m_milkTeethPicture;
+    case MilkFirstChart: return m_milkFirstConsultationPicture;
+    case FirstChart: return m_firstConsultationPicture;
     default: return nullptr;
     }
 }
@@ -207,12 +212,12 @@ QGroupBox* PanoramicView::box(int view) const
     return view >= TopChart && view <= FirstChart ? m_boxes[view] : nullptr;
 }
 
-void PanoramicView::FormActivate()
+void PanoramicView::drawCharts()
 {
     data::DataModule& dm = m_charts.dataModule();
     m_charts.guard([&] {
         const QString name = dm.patients.isActive() ? dm.patients.fieldByName(u"NOME"_s).asString() : QString();
-        StatusLabel->setText(u":: "_s + name);
+        m_statusLabel->setText(u":: "_s + name);
         for (int view = TopChart; view <= FirstChart; ++view)
             drawView(view);
     });
@@ -243,7 +248,7 @@ void PanoramicView::drawView(int view)
 bool PanoramicView::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        drawCharts();
     return QWidget::event(event);
 }
 

@@ -31,36 +31,35 @@ public:
     // Destroys every panoramic window at once, open or left (the charts they draw from are going).
     static void destroyAll();
 
-    // Activation: the patient's name in the status strip, then the marks of views 1 to 6 drawn into the
-    // pictures (the hidden ones too), each view through the filter CF = view alone, the filter removed
-    // afterwards. Engine errors are shown and end it.
-    void FormActivate();
-
     // The picture of a view (1..6) with the marks of the last activation.
     const QImage& picture(int view) const;
     // The box holding the picture of a view.
     QGroupBox* box(int view) const;
-
-    QLabel* TitleLabel = nullptr;      // "visão panorãmica"
-    QToolButton* SpeedButton1 = nullptr; // "saír..."
-    QLabel* StatusLabel = nullptr;     // ":: " and the patient's name
-    ChartPicture* ImageF1 = nullptr;
-    ChartPicture* ImageF2 = nullptr;
-    ChartPicture* ImageF3 = nullptr;
-    ChartPicture* Image4 = nullptr;
-    ChartPicture* ImagePCL = nullptr;
-    ChartPicture* ImageFPC = nullptr;
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Activation: the patient's name in the status strip, then the marks of views 1 to 6 drawn into the
+    // pictures (the hidden ones too), each view through the filter CF = view alone, the filter removed
+    // afterwards. Engine errors are shown and end it.
+    void drawCharts();
+
     ChartPicture* pictureOf(int view) const;
     void drawView(int view);
 
     ChartWindows& m_charts;
     QGroupBox* m_boxes[7] = {};
+    QLabel* m_titleLabel = nullptr;      // "visão panorãmica"
+    QToolButton* m_leaveButton = nullptr; // "saír..."
+    QLabel* m_statusLabel = nullptr;     // ":: " and the patient's name
+    ChartPicture* m_topViewPicture = nullptr;
+    ChartPicture* m_lateralViewPicture = nullptr;
+    ChartPicture* m_view3DPicture = nullptr;
+    ChartPicture* m_milkTeethPicture = nullptr;
+    ChartPicture* m_milkFirstConsultationPicture = nullptr;
+    ChartPicture* m_firstConsultationPicture = nullptr;
 };
 
 } // namespace chart

@@ -14,12 +14,13 @@ namespace chart {
 TopView::TopView(ChartWindows& charts)
     : ChartWindow(charts, {TopChart, u"Vista de Topo"_s, colour::TreatmentWindow, {179, 296}, {613, 0}, 1})
 {
+    setObjectName(u"TopView"_s);
     TreatmentPalette& palette = charts.treatmentPalette();
     connect(&palette, &TreatmentPalette::changed, this,
-            [this, &palette] { Image1->setCursor(m_charts.artwork().cursor(palette.pointer())); });
+            [this, &palette] { picture().setCursor(m_charts.artwork().cursor(palette.pointer())); });
 }
 
-void TopView::FormCreate()
+void TopView::prepare()
 {
     TreatmentPalette& palette = m_charts.treatmentPalette();
     palette.showPointer(sizePointer(NormalPointerSize));

@@ -11,9 +11,11 @@ public:
     explicit TopView(ChartWindows& charts);
     // Shows the normal size pointer (the pointer shapes come with the artwork), sets the normal size
     // and chooses "Classe I", which starts the treatment palette.
-    void FormCreate() override;
+    void prepare() override;
+
+private:
     // The top-view picture shows the pointer the treatment palette sets; nothing to copy.
-    void Image1MouseMove() override {}
+    void copyTopViewPointer() override {}
 };
 
 } // namespace chart

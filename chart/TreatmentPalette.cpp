@@ -26,7 +26,7 @@ TreatmentPalette::TopItem TreatmentPalette::checkedTopItem() const
     for (int i = 0; i < TopItems; ++i)
         if (m_topChecked[i])
             return TopItem(i);
-    return Preto;
+    return Restoration;
 }
 
 std::optional<int> TreatmentPalette::checkedCanalCode() const
@@ -45,23 +45,23 @@ void TreatmentPalette::chooseClass(int classIndex)
     m_classChecked.fill(false);
     m_classChecked[classIndex] = true;
     m_colour = colour::Black;
-    checkTop(Preto);
+    checkTop(Restoration);
     restoreSizePointer();
     m_kindIndex = classIndex;
     emit changed();
 }
 
-void TreatmentPalette::chooseExodontia()
+void TreatmentPalette::chooseExtraction()
 {
-    checkTop(Limao);
+    checkTop(Extraction);
     m_colour = colour::Lime;
     restoreSizePointer();
     emit changed();
 }
 
-void TreatmentPalette::chooseProtese()
+void TreatmentPalette::chooseProsthesis()
 {
-    checkTop(Cinza);
+    checkTop(Prosthesis);
     m_colour = colour::Silver;
     restoreSizePointer();
     emit changed();
@@ -69,7 +69,7 @@ void TreatmentPalette::chooseProtese()
 
 void TreatmentPalette::chooseOneTooth()
 {
-    checkTop(Cinza);
+    checkTop(Prosthesis);
     m_colour = colour::Silver;
     restoreSizePointer();
     m_oneToothChecked = true;
@@ -89,7 +89,7 @@ void TreatmentPalette::chooseCanal(int canalItem)
     m_canalChecked.fill(false);
     m_canalChecked[canalItem] = true;
     setPointer(canalPointer(canalItem + 1));
-    checkTop(Endodontia);
+    checkTop(Endodontics);
     m_colour = colour::White;
     m_kindIndex = canalItem + 5;
     m_sizeMenuEnabled = false;
@@ -99,7 +99,7 @@ void TreatmentPalette::chooseCanal(int canalItem)
 
 void TreatmentPalette::choosePurple()
 {
-    checkTop(Roxo);
+    checkTop(Other);
     m_colour = colour::Purple;
     restoreSizePointer();
     emit changed();
@@ -145,7 +145,7 @@ void TreatmentPalette::restoreSizePointer()
 
 void TreatmentPalette::restoreCanalPointer()
 {
-    if (!m_topChecked[Endodontia])
+    if (!m_topChecked[Endodontics])
         return;
     if (const auto code = checkedCanalCode()) {
         setPointer(canalPointer(*code));

@@ -1,13 +1,13 @@
 // The treatment palette's state machine: colour, kind, pointer size, checks, enabled items, pointer.
 #pragma once
 
+#include "chart/ChartTypes.h"
+
 #include <QObject>
 #include <array>
 #include <optional>
 
 namespace chart {
-
-enum class Arch { Upper, Lower };
 
 // The state behind the pop-up menu of the four treatment charts, kept for the whole run.
 // Commands change the state and announce it with changed(); menus and pictures follow it.
@@ -16,14 +16,14 @@ class TreatmentPalette : public QObject {
     Q_OBJECT
 public:
     // The five top items, exactly one of which is checked.
-    enum TopItem { Preto, Limao, Cinza, Endodontia, Roxo, TopItems };
+    enum TopItem { Restoration, Extraction, Prosthesis, Endodontics, Other, TopItems };
 
     explicit TreatmentPalette(QObject* parent = nullptr);
 
     // Commands of the menu items.
     void chooseClass(int classIndex);  // "Classe I" … "Classe V": 0..4
-    void chooseExodontia();            // "Limão      -  Exodontia"
-    void chooseProtese();              // "Cinza       -  Prótese"
+    void chooseExtraction();           // "Limão      -  Exodontia"
+    void chooseProsthesis();           // "Cinza       -  Prótese"
     void chooseOneTooth();             // "1 Dente"
     void chooseArch(Arch arch);        // "Superior" / "Inferior": as "1 Dente", then archRequested
     void chooseCanal(int canalItem);   // "1 Canal" … "Pulpotomia": 0..4
@@ -50,7 +50,7 @@ public:
     int currentView() const { return m_currentView; }
     TopItem checkedTopItem() const;
     bool isTopChecked(TopItem item) const { return m_topChecked[item]; }
-    bool isEndodontiaChecked() const { return m_topChecked[Endodontia]; }
+    bool isEndodonticsChecked() const { return m_topChecked[Endodontics]; }
     bool isClassChecked(int classIndex) const { return m_classChecked.at(classIndex); }
     bool isCanalChecked(int canalItem) const { return m_canalChecked.at(canalItem); }
     // The canal code 1..5 of the checked canal item, the last one in menu order; none when none.

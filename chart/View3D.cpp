@@ -10,6 +10,7 @@ namespace chart {
 View3D::View3D(ChartWindows& charts)
     : ChartWindow(charts, {Chart3D, u"Vista a 3D"_s, colour::TreatmentWindow, {200, 382}, {592, 0}, 3})
 {
+    setObjectName(u"View3D"_s);
 }
 
 } // namespace chart

@@ -1,4 +1,5 @@
-// The seam between the engine and a database server or library: SQLite now, PostgreSQL later.
+// The seam between the engine and a database server or library: each backend (engine/sqlite/,
+// engine/postgres/) implements these classes; Connection picks the one a location needs.
 #pragma once
 
 #include "engine/BoundSql.h"

@@ -4,8 +4,6 @@
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
-#include "engine/PostgresBackend.h"
-#include "engine/SqliteBackend.h"
 
 #include <QDir>
 #include <QHash>
@@ -15,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-Connection::Connection(QString connectionName, std::unique_ptr<Backend> backend)
-    : m_name(std::move(connectionName)), m_backend(std::move(backend))
+Connection::Connection(QString connectionName, BackendMaker makeBackend)
+    : m_name(std::move(connectionName)), m_makeBackend(makeBackend), m_backend(makeBackend(m_kind))
 {
 }
 
@@ -28,22 +26,9 @@ Connection::~Connection()
     m_backend->close();
 }
 
-std::unique_ptr<Connection> Connection::createDefault(const QString& connectionName)
+BackendKind Connection::backendKindFor(const QString& location)
 {
-    return std::make_unique<Connection>(connectionName, std::make_unique<SqliteBackend>());
-}
-
-// The backend that reaches location: a server's, or the embedded one for a directory.
-static std::unique_ptr<Backend> backendFor(const QString& location)
-{
-    if (isServerLocation(location))
-        return std::make_unique<PostgresBackend>();
-    return std::make_unique<SqliteBackend>();
-}
-
-bool Connection::databaseExists(const QString& location)
-{
-    return backendFor(location)->databaseExists(location);
+    return isServerLocation(location) ? BackendKind::Server : BackendKind::Embedded;
 }
 
 void Connection::openAlias(const QString& alias)
@@ -55,9 +40,10 @@ void Connection::openAlias(const QString& alias)
 void Connection::open(const QString& location)
 {
     close();
-    std::unique_ptr<Backend> wanted = backendFor(location);
-    if (wanted->name() != m_backend->name()) {
-        m_backend = std::move(wanted);
+    const BackendKind wanted = backendKindFor(location);
+    if (wanted != m_kind) {
+        m_backend = m_makeBackend(wanted);
+        m_kind = wanted;
         m_backend->setBusyWait(m_busyMs, m_whileWaiting);
     }
     m_backend->open(location, m_name);

@@ -13,6 +13,11 @@ namespace engine {
 
 class Dataset;
 
+// The kinds of database a location names (see Location.h), each reached by a backend of its own.
+enum class BackendKind { Embedded, Server };
+// Makes a backend of a kind. The core links no backend: whoever creates a connection gives the maker.
+using BackendMaker = std::unique_ptr<Backend> (*)(BackendKind kind);
+
 // Taken before reading a table; an equal mark later means nobody wrote to it in between.
 struct ChangeMark {
     qint64 others = -1; // the backend's count of other connections' commits
@@ -22,13 +27,17 @@ struct ChangeMark {
 
 class Connection {
 public:
-    Connection(QString connectionName, std::unique_ptr<Backend> backend);
+    // A connection on the embedded backend until a location needs the other one, made by makeBackend.
+    Connection(QString connectionName, BackendMaker makeBackend);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // The connection with the SQLite backend, the embedded default.
+    // The connection with the SQLite backend, the embedded default, able to reach a server too.
+    // Defined in klv_engine_backends (engine/backends/), which knows both backends.
     static std::unique_ptr<Connection> createDefault(const QString& connectionName);
+    // The kind of backend that reaches location: a server's, or the embedded one for a directory.
+    static BackendKind backendKindFor(const QString& location);
 
     const QString& name() const { return m_name; }
     Backend& backend() { return *m_backend; }
@@ -39,7 +48,7 @@ public:
     // that reaches it.
     void open(const QString& location);
     // Whether location already holds a database, asked of the backend that reaches it, without
-    // creating anything. Throws when a server cannot be reached.
+    // creating anything. Throws when a server cannot be reached. Defined in klv_engine_backends.
     static bool databaseExists(const QString& location);
     void close();
     bool isOpen() const;
@@ -92,6 +101,8 @@ public:
 private:
     QString m_name;
     QString m_alias;
+    BackendMaker m_makeBackend;
+    BackendKind m_kind = BackendKind::Embedded;
     std::unique_ptr<Backend> m_backend;
     QHash<QString, std::shared_ptr<BackendStatement>> m_statements;
     QHash<QString, TranslatedSql> m_translations;

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 namespace engine {
 
 namespace {
-constexpr int pageSize = 64;
-constexpr int cacheLimit = 1024;
+constexpr int pageSize = RowCache::pageSize;
 } // namespace
 
 Table::Table(Connection& connection, QString name, QString tableName, QObject* parent)
@@ -284,12 +283,7 @@ void Table::choosePageColumns()
 void Table::forget() const
 {
     m_marked = false;
-    m_count = -1;
-    m_runs.clear();
-    m_keys.clear();
-    m_keyPositions.clear();
-    m_keysLoaded = false;
-    m_unplaced = CachedRow();
+    m_cache.clear();
 }
 
 void Table::markReading() const
@@ -322,16 +316,16 @@ int Table::rowCount() const
 {
     if (!isActive())
         return 0;
-    if (m_keysLoaded)
-        return int(m_keys.size());
-    if (m_count < 0) {
+    if (m_cache.keysLoaded())
+        return int(m_cache.keys().size());
+    if (m_cache.count() < 0) {
         // A short first page is the whole count (details of one patient, small tables).
-        if (m_runs.isEmpty())
+        if (!m_cache.hasRuns())
             fetchAround(0);
-        if (m_count < 0)
-            m_count = countRows();
+        if (m_cache.count() < 0)
+            m_cache.setCount(countRows());
     }
-    return m_count;
+    return m_cache.count();
 }
 
 // The first page tells: a table that fits in it is counted as it is now, not when first asked.
@@ -339,11 +333,11 @@ bool Table::hasRows() const
 {
     if (!isActive())
         return false;
-    if (m_count >= 0 || m_keysLoaded)
+    if (m_cache.count() >= 0 || m_cache.keysLoaded())
         return rowCount() > 0;
-    if (m_runs.isEmpty())
+    if (!m_cache.hasRuns())
         fetchAround(0);
-    return !m_runs.isEmpty();
+    return m_cache.hasRuns();
 }
 
 int Table::countRows() const
@@ -361,40 +355,32 @@ int Table::countRows() const
         // SQLite counts through any index; a damaged one that the order does not use must not stop
         // the table: count the rows in the order's own way.
         loadKeys();
-        return int(m_keys.size());
+        return int(m_cache.keys().size());
     }
     return count;
 }
 
 void Table::loadKeys() const
 {
-    m_keys.clear();
-    m_keyPositions.clear();
+    QVector<qint64> keys;
     const Where where = whereClause();
     if (!where.empty) {
         markReading();
         BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
                                                             + selectFrom(where) + plainSql(orderClause()));
         while (statement.next())
-            m_keys.append(statement.integerValue(0));
+            keys.append(statement.integerValue(0));
     }
-    m_keyPositions.reserve(m_keys.size());
-    for (int i = 0; i < m_keys.size(); ++i)
-        m_keyPositions.insert(m_keys[i], i);
-    m_keysLoaded = true;
-    m_count = int(m_keys.size());
+    m_cache.setKeys(std::move(keys));
 }
 
 int Table::positionOf(qint64 rowId) const
 {
-    for (const Run& run : std::as_const(m_runs)) {
-        const qsizetype index = run.ids.indexOf(rowId);
-        if (index >= 0)
-            return run.start + int(index);
-    }
-    if (!m_keysLoaded)
+    if (const int place = m_cache.placeInRuns(rowId); place >= 0)
+        return place;
+    if (!m_cache.keysLoaded())
         loadKeys();
-    return m_keyPositions.value(rowId, -1);
+    return m_cache.keyPosition(rowId);
 }
 
 int Table::placeOfUnplacedRow() const
@@ -409,12 +395,12 @@ qint64 Table::rowIdAt(int row) const
         return m_unplacedId;
     if (row < 0)
         return 0;
-    if (m_keysLoaded)
-        return m_keys.value(row);
-    if (const Run* run = runAt(row))
+    if (m_cache.keysLoaded())
+        return m_cache.keys().value(row);
+    if (const RowCache::Run* run = m_cache.runAt(row))
         return run->ids[row - run->start];
     fetchAround(row);
-    const Run* run = runAt(row);
+    const RowCache::Run* run = m_cache.runAt(row);
     return run ? run->ids[row - run->start] : 0;
 }
 
@@ -425,50 +411,21 @@ qint64 Table::currentRowId() const
 
 // ---- reading rows -------------------------------------------------------------------------
 
-Table::Run* Table::runAt(int row) const
+QList<RowCache::Fetched> Table::fetch(const BoundSql& sql) const
 {
-    for (Run& run : m_runs)
-        if (row >= run.start && row < run.end())
-            return &run;
-    return nullptr;
-}
-
-QList<Table::Fetched> Table::fetch(const BoundSql& sql) const
-{
-    BackendStatement& statement = connection().prepared(sql);
-    QList<Fetched> rows;
-    const int columnCount = int(m_pageColumns.size());
-    while (statement.next()) {
-        QVector<QVariant> values(columnCount);
-        for (int i = 0; i < columnCount; ++i)
-            values[i] = statement.value(i + 1);
-        rows.append({statement.integerValue(0), values});
-    }
-    return rows;
+    return RowCache::fetch(connection(), sql, int(m_pageColumns.size()));
 }
 
 QHash<qint64, QVector<QVariant>> Table::fetchIds(const QVector<qint64>& ids) const
 {
-    QString placeholders = u"?"_s;
-    for (int i = 1; i < pageSize; ++i)
-        placeholders += u",?"_s;
-    const QString sql = m_selectList + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
-        + connection().backend().rowIdColumn() + u" IN ("_s + placeholders + u')';
-    QHash<qint64, QVector<QVariant>> found;
-    for (int from = 0; from < ids.size(); from += pageSize) {
-        QVariantList binds;
-        for (int i = 0; i < pageSize; ++i)
-            binds.append(from + i < ids.size() ? QVariant(ids[from + i]) : QVariant(qlonglong(-1)));
-        for (const Fetched& row : fetch({sql, binds}))
-            found.insert(row.id, row.values);
-    }
-    return found;
+    return RowCache::fetchIds(connection(), m_selectList + u" FROM "_s + quoted(m_info.name),
+                              connection().backend().rowIdColumn(), ids, int(m_pageColumns.size()));
 }
 
 // The rows after one row in the current order: (order values, row id) greater than its own, with
 // empty values first as the order puts them. The first column's bound leads, so that the order's
 // index gives the range.
-BoundSql Table::afterCondition(const CachedRow& row, qint64 id) const
+BoundSql Table::afterCondition(const RowCache::CachedRow& row, qint64 id) const
 {
     BoundSql condition;
     QString closing;
@@ -491,126 +448,71 @@ BoundSql Table::afterCondition(const CachedRow& row, qint64 id) const
     return condition;
 }
 
-void Table::addRun(int start, const QList<Fetched>& rows) const
-{
-    if (rows.isEmpty())
-        return;
-    Run run;
-    run.start = start;
-    for (const Fetched& row : rows) {
-        run.ids.append(row.id);
-        run.rows.append({row.values, m_generation, row.gone});
-    }
-    const auto place = std::lower_bound(m_runs.begin(), m_runs.end(), start,
-                                        [](const Run& r, int s) { return r.start < s; });
-    m_runs.insert(place, run);
-}
-
-void Table::appendToRun(Run& run, const QList<Fetched>& rows) const
-{
-    for (const Fetched& row : rows) {
-        run.ids.append(row.id);
-        run.rows.append({row.values, m_generation, row.gone});
-    }
-}
-
-// Keeps the cache small: runs away from keepRow go, and a long run loses its far end.
-void Table::trimRuns(int keepRow) const
-{
-    int total = 0;
-    for (const Run& run : std::as_const(m_runs))
-        total += int(run.ids.size());
-    if (total <= cacheLimit)
-        return;
-    QList<Run> kept;
-    for (Run& run : m_runs) {
-        if (keepRow < run.start - 1 || keepRow > run.end())
-            continue;
-        constexpr int keptRows = 4 * pageSize;
-        if (run.ids.size() > keptRows) {
-            const int from = std::clamp(keepRow - run.start - keptRows / 2, 0, int(run.ids.size()) - keptRows);
-            run.ids = run.ids.mid(from, keptRows);
-            run.rows = run.rows.mid(from, keptRows);
-            run.start += from;
-        }
-        kept.append(run);
-    }
-    m_runs = kept;
-}
-
 // Reads the page that holds row: after the run that ends just before it through the order's index,
 // from the start, by row ids when they are known, or by place.
 void Table::fetchAround(int row) const
 {
-    if (row < 0 || (m_count >= 0 && row >= m_count))
+    const int count = m_cache.count();
+    if (row < 0 || (count >= 0 && row >= count))
         return;
     const Where where = whereClause();
     if (where.empty) {
-        m_count = 0;
+        m_cache.setCount(0);
         return;
     }
     markReading();
-    trimRuns(row);
-    Run* before = nullptr;
-    const Run* after = nullptr;
-    for (Run& run : m_runs) {
-        if (run.end() == row)
-            before = &run;
-        if (run.start > row && !after)
-            after = &run;
-    }
-    const int previousEnd = [&] {
-        int end = 0;
-        for (const Run& run : std::as_const(m_runs))
-            if (run.end() <= row)
-                end = std::max(end, run.end());
-        return end;
-    }();
-    const int nextStart = after ? after->start : std::numeric_limits<int>::max();
+    m_cache.trim(row);
+    const RowCache::Around around = m_cache.around(row);
+    RowCache::Run* before = around.before;
+    const RowCache::Run* after = around.after;
+    const int previousEnd = around.previousEnd;
+    const int nextStart = around.nextStart();
     const Backend& backend = connection().backend();
 
     if (before || row == 0) {
         // A walk reads on in longer pages.
         const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
         const BoundSql condition = before ? afterCondition(before->rows.last(), before->ids.last()) : BoundSql();
-        const QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
-                                          + plainSql(orderClause() + backend.limitClause(wanted)));
+        const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
+                                                    + plainSql(orderClause() + backend.limitClause(wanted)));
         if (rows.size() < wanted && !after)
-            m_count = row + int(rows.size()); // the end of the rows
+            m_cache.setCount(row + int(rows.size())); // the end of the rows
         if (before)
-            appendToRun(*before, rows);
+            m_cache.appendToRun(*before, rows, m_generation);
         else
-            addRun(row, rows);
+            m_cache.addRun(row, rows, m_generation);
         return;
     }
     int start = std::max(row - row % pageSize, previousEnd);
-    if (m_keysLoaded) {
-        const int end = std::min({start + pageSize, nextStart, int(m_keys.size())});
-        const QVector<qint64> ids = m_keys.mid(start, end - start);
+    if (m_cache.keysLoaded()) {
+        const QVector<qint64>& keys = m_cache.keys();
+        const int end = std::min({start + pageSize, nextStart, int(keys.size())});
+        const QVector<qint64> ids = keys.mid(start, end - start);
         const QHash<qint64, QVector<QVariant>> found = fetchIds(ids);
-        QList<Fetched> rows;
+        QList<RowCache::Fetched> rows;
         for (const qint64 id : ids)
             rows.append({id, found.value(id), !found.contains(id)}); // a row deleted by someone else reads empty
-        addRun(start, rows);
+        m_cache.addRun(start, rows, m_generation);
         return;
     }
-    if (m_count >= 0 && after == nullptr && row >= m_count - pageSize) {
+    if (count >= 0 && after == nullptr && row >= count - pageSize) {
         // The last page, read backwards from the end.
-        start = std::max(m_count - pageSize, previousEnd);
-        QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
-                                    + plainSql(orderClause(true) + backend.limitClause(m_count - start)));
+        start = std::max(count - pageSize, previousEnd);
+        QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
+                                              + plainSql(orderClause(true) + backend.limitClause(count - start)));
         std::reverse(rows.begin(), rows.end());
-        addRun(m_count - int(rows.size()), rows);
+        m_cache.addRun(count - int(rows.size()), rows, m_generation);
         return;
     }
     const int wanted = std::min(pageSize, nextStart - start);
-    const QList<Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
-                                      + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s + QString::number(start)));
-    addRun(start, rows);
+    const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
+                                                + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s
+                                                           + QString::number(start)));
+    m_cache.addRun(start, rows, m_generation);
 }
 
 // Rows read before a column joined the wanted ones are read again, a page at a time.
-void Table::refreshStaleRows(Run& run, int row) const
+void Table::refreshStaleRows(RowCache::Run& run, int row) const
 {
     QVector<qint64> ids;
     const int end = std::min(run.end(), row + pageSize);
@@ -619,25 +521,26 @@ void Table::refreshStaleRows(Run& run, int row) const
             ids.append(run.ids[r - run.start]);
     const QHash<qint64, QVector<QVariant>> found = fetchIds(ids);
     for (int r = row; r < end; ++r) {
-        CachedRow& cached = run.rows[r - run.start];
+        RowCache::CachedRow& cached = run.rows[r - run.start];
         if (cached.generation != m_generation)
             cached = {found.value(run.ids[r - run.start]), m_generation, !found.contains(run.ids[r - run.start])};
     }
 }
 
-const Table::CachedRow* Table::cachedRow(int row) const
+const RowCache::CachedRow* Table::cachedRow(int row) const
 {
     if (row == unplacedRow) {
-        if (m_unplaced.generation != m_generation) {
+        RowCache::CachedRow& unplaced = m_cache.unplaced();
+        if (unplaced.generation != m_generation) {
             const QHash<qint64, QVector<QVariant>> found = fetchIds({m_unplacedId});
-            m_unplaced = {found.value(m_unplacedId), m_generation, !found.contains(m_unplacedId)};
+            unplaced = {found.value(m_unplacedId), m_generation, !found.contains(m_unplacedId)};
         }
-        return &m_unplaced;
+        return &unplaced;
     }
-    Run* run = runAt(row);
+    RowCache::Run* run = m_cache.runAt(row);
     if (!run) {
         fetchAround(row);
-        run = runAt(row);
+        run = m_cache.runAt(row);
         if (!run)
             return nullptr;
     }
@@ -648,11 +551,10 @@ const Table::CachedRow* Table::cachedRow(int row) const
 
 void Table::staleRow(int row) const
 {
-    if (row == unplacedRow) {
-        m_unplaced.generation = 0;
-    } else if (Run* run = runAt(row)) {
-        run->rows[row - run->start].generation = 0;
-    }
+    if (row == unplacedRow)
+        m_cache.unplaced().generation = 0;
+    else
+        m_cache.markStale(row);
 }
 
 QVector<QVariant> Table::wholeRow(const QVector<QVariant>& pageValues) const
@@ -665,13 +567,13 @@ QVector<QVariant> Table::wholeRow(const QVector<QVariant>& pageValues) const
 
 QVector<QVariant> Table::readRow(int row)
 {
-    const CachedRow* cached = cachedRow(row);
+    const RowCache::CachedRow* cached = cachedRow(row);
     return wholeRow(cached && !cached->gone ? cached->values : QVector<QVariant>()); // deleted meanwhile by someone else
 }
 
 void Table::readRowInto(int row, QVector<QVariant>& buffer)
 {
-    const CachedRow* cached = cachedRow(row);
+    const RowCache::CachedRow* cached = cachedRow(row);
     if (!cached || cached->gone || buffer.size() != m_info.columns.size()) {
         buffer = readRow(row);
         return;
@@ -710,8 +612,8 @@ QVector<QVariant> Table::rereadRow(int row)
     if (!found.contains(id))
         throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(m_tableName));
     if (row == unplacedRow)
-        m_unplaced = {values, m_generation};
-    else if (Run* run = runAt(row))
+        m_cache.unplaced() = {values, m_generation};
+    else if (RowCache::Run* run = m_cache.runAt(row))
         run->rows[row - run->start] = {values, m_generation};
     return wholeRow(values);
 }
@@ -756,16 +658,16 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
         return position >= 0 ? position : currentRow();
     }
     // An engine-numbered row sorts after every row: it is the last, wherever that is.
-    if (m_keysLoaded) {
-        m_keyPositions.insert(id, int(m_keys.size()));
-        m_keys.append(id);
-        m_count = int(m_keys.size());
-        return m_count - 1;
+    if (m_cache.keysLoaded()) {
+        m_cache.appendKey(id);
+        return m_cache.count() - 1;
     }
-    if (m_count >= 0)
-        return m_count++;
+    if (const int count = m_cache.count(); count >= 0) {
+        m_cache.setCount(count + 1);
+        return count;
+    }
     m_unplacedId = id;
-    m_unplaced = CachedRow();
+    m_cache.unplaced() = RowCache::CachedRow();
     return unplacedRow;
 }
 
@@ -832,24 +734,8 @@ int Table::writeDelete(int row)
     }
     const bool current = unchangedSinceRead(); // after the write, as for an insert
     adoptOwnWrite(current);
-    if (current) {
-        // Take the row out of what we hold; the rows after it move up by one.
-        m_keys.clear();
-        m_keyPositions.clear();
-        m_keysLoaded = false;
-        if (m_count >= 0)
-            --m_count;
-        for (int i = 0; i < m_runs.size(); ++i) {
-            Run& run = m_runs[i];
-            if (row >= run.start && row < run.end()) {
-                run.ids.removeAt(row - run.start);
-                run.rows.removeAt(row - run.start);
-            } else if (run.start > row) {
-                --run.start;
-            }
-        }
-        m_runs.removeIf([](const Run& run) { return run.ids.isEmpty(); });
-    }
+    if (current)
+        m_cache.removeRow(row); // the rows after it move up by one
     return std::min(row, rowCount() - 1);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Connection.h"
 #include "engine/Dataset.h"
 #include "engine/Filter.h"
+#include "engine/RowCache.h"
 #include "engine/TableInfo.h"
 
 #include <QHash>
@@ -66,25 +67,6 @@ private:
         BoundSql condition;   // the link and the filter; empty when there is neither
         bool empty = false;   // the link has no master row: no rows at all
     };
-    // Stored values of one row's page columns, read with the columns wanted at the time (its generation).
-    struct CachedRow {
-        QVector<QVariant> values; // in the order of m_pageColumns
-        int generation = 0;
-        bool gone = false;        // deleted by someone else since the row ids were read
-    };
-    // Consecutive rows in the current order, from row `start`.
-    struct Run {
-        int start = 0;
-        QVector<qint64> ids;
-        QVector<CachedRow> rows;
-        int end() const { return start + int(ids.size()); }
-    };
-    struct Fetched {
-        qint64 id;
-        QVector<QVariant> values;
-        bool gone = false;
-    };
-
     Where whereClause() const;
     QString orderClause(bool descending = false) const;
     QString quoted(const QString& identifier) const;
@@ -104,17 +86,13 @@ private:
     void loadKeys() const;
     int positionOf(qint64 rowId) const;
     qint64 rowIdAt(int row) const;
-    const CachedRow* cachedRow(int row) const;
-    Run* runAt(int row) const;
+    const RowCache::CachedRow* cachedRow(int row) const;
     void fetchAround(int row) const;
-    void addRun(int start, const QList<Fetched>& rows) const;
-    void appendToRun(Run& run, const QList<Fetched>& rows) const;
-    void trimRuns(int keepRow) const;
-    void refreshStaleRows(Run& run, int row) const;
+    void refreshStaleRows(RowCache::Run& run, int row) const;
     void staleRow(int row) const;
-    QList<Fetched> fetch(const BoundSql& sql) const;
+    QList<RowCache::Fetched> fetch(const BoundSql& sql) const;
     QHash<qint64, QVector<QVariant>> fetchIds(const QVector<qint64>& ids) const;
-    BoundSql afterCondition(const CachedRow& row, qint64 id) const;
+    BoundSql afterCondition(const RowCache::CachedRow& row, qint64 id) const;
     QVector<QVariant> wholeRow(const QVector<QVariant>& pageValues) const;
 
     QString m_tableName;
@@ -137,13 +115,8 @@ private:
     // Read lazily and kept while nothing changes.
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
-    mutable int m_count = -1;            // -1: not counted
-    mutable QList<Run> m_runs;           // sorted by start, not overlapping; a few pages in all
-    mutable QVector<qint64> m_keys;      // every row id in order, read only when a place must be found
-    mutable QHash<qint64, int> m_keyPositions;
-    mutable bool m_keysLoaded = false;
+    mutable RowCache m_cache;
     qint64 m_unplacedId = 0;             // the new row behind Dataset::unplacedRow
-    mutable CachedRow m_unplaced;
 };
 
 } // namespace engine

@@ -1,7 +1,7 @@
 // Fuzz target: any text as a statement of the local SQL dialect, through the SQLite translator.
 // Refusals are fine; a crash or a hang is a fault.
 #include "engine/EngineError.h"
-#include "engine/SqliteDialect.h"
+#include "engine/sqlite/SqliteDialect.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // parser accepts but SQLite cannot prepare is a fault.
 #include "engine/EngineError.h"
 #include "engine/Filter.h"
-#include "engine/SqliteBackend.h"
+#include "engine/sqlite/SqliteBackend.h"
 
 #include <sqlite3.h>
 

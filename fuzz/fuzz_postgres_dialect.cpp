@@ -1,7 +1,7 @@
 // Fuzz target: any text as a statement of the local SQL dialect, through the PostgreSQL translator.
 // Refusals are fine; a crash or a hang is a fault.
 #include "engine/EngineError.h"
-#include "engine/PostgresDialect.h"
+#include "engine/postgres/PostgresDialect.h"
 
 #include <cstdint>
 

@@ -21,7 +21,7 @@ ImagingLink::ImagingLink(data::DataModule& data, platform::Dialogs& dialogs, pla
 {
 }
 
-void ImagingLink::SpeedButton4Click()
+void ImagingLink::sendCurrentPatient()
 {
     // Images taken for no patient, or for a patient not yet saved, would be filed under a wrong number.
     const engine::Field& number = m_data.patients.fieldByName(u"NF"_s);

@@ -26,7 +26,7 @@ public:
                 platform::ImagingTransport& transport, IniFileOpener openIniFile);
 
     // Julie when its program file exists, CDR otherwise; the settings are read afresh at each use.
-    void SpeedButton4Click();
+    void sendCurrentPatient();
 
 private:
     void linkJulie(const QString& program, qint64 nf, const QString& name);

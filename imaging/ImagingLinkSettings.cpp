@@ -83,16 +83,16 @@ ImagingLinkSettings::ImagingLinkSettings(platform::Dialogs& dialogs, IniFileOpen
     setWindowTitle(u"Configuração de ligação a Raio X"_s);
     resize(460, 290);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(u"PageControl1"_s);
-    PageControl1->addTab(buildJuliePage(), u"RVG Julie"_s);
-    PageControl1->addTab(buildCdrPage(), u"Schick CDR"_s);
-    PageControl1->setCurrentIndex(PageCdr);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(u"pages"_s);
+    m_pages->addTab(buildJuliePage(), u"RVG Julie"_s);
+    m_pages->addTab(buildCdrPage(), u"Schick CDR"_s);
+    m_pages->setCurrentIndex(PageCdr);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_pages);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &ImagingLinkSettings::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ImagingLinkSettings::BitBtn2Click);
+    connect(m_saveJulieButton, &QPushButton::clicked, this, &ImagingLinkSettings::saveJulie);
+    connect(m_saveCdrButton, &QPushButton::clicked, this, &ImagingLinkSettings::saveCdr);
 }
 
 ImagingLinkSettings::~ImagingLinkSettings() = default;
@@ -104,14 +104,14 @@ QWidget* ImagingLinkSettings::buildJuliePage()
     layout->addWidget(title(u"RVG Julie"_s, page));
     layout->addSpacing(12);
     layout->addWidget(label(u"Ficheiro executável:"_s, page));
-    Edit3 = new QLineEdit(page);
-    Edit3->setObjectName(u"Edit3"_s);
-    layout->addWidget(Edit3);
+    m_julieProgramEdit = new QLineEdit(page);
+    m_julieProgramEdit->setObjectName(u"julieProgramEdit"_s);
+    layout->addWidget(m_julieProgramEdit);
     layout->addWidget(example(u"Exemplo: c:\\programas\\julie\\mj.exe"_s, page));
     layout->addStretch();
-    BitBtn1 = saveButton(u"&Gravar"_s, page);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    layout->addLayout(buttonRow(BitBtn1));
+    m_saveJulieButton = saveButton(u"&Gravar"_s, page);
+    m_saveJulieButton->setObjectName(u"saveJulieButton"_s);
+    layout->addLayout(buttonRow(m_saveJulieButton));
     return page;
 }
 
@@ -121,48 +121,48 @@ QWidget* ImagingLinkSettings::buildCdrPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(title(u"Schick CDR"_s, page));
 
-    cdr = new QGroupBox(page);
-    cdr->setObjectName(u"cdr"_s);
-    QPalette red = cdr->palette();
+    m_cdrEditionBox = new QGroupBox(page);
+    m_cdrEditionBox->setObjectName(u"cdrEditionBox"_s);
+    QPalette red = m_cdrEditionBox->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     red.setColor(QPalette::ButtonText, Qt::red);
-    auto* columns = new QGridLayout(cdr);
+    auto* columns = new QGridLayout(m_cdrEditionBox);
     m_cdrButtons = new QButtonGroup(this);
     const QStringList editions{u"CDR"_s, u"CDR DICOM"_s};
     for (int index = 0; index < editions.size(); ++index) {
-        auto* button = new QRadioButton(editions[index], cdr);
+        auto* button = new QRadioButton(editions[index], m_cdrEditionBox);
         button->setPalette(red);
         m_cdrButtons->addButton(button, index);
         columns->addWidget(button, 0, index);
     }
-    layout->addWidget(cdr);
+    layout->addWidget(m_cdrEditionBox);
 
     layout->addLayout(captionWithExample(u"Pasta do executável do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\obj"_s, page));
-    Edit1 = new QLineEdit(page);
-    Edit1->setObjectName(u"Edit1"_s);
-    layout->addWidget(Edit1);
+    m_cdrProgramEdit = new QLineEdit(page);
+    m_cdrProgramEdit->setObjectName(u"cdrProgramEdit"_s);
+    layout->addWidget(m_cdrProgramEdit);
     layout->addLayout(captionWithExample(u"Pasta das imagens do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\xrays"_s, page));
-    Edit2 = new QLineEdit(page);
-    Edit2->setObjectName(u"Edit2"_s);
-    layout->addWidget(Edit2);
+    m_cdrImagesEdit = new QLineEdit(page);
+    m_cdrImagesEdit->setObjectName(u"cdrImagesEdit"_s);
+    layout->addWidget(m_cdrImagesEdit);
     layout->addStretch();
-    BitBtn2 = saveButton(u"G&ravar"_s, page);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    layout->addLayout(buttonRow(BitBtn2));
+    m_saveCdrButton = saveButton(u"G&ravar"_s, page);
+    m_saveCdrButton->setObjectName(u"saveCdrButton"_s);
+    layout->addLayout(buttonRow(m_saveCdrButton));
     return page;
 }
 
 ImagingLinkSettings* ImagingLinkSettings::open(platform::Dialogs& dialogs, IniFileOpener openIniFile, QWidget* parent)
 {
     auto window = std::make_unique<ImagingLinkSettings>(dialogs, std::move(openIniFile), parent);
-    if (!window->FormCreate())
+    if (!window->fillFromSettings())
         return nullptr;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window.release();
 }
 
-bool ImagingLinkSettings::FormCreate()
+bool ImagingLinkSettings::fillFromSettings()
 {
     m_settings = m_openIniFile();
     int edition = 0;
@@ -172,9 +172,9 @@ bool ImagingLinkSettings::FormCreate()
         m_dialogs.message(error.message());
         return false;
     }
-    Edit3->setText(m_settings->readString(config::julie, config::program));
-    Edit1->setText(m_settings->readString(config::cdr, config::program));
-    Edit2->setText(m_settings->readString(config::cdr, config::images));
+    m_julieProgramEdit->setText(m_settings->readString(config::julie, config::program));
+    m_cdrProgramEdit->setText(m_settings->readString(config::cdr, config::program));
+    m_cdrImagesEdit->setText(m_settings->readString(config::cdr, config::images));
     // Beyond the last edition the last one shows; below the first, none.
     setCdrIndex(std::min(edition, 1));
     return true;
@@ -209,9 +209,9 @@ bool ImagingLinkSettings::write(const QString& section, const QString& key, cons
     }
 }
 
-void ImagingLinkSettings::BitBtn1Click()
+void ImagingLinkSettings::saveJulie()
 {
-    if (!write(config::julie, config::program, Edit3->text()))
+    if (!write(config::julie, config::program, m_julieProgramEdit->text()))
         return;
     if (isExistingFile(m_settings->readString(config::julie, config::program))) {
         m_dialogs.message(u"Pasta verificada.\rFaça alguns testes de ligação."_s);
@@ -221,11 +221,11 @@ void ImagingLinkSettings::BitBtn1Click()
     }
 }
 
-void ImagingLinkSettings::BitBtn2Click()
+void ImagingLinkSettings::saveCdr()
 {
     const int edition = cdrIndex();
-    if (!write(config::cdr, config::edition, QString::number(edition)) || !write(config::cdr, config::program, Edit1->text())
-        || !write(config::cdr, config::images, Edit2->text()))
+    if (!write(config::cdr, config::edition, QString::number(edition)) || !write(config::cdr, config::program, m_cdrProgramEdit->text())
+        || !write(config::cdr, config::images, m_cdrImagesEdit->text()))
         return;
 
     int result = 0;

@@ -1,4 +1,4 @@
-// The imaging link settings window ImagingLinkSettings "Configuração de ligação a Raio X": Julie and CDR pages.
+// The imaging link settings window "Configuração de ligação a Raio X": Julie and CDR pages.
 #pragma once
 
 #include "imaging/ImagingLinkConfig.h"
@@ -30,25 +30,17 @@ public:
     // could not be read (its message has been shown).
     static ImagingLinkSettings* open(platform::Dialogs& dialogs, IniFileOpener openIniFile, QWidget* parent);
 
-    // Opens the settings file, kept for both save buttons, and fills the controls. False, after showing the
-    // number-conversion message, when the stored edition is not a whole number.
-    bool FormCreate();
-    void BitBtn1Click(); // Julie "&Gravar"
-    void BitBtn2Click(); // CDR "G&ravar"
-
     // The chosen edition: 0 CDR, 1 CDR DICOM, -1 none.
     int cdrIndex() const;
     void setCdrIndex(int index);
 
-    QTabWidget* PageControl1 = nullptr;
-    QLineEdit* Edit1 = nullptr; // CDR program folder
-    QLineEdit* Edit2 = nullptr; // CDR image folder
-    QLineEdit* Edit3 = nullptr; // Julie program file
-    QGroupBox* cdr = nullptr;   // the edition, "CDR" or "CDR DICOM"
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
 private:
+    // Opens the settings file, kept for both save buttons, and fills the controls. False, after showing the
+    // number-conversion message, when the stored edition is not a whole number.
+    bool fillFromSettings();
+    void saveJulie();  // Julie "&Gravar"
+    void saveCdr();    // CDR "G&ravar"
+
     QWidget* buildJuliePage();
     QWidget* buildCdrPage();
     // Writes one value; false, after showing why, when the file could not be written.
@@ -58,6 +50,13 @@ private:
     IniFileOpener m_openIniFile;
     std::unique_ptr<platform::IniFile> m_settings;
     QButtonGroup* m_cdrButtons = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QLineEdit* m_cdrProgramEdit = nullptr;   // CDR program folder
+    QLineEdit* m_cdrImagesEdit = nullptr;    // CDR image folder
+    QLineEdit* m_julieProgramEdit = nullptr; // Julie program file
+    QGroupBox* m_cdrEditionBox = nullptr;    // the edition, "CDR" or "CDR DICOM"
+    QPushButton* m_saveJulieButton = nullptr;
+    QPushButton* m_saveCdrButton = nullptr;
 };
 
 } // namespace imaging

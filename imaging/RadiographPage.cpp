@@ -51,28 +51,28 @@ RadiographPage::RadiographPage(data::DataModule& data, controls::DataSource* rad
     page->setContentsMargins(8, 8, 8, 8);
     page->setHorizontalSpacing(12);
 
-    DBMemo1 = new controls::DBMemo(this);
-    DBMemo1->setObjectName(u"DBMemo1"_s);
-    DBMemo1->setDataSource(radiographs);
-    DBMemo1->setDataField(u"NOTAS"_s);
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page->addWidget(heading(u"Anotações sobre as Imagens Digitalizadas..."_s, DBMemo1, this), 0, 0);
-    page->addWidget(DBMemo1, 1, 0);
+    m_notesMemo = new controls::DBMemo(this);
+    m_notesMemo->setObjectName(u"notesMemo"_s);
+    m_notesMemo->setDataSource(radiographs);
+    m_notesMemo->setDataField(u"NOTAS"_s);
+    m_notesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page->addWidget(heading(u"Anotações sobre as Imagens Digitalizadas..."_s, m_notesMemo, this), 0, 0);
+    page->addWidget(m_notesMemo, 1, 0);
 
     auto* pictureColumn = new QWidget(this);
     auto* picture = new QVBoxLayout(pictureColumn);
     picture->setContentsMargins(0, 0, 0, 0);
-    DBImage1 = new RadiographImage(pictureColumn);
-    DBImage1->setObjectName(u"DBImage1"_s);
-    DBImage1->setDataSource(radiographs);
-    DBImage1->setDataField(u"IMAGEM"_s);
-    DBImage1->setStretch(true);
-    DBImage1->setFixedSize(185, 193);
-    DBImage1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    DBImage1->setCursor(Qt::PointingHandCursor);
-    setHint(DBImage1, u"botão da direita p/ menu..."_s);
-    DBImage1->setContextMenuPolicy(Qt::CustomContextMenu);
-    picture->addWidget(DBImage1, 0, Qt::AlignHCenter);
+    m_pictureBox = new RadiographImage(pictureColumn);
+    m_pictureBox->setObjectName(u"pictureBox"_s);
+    m_pictureBox->setDataSource(radiographs);
+    m_pictureBox->setDataField(u"IMAGEM"_s);
+    m_pictureBox->setStretch(true);
+    m_pictureBox->setFixedSize(185, 193);
+    m_pictureBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_pictureBox->setCursor(Qt::PointingHandCursor);
+    setHint(m_pictureBox, u"botão da direita p/ menu..."_s);
+    m_pictureBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    picture->addWidget(m_pictureBox, 0, Qt::AlignHCenter);
 
     auto* buttons = new QGridLayout;
     auto button = [pictureColumn, buttons](const QString& name, const QString& caption, QStyle::StandardPixmap icon, int row, int column) {
@@ -81,54 +81,55 @@ RadiographPage::RadiographPage(data::DataModule& data, controls::DataSource* rad
         buttons->addWidget(b, row, column);
         return b;
     };
-    BitBtn1 = button(u"BitBtn1"_s, u"Anterior"_s, QStyle::SP_ArrowLeft, 0, 0);
-    BitBtn2 = button(u"BitBtn2"_s, u"Próxima"_s, QStyle::SP_ArrowRight, 0, 1);
-    BitBtn3 = button(u"BitBtn3"_s, u"Nova"_s, QStyle::SP_DialogOpenButton, 1, 0);
-    BitBtn4 = button(u"BitBtn4"_s, u"Remover"_s, QStyle::SP_DialogDiscardButton, 1, 1);
+    m_previousButton = button(u"previousButton"_s, u"Anterior"_s, QStyle::SP_ArrowLeft, 0, 0);
+    m_nextButton = button(u"nextButton"_s, u"Próxima"_s, QStyle::SP_ArrowRight, 0, 1);
+    m_newButton = button(u"newButton"_s, u"Nova"_s, QStyle::SP_DialogOpenButton, 1, 0);
+    m_removeButton = button(u"removeButton"_s, u"Remover"_s, QStyle::SP_DialogDiscardButton, 1, 1);
     picture->addLayout(buttons);
     picture->addStretch(1);
-    page->addWidget(heading(u"Imagem Fotográfica"_s, DBImage1, this), 0, 1);
+    page->addWidget(heading(u"Imagem Fotográfica"_s, m_pictureBox, this), 0, 1);
     page->addWidget(pictureColumn, 1, 1);
     page->setColumnStretch(0, 1);
     page->setRowStretch(1, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    connect(m_previousButton, &QPushButton::clicked, this, [this] { previousRadiograph(); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { nextRadiograph(); });
+    connect(m_newButton, &QPushButton::clicked, this, [this] { loadPicture(); });
+    connect(m_removeButton, &QPushButton::clicked, this, [this] { removePicture(); });
     buildMenu();
 }
 
 void RadiographPage::buildMenu()
 {
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(u"PopupMenu2"_s);
-    auto item = [this](const QString& caption, const QString& hint, void (RadiographPage::*handler)()) {
-        QAction* action = PopupMenu2->addAction(caption);
+    m_pictureMenu = new QMenu(this);
+    m_pictureMenu->setObjectName(u"pictureMenu"_s);
+    auto item = [this](const QString& name, const QString& caption, const QString& hint, void (RadiographPage::*handler)()) {
+        QAction* action = m_pictureMenu->addAction(caption);
+        action->setObjectName(name);
         action->setStatusTip(hint);
         action->setToolTip(hint);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
-    Ecran1 = item(u"Ecran"_s, u"Zoom para tamanho do ecran"_s, &RadiographPage::Ecran1Click);
-    PopupMenu2->addSeparator();
-    GravaImagem1 = item(u"Gravar Imagem"_s, u"Grava a Imagem após tratamento"_s, &RadiographPage::GravaImagem1Click);
-    PopupMenu2->addSeparator();
-    Real1 = item(u"Tamanho Real"_s, {}, &RadiographPage::Real1Click);
-    PopupMenu2->addSeparator();
-    Cortar1 = item(u"Cortar"_s, {}, &RadiographPage::Cortar1Click);
-    Copiar1 = item(u"Copiar"_s, {}, &RadiographPage::Copiar1Click);
-    Colar1 = item(u"Colar"_s, {}, &RadiographPage::Colar1Click);
-    connect(DBImage1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(DBImage1->mapToGlobal(at)); });
+    m_zoomToScreenAction = item(u"zoomToScreenAction"_s, u"Ecran"_s, u"Zoom para tamanho do ecran"_s, &RadiographPage::zoomToScreen);
+    m_pictureMenu->addSeparator();
+    m_saveAction = item(u"saveAction"_s, u"Gravar Imagem"_s, u"Grava a Imagem após tratamento"_s, &RadiographPage::savePicture);
+    m_pictureMenu->addSeparator();
+    m_naturalSizeAction = item(u"naturalSizeAction"_s, u"Tamanho Real"_s, {}, &RadiographPage::zoomNaturalSize);
+    m_pictureMenu->addSeparator();
+    m_cutAction = item(u"cutAction"_s, u"Cortar"_s, {}, &RadiographPage::cutPicture);
+    m_copyAction = item(u"copyAction"_s, u"Copiar"_s, {}, &RadiographPage::copyPicture);
+    m_pasteAction = item(u"pasteAction"_s, u"Colar"_s, {}, &RadiographPage::pastePicture);
+    connect(m_pictureBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_pictureMenu->popup(m_pictureBox->mapToGlobal(at)); });
 }
 
-void RadiographPage::BitBtn1Click()
+void RadiographPage::previousRadiograph()
 {
     m_radiographs->attempt([this] { m_data.radiographs.prior(); });
 }
 
-void RadiographPage::BitBtn2Click()
+void RadiographPage::nextRadiograph()
 {
     m_radiographs->attempt([this] { m_data.radiographs.next(); });
 }
@@ -143,7 +144,7 @@ void RadiographPage::changeAndPost(const QVariant& picture)
     });
 }
 
-void RadiographPage::BitBtn3Click()
+void RadiographPage::loadPicture()
 {
     platform::FileDialogOptions options;
     options.title = u"Abrir imagens de Raios X"_s;
@@ -160,7 +161,7 @@ void RadiographPage::BitBtn3Click()
     changeAndPost(file.readAll());
 }
 
-void RadiographPage::BitBtn4Click()
+void RadiographPage::removePicture()
 {
     changeAndPost(QVariant());
 }
@@ -171,30 +172,30 @@ void RadiographPage::openZoom(bool naturalSize)
         auto* zoom = new RadiographZoom(m_data, this);
         m_latestZoom = zoom;
         zoom->show();
-        zoom->setPicture(DBImage1->picture(), naturalSize);
+        zoom->setPicture(m_pictureBox->picture(), naturalSize);
     } catch (const engine::EngineError& error) {
         m_dialogs.message(error.message());
     }
 }
 
-void RadiographPage::Ecran1Click()
+void RadiographPage::zoomToScreen()
 {
     openZoom(false);
 }
 
-void RadiographPage::Real1Click()
+void RadiographPage::zoomNaturalSize()
 {
     openZoom(true);
 }
 
-void RadiographPage::GravaImagem1Click()
+void RadiographPage::savePicture()
 {
     platform::FileDialogOptions options;
     options.title = u"Gravar Imagem"_s;
     options.filter = u"All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
                      u"Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"_s;
     const std::optional<QString> chosen = m_dialogs.saveFile(options);
-    const QImage& shown = DBImage1->picture();
+    const QImage& shown = m_pictureBox->picture();
     if (!chosen || shown.isNull())
         return;
     // Bitmap data whatever the name says; written aside and renamed, so a failure leaves the old file.
@@ -203,19 +204,19 @@ void RadiographPage::GravaImagem1Click()
         m_dialogs.message(u"Não foi possível gravar a imagem em «%1»: %2."_s.arg(*chosen, file.errorString()));
 }
 
-void RadiographPage::Cortar1Click()
+void RadiographPage::cutPicture()
 {
-    DBImage1->cutToClipboard();
+    m_pictureBox->cutToClipboard();
 }
 
-void RadiographPage::Copiar1Click()
+void RadiographPage::copyPicture()
 {
-    DBImage1->copyToClipboard();
+    m_pictureBox->copyToClipboard();
 }
 
-void RadiographPage::Colar1Click()
+void RadiographPage::pastePicture()
 {
-    DBImage1->pasteFromClipboard();
+    m_pictureBox->pasteFromClipboard();
 }
 
 } // namespace imaging

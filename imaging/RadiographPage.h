@@ -33,39 +33,38 @@ public:
     RadiographPage(data::DataModule& data, controls::DataSource* radiographs, platform::Dialogs& dialogs,
                    QWidget* parent = nullptr);
 
-    void BitBtn1Click(); // "Anterior"
-    void BitBtn2Click(); // "Próxima"
-    void BitBtn3Click(); // "Nova": a picture file into the current row, stored as it is
-    void BitBtn4Click(); // "Remover": the current row's picture emptied
-    void Ecran1Click();  // a zoom window with the picture fitted to it
-    void Real1Click();   // a zoom window with the picture at its natural size
-    void GravaImagem1Click();
-    void Cortar1Click();
-    void Copiar1Click();
-    void Colar1Click();
-
     // The zoom window opened last, while it is open.
     RadiographZoom* latestZoom() const { return m_latestZoom; }
 
-    controls::DBMemo* DBMemo1 = nullptr;
-    RadiographImage* DBImage1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Ecran1 = nullptr;
-    QAction* GravaImagem1 = nullptr;
-    QAction* Real1 = nullptr;
-    QAction* Cortar1 = nullptr;
-    QAction* Copiar1 = nullptr;
-    QAction* Colar1 = nullptr;
-
 private:
+    void previousRadiograph(); // "Anterior"
+    void nextRadiograph();     // "Próxima"
+    void loadPicture();        // "Nova": a picture file into the current row, stored as it is
+    void removePicture();      // "Remover": the current row's picture emptied
+    void zoomToScreen();       // a zoom window with the picture fitted to it
+    void zoomNaturalSize();    // a zoom window with the picture at its natural size
+    void savePicture();
+    void cutPicture();
+    void copyPicture();
+    void pastePicture();
     void buildMenu();
     void openZoom(bool naturalSize);
     // The current row in edit mode (a new row when the patient has none), changed, then posted.
     void changeAndPost(const QVariant& picture);
+
+    controls::DBMemo* m_notesMemo = nullptr;
+    RadiographImage* m_pictureBox = nullptr;
+    QPushButton* m_previousButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_newButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QMenu* m_pictureMenu = nullptr;
+    QAction* m_zoomToScreenAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_naturalSizeAction = nullptr;
+    QAction* m_cutAction = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_pasteAction = nullptr;
 
     data::DataModule& m_data;
     controls::DataSource* m_radiographs;

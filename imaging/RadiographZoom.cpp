@@ -34,21 +34,21 @@ RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent) : QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setFixedHeight(41);
-    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // the window may be narrower than its buttons
-    Panel1->setAutoFillBackground(true);
-    QPalette panelColour = Panel1->palette();
+    m_toolPanel = new QWidget(this);
+    m_toolPanel->setObjectName(u"toolPanel"_s);
+    m_toolPanel->setFixedHeight(41);
+    m_toolPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // the window may be narrower than its buttons
+    m_toolPanel->setAutoFillBackground(true);
+    QPalette panelColour = m_toolPanel->palette();
     panelColour.setColor(QPalette::Window, controls::colorFromBgr(15507200));
-    Panel1->setPalette(panelColour);
-    auto* tools = new QHBoxLayout(Panel1);
+    m_toolPanel->setPalette(panelColour);
+    auto* tools = new QHBoxLayout(m_toolPanel);
     tools->setContentsMargins(4, 4, 4, 4);
     tools->setSpacing(3);
     // The resizing buttons show which way the edge goes.
     auto button = [this, tools](const QString& name, const QString& caption, const QString& hint,
                                 std::optional<QStyle::StandardPixmap> arrow = std::nullopt) {
-        auto* b = new QPushButton(caption, Panel1);
+        auto* b = new QPushButton(caption, m_toolPanel);
         b->setObjectName(name);
         b->setToolTip(hint);
         b->setStatusTip(hint);
@@ -57,30 +57,30 @@ RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent) : QWidge
         tools->addWidget(b);
         return b;
     };
-    BitBtn1 = button(u"BitBtn1"_s, u"Máximo"_s, {});
-    BitBtn2 = button(u"BitBtn2"_s, u"Mínimo"_s, {});
+    m_maximiseButton = button(u"maximiseButton"_s, u"Máximo"_s, {});
+    m_restoreButton = button(u"restoreButton"_s, u"Mínimo"_s, {});
     tools->addSpacing(6);
-    BitBtn3 = button(u"BitBtn3"_s, u"larg."_s, u"Aumentar em Largura"_s, QStyle::SP_ArrowLeft);
-    BitBtn5 = button(u"BitBtn5"_s, u"larg."_s, u"Diminuir em Largura"_s, QStyle::SP_ArrowRight);
-    BitBtn4 = button(u"BitBtn4"_s, u"alt."_s, u"Aumentar em Altura"_s, QStyle::SP_ArrowUp);
-    BitBtn6 = button(u"BitBtn6"_s, u"alt."_s, u"Diminuir em Altura."_s, QStyle::SP_ArrowDown);
+    m_widerButton = button(u"widerButton"_s, u"larg."_s, u"Aumentar em Largura"_s, QStyle::SP_ArrowLeft);
+    m_narrowerButton = button(u"narrowerButton"_s, u"larg."_s, u"Diminuir em Largura"_s, QStyle::SP_ArrowRight);
+    m_tallerButton = button(u"tallerButton"_s, u"alt."_s, u"Aumentar em Altura"_s, QStyle::SP_ArrowUp);
+    m_shorterButton = button(u"shorterButton"_s, u"alt."_s, u"Diminuir em Altura."_s, QStyle::SP_ArrowDown);
     tools->addStretch(1);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    for (QPushButton* resizing : {BitBtn3, BitBtn5, BitBtn4, BitBtn6})
+    connect(m_maximiseButton, &QPushButton::clicked, this, [this] { maximise(); });
+    connect(m_restoreButton, &QPushButton::clicked, this, [this] { restoreNormal(); });
+    for (QPushButton* resizing : {m_widerButton, m_narrowerButton, m_tallerButton, m_shorterButton})
         resizing->installEventFilter(this);
-    layout->addWidget(Panel1);
+    layout->addWidget(m_toolPanel);
 
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(u"ScrollBox"_s);
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setBackgroundRole(QPalette::Window);
-    ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new QLabel;
-    Image1->setObjectName(u"Image1"_s);
-    Image1->setAlignment(Qt::AlignCenter);
-    ScrollBox->setWidget(Image1);
-    layout->addWidget(ScrollBox, 1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(u"scrollArea"_s);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setBackgroundRole(QPalette::Window);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pictureLabel = new QLabel;
+    m_pictureLabel->setObjectName(u"pictureLabel"_s);
+    m_pictureLabel->setAlignment(Qt::AlignCenter);
+    m_scrollArea->setWidget(m_pictureLabel);
+    layout->addWidget(m_scrollArea, 1);
     setPicture({}, false);
 
     if (const auto stored = data.readWindowPosition(WindowId)) {
@@ -93,11 +93,11 @@ void RadiographZoom::setPicture(const QImage& picture, bool naturalSize)
 {
     m_picture = picture.copy();
     m_naturalSize = naturalSize;
-    Image1->setPixmap(QPixmap::fromImage(m_picture));
-    Image1->setScaledContents(!naturalSize);
-    ScrollBox->setWidgetResizable(!naturalSize);
+    m_pictureLabel->setPixmap(QPixmap::fromImage(m_picture));
+    m_pictureLabel->setScaledContents(!naturalSize);
+    m_scrollArea->setWidgetResizable(!naturalSize);
     if (naturalSize)
-        Image1->adjustSize();
+        m_pictureLabel->adjustSize();
 }
 
 void RadiographZoom::showEvent(QShowEvent* event)
@@ -116,24 +116,24 @@ void RadiographZoom::showEvent(QShowEvent* event)
 bool RadiographZoom::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == BitBtn3)
-            BitBtn3MouseDown();
-        else if (watched == BitBtn5)
-            BitBtn5MouseDown();
-        else if (watched == BitBtn4)
-            BitBtn4MouseDown();
-        else if (watched == BitBtn6)
-            BitBtn6MouseDown();
+        if (watched == m_widerButton)
+            widen();
+        else if (watched == m_narrowerButton)
+            narrow();
+        else if (watched == m_tallerButton)
+            heighten();
+        else if (watched == m_shorterButton)
+            shorten();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void RadiographZoom::BitBtn1Click()
+void RadiographZoom::maximise()
 {
     showMaximized();
 }
 
-void RadiographZoom::BitBtn2Click()
+void RadiographZoom::restoreNormal()
 {
     showNormal();
 }
@@ -144,22 +144,22 @@ void RadiographZoom::moveEdge(int dx, int dy)
     resize(width() - dx, height() - dy);
 }
 
-void RadiographZoom::BitBtn3MouseDown()
+void RadiographZoom::widen()
 {
     moveEdge(-1, 0);
 }
 
-void RadiographZoom::BitBtn5MouseDown()
+void RadiographZoom::narrow()
 {
     moveEdge(1, 0);
 }
 
-void RadiographZoom::BitBtn4MouseDown()
+void RadiographZoom::heighten()
 {
     moveEdge(0, -1);
 }
 
-void RadiographZoom::BitBtn6MouseDown()
+void RadiographZoom::shorten()
 {
     moveEdge(0, 1);
 }

@@ -29,31 +29,30 @@ public:
     const QImage& picture() const { return m_picture; }
     bool isNaturalSize() const { return m_naturalSize; }
 
-    void BitBtn1Click(); // "Máximo"
-    void BitBtn2Click(); // "Mínimo": back to the normal state
-    // The four resizing buttons, on each press of a mouse button: one edge moves by one pixel, the
-    // opposite one stays.
-    void BitBtn3MouseDown(); // wider to the left
-    void BitBtn5MouseDown(); // narrower from the left
-    void BitBtn4MouseDown(); // taller upwards
-    void BitBtn6MouseDown(); // shorter from the top
-
-    QWidget* Panel1 = nullptr; // the tool panel
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn5 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QScrollArea* ScrollBox = nullptr;
-    QLabel* Image1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void maximise();      // "Máximo"
+    void restoreNormal(); // "Mínimo": back to the normal state
+    // The four resizing buttons, on each press of a mouse button: one edge moves by one pixel, the
+    // opposite one stays.
+    void widen();     // wider to the left
+    void narrow();    // narrower from the left
+    void heighten();  // taller upwards
+    void shorten();   // shorter from the top
     void moveEdge(int dx, int dy);
+
+    QWidget* m_toolPanel = nullptr;
+    QPushButton* m_maximiseButton = nullptr;
+    QPushButton* m_restoreButton = nullptr;
+    QPushButton* m_widerButton = nullptr;
+    QPushButton* m_narrowerButton = nullptr;
+    QPushButton* m_tallerButton = nullptr;
+    QPushButton* m_shorterButton = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    QLabel* m_pictureLabel = nullptr;
 
     QImage m_picture;
     bool m_naturalSize = false;

@@ -65,22 +65,22 @@ QIcon glyph(Button button)
 VoiceNotePlayer::VoiceNotePlayer(data::DataModule& data, platform::Sound& sound, platform::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_data(data), m_sound(sound), m_dialogs(dialogs)
 {
-    setObjectName(u"MediaPlayer1"_s);
+    setObjectName(u"VoiceNotePlayer"_s);
     const QString hint = u"Registos de Som"_s;
     setToolTip(hint);
     setStatusTip(hint);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const QStringList names{u"Play"_s, u"Pause"_s, u"Stop"_s, u"Next"_s, u"Record"_s};
+    const QStringList names{u"playButton"_s, u"pauseButton"_s, u"stopButton"_s, u"nextButton"_s, u"recordButton"_s};
     for (const Button which : allButtons) {
         auto* b = new QToolButton(this);
-        b->setObjectName(u"MediaPlayer1"_s + names.at(int(which)));
+        b->setObjectName(names.at(int(which)));
         b->setIcon(glyph(which));
         b->setFixedSize(29, 26);
         b->setToolTip(hint);
         b->setStatusTip(hint);
-        connect(b, &QToolButton::clicked, this, [this, which] { MediaPlayer1Click(which); });
+        connect(b, &QToolButton::clicked, this, [this, which] { press(which); });
         row->addWidget(b);
         m_buttons.append(b);
     }
@@ -134,7 +134,7 @@ void VoiceNotePlayer::closeDevice()
     m_unsavedRecording = false;
 }
 
-void VoiceNotePlayer::MediaPlayer1Click(Button button)
+void VoiceNotePlayer::press(Button button)
 {
     try {
         m_fileName = patientSoundFile();

@@ -39,16 +39,15 @@ public:
     // The patient deletion lets go of the file.
     void closeDevice();
 
-    // A button pressed: the handler's steps, then the player's own action for the button. Errors of
-    // the sound device are shown and end the action.
-    void MediaPlayer1Click(Button button);
-
-    QToolButton* button(Button which) const { return m_buttons.at(int(which)); }
     QList<Button> enabledButtons() const;
     // The file the player works on.
-    const QString& FileName() const { return m_fileName; }
+    const QString& fileName() const { return m_fileName; }
 
 private:
+    // A button pressed: the handler's steps, then the player's own action for the button. Errors of
+    // the sound device are shown and end the action.
+    void press(Button button);
+    QToolButton* button(Button which) const { return m_buttons.at(int(which)); }
     void enable(const QList<Button>& buttons);
     void act(Button button);
 

@@ -39,79 +39,79 @@ Agenda::Agenda(data::DataModule& data, std::function<void()> showPatient, QWidge
     , m_data(data)
     , m_showPatient(std::move(showPatient))
 {
-    setObjectName(u"FormAgendaMed"_s);
+    setObjectName(u"Agenda"_s);
     setWindowTitle(u"Agendados..."_s);
     resize(277, 411);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setFixedHeight(65);
-    Panel1->setAutoFillBackground(true);
-    QPalette panel = Panel1->palette();
+    m_doctorPanel = new QWidget(this);
+    m_doctorPanel->setObjectName(u"doctorPanel"_s);
+    m_doctorPanel->setFixedHeight(65);
+    m_doctorPanel->setAutoFillBackground(true);
+    QPalette panel = m_doctorPanel->palette();
     panel.setColor(QPalette::Window, controls::colorFromBgr(PanelColour));
     panel.setColor(QPalette::WindowText, Qt::white);
-    Panel1->setPalette(panel);
+    m_doctorPanel->setPalette(panel);
 
-    DataSourcePassW = new controls::DataSource(&m_data.doctorPasswords, this);
-    DataSourcePassW->setErrorReporter([this](const QString& message) { tell(message); });
-    DBLookupComboBox1 = new controls::DBLookupComboBox(Panel1);
-    DBLookupComboBox1->setObjectName(u"DBLookupComboBox1"_s);
-    DBLookupComboBox1->setListSource(DataSourcePassW);
-    DBLookupComboBox1->setKeyField(u"codigo"_s);
-    DBLookupComboBox1->setListField(u"nome"_s);
-    connect(DBLookupComboBox1, &controls::DBLookupComboBox::dropDown, this, [this] { DBLookupComboBox1DropDown(); });
+    m_doctorsSource = new controls::DataSource(&m_data.doctorPasswords, this);
+    m_doctorsSource->setErrorReporter([this](const QString& message) { tell(message); });
+    m_doctorBox = new controls::DBLookupComboBox(m_doctorPanel);
+    m_doctorBox->setObjectName(u"doctorBox"_s);
+    m_doctorBox->setListSource(m_doctorsSource);
+    m_doctorBox->setKeyField(u"codigo"_s);
+    m_doctorBox->setListField(u"nome"_s);
+    connect(m_doctorBox, &controls::DBLookupComboBox::dropDown, this, [this] { closeAndRereadDoctors(); });
 
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters shown as "*"
-    Edit1->installEventFilter(this);
+    m_passwordEdit = new QLineEdit(m_doctorPanel);
+    m_passwordEdit->setObjectName(u"passwordEdit"_s);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_passwordEdit->setStyleSheet(u"lineedit-password-character: 42;"_s); // typed characters shown as "*"
+    m_passwordEdit->installEventFilter(this);
 
-    SpeedButton1 = new QToolButton(Panel1);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setCheckable(true);
-    SpeedButton1->setText(u"&Abrir"_s);
-    SpeedButton1->setMinimumWidth(60);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    m_openButton = new QToolButton(m_doctorPanel);
+    m_openButton->setObjectName(u"openButton"_s);
+    m_openButton->setCheckable(true);
+    m_openButton->setText(u"&Abrir"_s);
+    m_openButton->setMinimumWidth(60);
+    connect(m_openButton, &QToolButton::clicked, this, [this] { toggleAgenda(); });
 
-    auto* medico = new QLabel(u"Médico"_s, Panel1);
-    auto* password = new QLabel(u"Password"_s, Panel1);
-    auto* panelLayout = new QGridLayout(Panel1);
+    auto* doctor = new QLabel(u"Médico"_s, m_doctorPanel);
+    auto* password = new QLabel(u"Password"_s, m_doctorPanel);
+    auto* panelLayout = new QGridLayout(m_doctorPanel);
     panelLayout->setContentsMargins(6, 4, 6, 4);
     panelLayout->setVerticalSpacing(3);
-    panelLayout->addWidget(medico, 0, 0);
-    panelLayout->addWidget(DBLookupComboBox1, 0, 1, 1, 2);
+    panelLayout->addWidget(doctor, 0, 0);
+    panelLayout->addWidget(m_doctorBox, 0, 1, 1, 2);
     panelLayout->addWidget(password, 1, 0);
-    panelLayout->addWidget(Edit1, 1, 1);
-    panelLayout->addWidget(SpeedButton1, 1, 2);
+    panelLayout->addWidget(m_passwordEdit, 1, 1);
+    panelLayout->addWidget(m_openButton, 1, 2);
     panelLayout->setColumnStretch(1, 1);
 
-    CheckListBox1 = new QListWidget(this);
-    CheckListBox1->setObjectName(u"CheckListBox1"_s);
-    CheckListBox1->setFrameShape(QFrame::NoFrame);
+    m_appointmentsList = new QListWidget(this);
+    m_appointmentsList->setObjectName(u"appointmentsList"_s);
+    m_appointmentsList->setFrameShape(QFrame::NoFrame);
     const QString hint = u"duplo-clique p/ ficha paciente"_s;
-    CheckListBox1->setToolTip(hint);
-    CheckListBox1->setStatusTip(hint);
-    CheckListBox1->setEnabled(false);
-    connect(CheckListBox1, &QListWidget::itemDoubleClicked, this, [this] { CheckListBox1DblClick(); });
+    m_appointmentsList->setToolTip(hint);
+    m_appointmentsList->setStatusTip(hint);
+    m_appointmentsList->setEnabled(false);
+    connect(m_appointmentsList, &QListWidget::itemDoubleClicked, this, [this] { showChosenPatient(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(m_doctorPanel);
+    layout->addWidget(m_appointmentsList, 1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(RefreshInterval);
-    connect(Timer1, &QTimer::timeout, this, [this] { FormActivate(); });
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(u"refreshTimer"_s);
+    m_refreshTimer->setInterval(RefreshInterval);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
 
     guard([this] { m_data.doctorPasswords.open(); });
 }
 
 bool Agenda::isAgendaOpen() const
 {
-    return SpeedButton1->isChecked();
+    return m_openButton->isChecked();
 }
 
 void Agenda::tell(const QString& message)
@@ -138,11 +138,11 @@ void Agenda::setVisible(bool visible)
 {
     // The stored geometry is taken back at every showing, before the window appears.
     if (visible && !isVisible())
-        FormShow();
+        takeStoredGeometry();
     QWidget::setVisible(visible);
 }
 
-void Agenda::FormShow()
+void Agenda::takeStoredGeometry()
 {
     guard([this] {
         if (const auto position = m_data.readWindowPosition(WindowId)) {
@@ -159,20 +159,20 @@ void Agenda::changeEvent(QEvent* event)
         return;
     if (m_sinceMessage.isValid() && m_sinceMessage.elapsed() < MessageEcho)
         return;
-    FormActivate();
+    refresh();
 }
 
-void Agenda::FormActivate()
+void Agenda::refresh()
 {
     rereadDoctors();
     if (isAgendaOpen())
-        OpenAgenda();
+        openAgenda();
 }
 
 void Agenda::rereadDoctors()
 {
     // The doctor chosen in the box stays chosen and is again the list's current row.
-    const QVariant chosen = DBLookupComboBox1->keyValue();
+    const QVariant chosen = m_doctorBox->keyValue();
     guard([&] {
         m_data.doctorPasswords.close();
         m_data.doctorPasswords.open();
@@ -183,53 +183,53 @@ void Agenda::rereadDoctors()
 
 void Agenda::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    storeGeometryAndCloseAgenda();
     event->accept();
 }
 
-void Agenda::FormClose()
+void Agenda::storeGeometryAndCloseAgenda()
 {
     guard([this] { m_data.saveWindowPosition(WindowId, y(), x(), height(), width()); });
-    Timer1->stop();
+    m_refreshTimer->stop();
     if (isAgendaOpen()) {
-        SpeedButton1->setChecked(false);
-        SpeedButton1Click();
+        m_openButton->setChecked(false);
+        toggleAgenda();
     }
 }
 
 // ---- doctor and password ------------------------------------------------------------------
 
-void Agenda::DBLookupComboBox1DropDown()
+void Agenda::closeAndRereadDoctors()
 {
-    CloseAgenda();
+    closeAgenda();
     rereadDoctors();
 }
 
-void Agenda::SpeedButton1Click()
+void Agenda::toggleAgenda()
 {
-    if (SpeedButton1->isChecked()) {
-        if (passwordAccepted(m_data.doctorPasswords, u"passwrd"_s, Edit1->text()))
-            OpenAgenda();
+    if (m_openButton->isChecked()) {
+        if (passwordAccepted(m_data.doctorPasswords, u"passwrd"_s, m_passwordEdit->text()))
+            openAgenda();
         else
-            SpeedButton1->setChecked(false); // refused: no message, nothing else changes
+            m_openButton->setChecked(false); // refused: no message, nothing else changes
     } else {
-        CloseAgenda();
+        closeAgenda();
     }
-    Edit1->clear();
+    m_passwordEdit->clear();
 }
 
-void Agenda::Edit1KeyPress()
+void Agenda::openWithPassword()
 {
-    SpeedButton1->setChecked(true);
-    SpeedButton1Click();
+    m_openButton->setChecked(true);
+    toggleAgenda();
 }
 
 bool Agenda::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_passwordEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit1KeyPress();
+            openWithPassword();
             return true;
         }
     }
@@ -238,13 +238,13 @@ bool Agenda::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the list -----------------------------------------------------------------------------
 
-void Agenda::OpenAgenda()
+void Agenda::openAgenda()
 {
-    if (!Timer1->isActive())
-        Timer1->start();
-    SpeedButton1->setChecked(true);
-    SpeedButton1->setText(u"&Fechar"_s);
-    CheckListBox1->setEnabled(true);
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+    m_openButton->setChecked(true);
+    m_openButton->setText(u"&Fechar"_s);
+    m_appointmentsList->setEnabled(true);
     // A failure (the sibling product's table missing) leaves the agenda open; the next tick tries again.
     const bool opened = guard([this] {
         engine::Query& query = m_data.doctorAppointments;
@@ -254,22 +254,22 @@ void Agenda::OpenAgenda()
         query.open();
     });
     if (opened)
-        RefreshAgenda();
+        fillList();
 }
 
-void Agenda::CloseAgenda()
+void Agenda::closeAgenda()
 {
-    Timer1->stop();
-    SpeedButton1->setChecked(false);
-    SpeedButton1->setText(u"&Abrir"_s);
-    CheckListBox1->clear();
-    CheckListBox1->setEnabled(false);
+    m_refreshTimer->stop();
+    m_openButton->setChecked(false);
+    m_openButton->setText(u"&Abrir"_s);
+    m_appointmentsList->clear();
+    m_appointmentsList->setEnabled(false);
     m_data.doctorAppointments.close();
 }
 
-void Agenda::RefreshAgenda()
+void Agenda::fillList()
 {
-    CheckListBox1->clear();
+    m_appointmentsList->clear();
     guard([this] {
         engine::Query& query = m_data.doctorAppointments;
         for (query.first(); !query.eof(); query.next()) {
@@ -277,7 +277,7 @@ void Agenda::RefreshAgenda()
                                                             query.fieldByName(u"nomeag"_s).asString(),
                                                             query.fieldByName(u"descricao"_s).asString(),
                                                             query.fieldByName(u"notasag"_s).asString()),
-                                             CheckListBox1);
+                                             m_appointmentsList);
             // The marks are shown, never stored: the next refresh draws them from the table again.
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
             item->setCheckState(agendaCheckState(query.fieldByName(u"estado"_s).asString()));
@@ -285,9 +285,9 @@ void Agenda::RefreshAgenda()
     });
 }
 
-void Agenda::CheckListBox1DblClick()
+void Agenda::showChosenPatient()
 {
-    QListWidgetItem* item = CheckListBox1->currentItem();
+    QListWidgetItem* item = m_appointmentsList->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString name = patientNameOfItem(item->text());

@@ -1,4 +1,4 @@
-// The agenda window Agenda "Agendados...": one doctor's appointments of today, read from the sibling product.
+// The agenda window "Agendados...": one doctor's appointments of today, read from the sibling product.
 #pragma once
 
 #include <QElapsedTimer>
@@ -32,26 +32,9 @@ public:
     Agenda(data::DataModule& data, std::function<void()> showPatient, QWidget* parent = nullptr);
 
     bool isAgendaOpen() const;
-
-    // Handlers.
-    void FormShow();
-    void FormActivate(); // also each tick of Timer1
-    void FormClose();
-    void DBLookupComboBox1DropDown();
-    void SpeedButton1Click();
-    void Edit1KeyPress(); // Enter
-    void CheckListBox1DblClick();
-    void OpenAgenda();
-    void CloseAgenda();
-    void RefreshAgenda();
-
-    QWidget* Panel1 = nullptr;
-    controls::DataSource* DataSourcePassW = nullptr;
-    controls::DBLookupComboBox* DBLookupComboBox1 = nullptr; // the doctor
-    QLineEdit* Edit1 = nullptr;                              // the password, masked
-    QToolButton* SpeedButton1 = nullptr;                     // "&Abrir" / "&Fechar"
-    QListWidget* CheckListBox1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    // Re-reads the doctors and, while the agenda is open, its list: at each activation and each tick
+    // of the refresh timer.
+    void refresh();
 
     void setVisible(bool visible) override;
 
@@ -61,10 +44,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeStoredGeometry();
+    void storeGeometryAndCloseAgenda();
+    void closeAndRereadDoctors(); // the doctor box opens its list
+    void toggleAgenda();          // the open button: the password decides
+    void openWithPassword();      // Enter in the password box
+    void showChosenPatient();     // a double click on an appointment
+    void openAgenda();
+    void closeAgenda();
+    void fillList();
     void rereadDoctors();
     void tell(const QString& message);
     bool guard(const std::function<void()>& operation);
 
+    QWidget* m_doctorPanel = nullptr;
+    controls::DataSource* m_doctorsSource = nullptr;
+    controls::DBLookupComboBox* m_doctorBox = nullptr;
+    QLineEdit* m_passwordEdit = nullptr; // masked
+    QToolButton* m_openButton = nullptr; // "&Abrir" / "&Fechar"
+    QListWidget* m_appointmentsList = nullptr;
+    QTimer* m_refreshTimer = nullptr;
     data::DataModule& m_data;
     std::function<void()> m_showPatient;
     QElapsedTimer m_sinceMessage; // our own message box closing is not the user coming back

@@ -55,7 +55,7 @@ TaskManager::TaskManager(data::DataModule& data, platform::Sound& sound, QWidget
     , m_data(data)
     , m_sound(sound)
 {
-    setObjectName(u"FormTarefas"_s);
+    setObjectName(u"TaskManager"_s);
     setWindowTitle(u"Gestor de Tarefas"_s);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -63,27 +63,27 @@ TaskManager::TaskManager(data::DataModule& data, platform::Sound& sound, QWidget
     setPalette(background);
     resize(401, 405);
     buildControls();
-    FormCreate();
+    openTableAndTakeGeometry();
 
     m_data.hooks.taskDoctor = [this] { return std::optional<int>(m_doctor); };
     m_data.hooks.taskDayChanged = [this](const QDate& day) { showDay(day); };
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(ReminderInterval);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer1->start();
+    m_reminderTimer = new QTimer(this);
+    m_reminderTimer->setObjectName(u"reminderTimer"_s);
+    m_reminderTimer->setInterval(ReminderInterval);
+    connect(m_reminderTimer, &QTimer::timeout, this, [this] { checkReminders(); });
+    m_reminderTimer->start();
 }
 
 TaskManager::~TaskManager()
 {
     // The controls let go of the tasks while the window is whole, not while its children go one by one.
-    DataSourceT->setDataset(nullptr);
+    m_tasksSource->setDataset(nullptr);
     m_data.hooks.taskDoctor = nullptr;
     m_data.hooks.taskDayChanged = nullptr;
 }
 
-void TaskManager::FormCreate()
+void TaskManager::openTableAndTakeGeometry()
 {
     showDay(m_data.clock().today());
     engine::Table& tasks = m_data.tasks;
@@ -101,10 +101,10 @@ void TaskManager::FormCreate()
 
 void TaskManager::buildControls()
 {
-    DataSourceT = new controls::DataSource(&m_data.tasks, this);
-    DataSourceT->setObjectName(u"DataSourceT"_s);
-    DataSourceMedico = new controls::DataSource(&m_data.doctors, this);
-    for (controls::DataSource* source : {DataSourceT, DataSourceMedico})
+    m_tasksSource = new controls::DataSource(&m_data.tasks, this);
+    m_tasksSource->setObjectName(u"tasksSource"_s);
+    m_doctorsSource = new controls::DataSource(&m_data.doctors, this);
+    for (controls::DataSource* source : {m_tasksSource, m_doctorsSource})
         source->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
 
     auto* heading = new QLabel(u"Tarefas..."_s, this);
@@ -113,31 +113,31 @@ void TaskManager::buildControls()
     bold.setBold(true);
     doctor->setFont(bold);
 
-    DBLookupComboBox1 = new controls::DBLookupComboBox(this);
-    DBLookupComboBox1->setObjectName(u"DBLookupComboBox1"_s);
-    DBLookupComboBox1->setListSource(DataSourceMedico);
-    DBLookupComboBox1->setKeyField(u"CODIGO"_s);
-    DBLookupComboBox1->setListField(u"NOME"_s);
-    DBLookupComboBox1->installEventFilter(this);
-    connect(DBLookupComboBox1, &controls::DBLookupComboBox::dropDown, this, [this] { DBLookupComboBox1DropDown(); });
-    connect(DBLookupComboBox1, &controls::DBLookupComboBox::closeUp, this, [this] { DBLookupComboBox1CloseUp(); });
+    m_doctorBox = new controls::DBLookupComboBox(this);
+    m_doctorBox->setObjectName(u"doctorBox"_s);
+    m_doctorBox->setListSource(m_doctorsSource);
+    m_doctorBox->setKeyField(u"CODIGO"_s);
+    m_doctorBox->setListField(u"NOME"_s);
+    m_doctorBox->installEventFilter(this);
+    connect(m_doctorBox, &controls::DBLookupComboBox::dropDown, this, [this] { closeTasks(); });
+    connect(m_doctorBox, &controls::DBLookupComboBox::closeUp, this, [this] { askPassword(); });
 
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"Dt"_s);
-    SpeedButton1->setToolTip(u"Filtragem por data..."_s);
-    SpeedButton1->setCheckable(true);
-    SpeedButton1->setChecked(true);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton2->setText(u"?"_s);
-    SpeedButton2->setToolTip(u"ajuda..."_s);
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    m_dateFilterButton = new QToolButton(this);
+    m_dateFilterButton->setObjectName(u"dateFilterButton"_s);
+    m_dateFilterButton->setText(u"Dt"_s);
+    m_dateFilterButton->setToolTip(u"Filtragem por data..."_s);
+    m_dateFilterButton->setCheckable(true);
+    m_dateFilterButton->setChecked(true);
+    connect(m_dateFilterButton, &QToolButton::clicked, this, [this] { applyTaskFilter(); });
+    m_helpButton = new QToolButton(this);
+    m_helpButton->setObjectName(u"helpButton"_s);
+    m_helpButton->setText(u"?"_s);
+    m_helpButton->setToolTip(u"ajuda..."_s);
+    connect(m_helpButton, &QToolButton::clicked, this, [this] { showHelp(); });
 
-    DBGrid1 = new controls::DBGrid(this);
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setDataSource(DataSourceT);
+    m_tasksGrid = new controls::DBGrid(this);
+    m_tasksGrid->setObjectName(u"tasksGrid"_s);
+    m_tasksGrid->setDataSource(m_tasksSource);
     controls::GridColumn day(u"Dia"_s);
     day.alignment = Qt::AlignCenter;
     day.color = controls::colorFromBgr(DayColour);
@@ -150,68 +150,68 @@ void TaskManager::buildControls()
     subject.width = 22;
     controls::GridColumn state(u"Estado"_s);
     state.width = 12;
-    DBGrid1->setColumns({day, hour, subject, state});
-    DBGrid1->setTitles(true);
-    DBGrid1->setIndicator(true);
-    DBGrid1->setReadOnly(true); // until a doctor is accepted
+    m_tasksGrid->setColumns({day, hour, subject, state});
+    m_tasksGrid->setTitles(true);
+    m_tasksGrid->setIndicator(true);
+    m_tasksGrid->setReadOnly(true); // until a doctor is accepted
 
-    DBEdit1 = new controls::DBEdit(this);
-    DBEdit1->setObjectName(u"DBEdit1"_s);
-    DBEdit1->setDataSource(DataSourceT);
-    DBEdit1->setDataField(u"Assunto"_s);
+    m_subjectEdit = new controls::DBEdit(this);
+    m_subjectEdit->setObjectName(u"subjectEdit"_s);
+    m_subjectEdit->setDataSource(m_tasksSource);
+    m_subjectEdit->setDataField(u"Assunto"_s);
 
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(u"DateTimePicker1"_s);
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setMinimumDate(zeroDate);
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] {
+    m_dayEdit = new QDateEdit(this);
+    m_dayEdit->setObjectName(u"dayEdit"_s);
+    m_dayEdit->setCalendarPopup(true);
+    m_dayEdit->setMinimumDate(zeroDate);
+    m_dayEdit->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    connect(m_dayEdit, &QDateEdit::dateChanged, this, [this] {
         if (!m_showingDay)
-            DateTimePicker1Change();
+            writeDay();
     });
 
-    DBComboBox1 = new controls::DBComboBox(this);
-    DBComboBox1->setObjectName(u"DBComboBox1"_s);
-    DBComboBox1->setDataSource(DataSourceT);
-    DBComboBox1->setDataField(u"Estado"_s);
-    DBComboBox1->setItems({u"Em Espera..."_s, u"Activo"_s, u"A Decorrer..."_s, u"Inacabado"_s, u"Completo"_s, u"..."_s});
-    DBComboBox1->setFreeText(true);
+    m_stateBox = new controls::DBComboBox(this);
+    m_stateBox->setObjectName(u"stateBox"_s);
+    m_stateBox->setDataSource(m_tasksSource);
+    m_stateBox->setDataField(u"Estado"_s);
+    m_stateBox->setItems({u"Em Espera..."_s, u"Activo"_s, u"A Decorrer..."_s, u"Inacabado"_s, u"Completo"_s, u"..."_s});
+    m_stateBox->setFreeText(true);
 
-    DBCheckBox1 = new controls::DBCheckBox(u"Aviso"_s, this);
-    DBCheckBox1->setObjectName(u"DBCheckBox1"_s);
-    DBCheckBox1->setDataSource(DataSourceT);
-    DBCheckBox1->setDataField(u"Aviso"_s);
+    m_warningBox = new controls::DBCheckBox(u"Aviso"_s, this);
+    m_warningBox->setObjectName(u"warningBox"_s);
+    m_warningBox->setDataSource(m_tasksSource);
+    m_warningBox->setDataField(u"Aviso"_s);
 
-    DBMemo1 = new controls::DBMemo(this);
-    DBMemo1->setObjectName(u"DBMemo1"_s);
-    DBMemo1->setDataSource(DataSourceT);
-    DBMemo1->setDataField(u"Texto"_s);
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_descriptionMemo = new controls::DBMemo(this);
+    m_descriptionMemo->setObjectName(u"descriptionMemo"_s);
+    m_descriptionMemo->setDataSource(m_tasksSource);
+    m_descriptionMemo->setDataField(u"Texto"_s);
+    m_descriptionMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* top = new QHBoxLayout;
     top->addWidget(heading);
     top->addStretch();
     top->addWidget(doctor);
-    top->addWidget(DBLookupComboBox1, 1);
-    top->addWidget(SpeedButton1);
-    top->addWidget(SpeedButton2);
+    top->addWidget(m_doctorBox, 1);
+    top->addWidget(m_dateFilterButton);
+    top->addWidget(m_helpButton);
 
     auto* editors = new QGridLayout;
     editors->addWidget(new QLabel(u"Assunto:"_s, this), 0, 0);
-    editors->addWidget(DBEdit1, 0, 1, 1, 3);
+    editors->addWidget(m_subjectEdit, 0, 1, 1, 3);
     editors->addWidget(new QLabel(u"Data:"_s, this), 1, 0);
-    editors->addWidget(DateTimePicker1, 1, 1, 1, 3);
+    editors->addWidget(m_dayEdit, 1, 1, 1, 3);
     editors->addWidget(new QLabel(u"Estado:"_s, this), 2, 0);
-    editors->addWidget(DBComboBox1, 2, 1, 1, 2);
-    editors->addWidget(DBCheckBox1, 2, 3);
+    editors->addWidget(m_stateBox, 2, 1, 1, 2);
+    editors->addWidget(m_warningBox, 2, 3);
     editors->addWidget(new QLabel(u"Descrição:"_s, this), 3, 0, Qt::AlignTop);
-    editors->addWidget(DBMemo1, 3, 1, 1, 3);
+    editors->addWidget(m_descriptionMemo, 3, 1, 1, 3);
     editors->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top);
-    layout->addWidget(DBGrid1, 3);
+    layout->addWidget(m_tasksGrid, 3);
     layout->addLayout(editors, 2);
 }
 
@@ -219,45 +219,45 @@ void TaskManager::buildControls()
 void TaskManager::showDay(const QDate& day)
 {
     m_showingDay = true;
-    DateTimePicker1->setDate(day.isValid() ? day : zeroDate);
+    m_dayEdit->setDate(day.isValid() ? day : zeroDate);
     m_showingDay = false;
 }
 
 // ---- the doctor ---------------------------------------------------------------------------
 
-void TaskManager::DBLookupComboBox1DropDown()
+void TaskManager::closeTasks()
 {
     m_data.attempt([this] { m_data.tasks.close(); });
 }
 
-void TaskManager::DBLookupComboBox1CloseUp()
+void TaskManager::askPassword()
 {
     // Asked whenever the list closes, a name chosen or not; a cancelled box answers the empty text.
     const QString answer = m_data.dialogs().inputBox(u"Enter password"_s, u"Password:"_s, QString()).value_or(QString());
     if (passwordAccepted(m_data.doctors, u"PASSWRD"_s, answer)) {
         m_doctor = int(m_data.doctors.fieldByName(u"CODIGO"_s).asInteger());
-        DBGrid1->setReadOnly(false);
-        ApplyTaskFilter();
+        m_tasksGrid->setReadOnly(false);
+        applyTaskFilter();
     } else {
         m_doctor = 0;
-        DBGrid1->setReadOnly(true);
+        m_tasksGrid->setReadOnly(true);
     }
 }
 
 bool TaskManager::eventFilter(QObject* watched, QEvent* event)
 {
     // The doctor is chosen with the mouse from the list: keys (and the wheel) never change it.
-    if (watched == DBLookupComboBox1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel))
+    if (watched == m_doctorBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
 // ---- filter, help, date -------------------------------------------------------------------
 
-void TaskManager::ApplyTaskFilter()
+void TaskManager::applyTaskFilter()
 {
     QString filter = u"medico ="_s + QString::number(m_doctor);
-    if (SpeedButton1->isChecked())
+    if (m_dateFilterButton->isChecked())
         filter += u" and dia >= "_s + engine::regionalDateText(m_data.clock().today());
     m_data.attempt([&] {
         engine::Table& tasks = m_data.tasks;
@@ -268,12 +268,7 @@ void TaskManager::ApplyTaskFilter()
     });
 }
 
-void TaskManager::SpeedButton1Click()
-{
-    ApplyTaskFilter();
-}
-
-void TaskManager::SpeedButton2Click()
+void TaskManager::showHelp()
 {
     m_data.dialogs().message(
         u"1. Selecione o Médico.\r2. Insira novas tarefas na grelha, abaixo, em novas linhas (tecla Insert).\r"
@@ -281,9 +276,9 @@ void TaskManager::SpeedButton2Click()
         u"5. Pode filtrar as tarefas, escondendo as passadas."_s);
 }
 
-void TaskManager::DateTimePicker1Change()
+void TaskManager::writeDay()
 {
-    const QDate day = DateTimePicker1->date();
+    const QDate day = m_dayEdit->date();
     m_data.attempt([&] {
         engine::Table& tasks = m_data.tasks;
         if (!tasks.isEditing())
@@ -294,7 +289,7 @@ void TaskManager::DateTimePicker1Change()
 
 // ---- reminder and closing -----------------------------------------------------------------
 
-void TaskManager::Timer1Timer()
+void TaskManager::checkReminders()
 {
     engine::Table& tasks = m_data.tasks;
     // A task being typed is never disturbed; its reminder is lost if the minute passes meanwhile.

@@ -1,4 +1,4 @@
-// The task manager TaskManager "Gestor de Tarefas": a doctor's tasks, edited in a grid and announced at their minute.
+// The task manager "Gestor de Tarefas": a doctor's tasks, edited in a grid and announced at their minute.
 #pragma once
 
 #include <QWidget>
@@ -41,36 +41,36 @@ public:
     // The doctor whose password was accepted; 0 while none is.
     int acceptedDoctor() const { return m_doctor; }
 
-    // Handlers.
-    void Timer1Timer();
-    void DBLookupComboBox1DropDown();
-    void DBLookupComboBox1CloseUp();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void DateTimePicker1Change();
-    void ApplyTaskFilter();
-
-    controls::DataSource* DataSourceT = nullptr;
-    controls::DataSource* DataSourceMedico = nullptr;
-    controls::DBLookupComboBox* DBLookupComboBox1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // "Dt"
-    QToolButton* SpeedButton2 = nullptr; // help
-    controls::DBGrid* DBGrid1 = nullptr;
-    controls::DBEdit* DBEdit1 = nullptr;     // Assunto
-    QDateEdit* DateTimePicker1 = nullptr;    // the task's day, not bound
-    controls::DBComboBox* DBComboBox1 = nullptr; // Estado
-    controls::DBCheckBox* DBCheckBox1 = nullptr; // Aviso
-    controls::DBMemo* DBMemo1 = nullptr;     // Texto
-    QTimer* Timer1 = nullptr;
+    // At each tick of the reminder timer: a task of the accepted doctor at this minute becomes the
+    // current row and brings the window up, with a sound when its warning is on.
+    void checkReminders();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void openTableAndTakeGeometry();
     void buildControls();
     void showDay(const QDate& day);
+    void closeTasks();      // the doctor box opens its list
+    void askPassword();     // the doctor box closes its list
+    void applyTaskFilter(); // also the date filter button
+    void showHelp();
+    void writeDay();        // the date box changed by the user
+
+    controls::DataSource* m_tasksSource = nullptr;
+    controls::DataSource* m_doctorsSource = nullptr;
+    controls::DBLookupComboBox* m_doctorBox = nullptr;
+    QToolButton* m_dateFilterButton = nullptr; // "Dt"
+    QToolButton* m_helpButton = nullptr;
+    controls::DBGrid* m_tasksGrid = nullptr;
+    controls::DBEdit* m_subjectEdit = nullptr;         // Assunto
+    QDateEdit* m_dayEdit = nullptr;                    // the task's day, not bound
+    controls::DBComboBox* m_stateBox = nullptr;        // Estado
+    controls::DBCheckBox* m_warningBox = nullptr;      // Aviso
+    controls::DBMemo* m_descriptionMemo = nullptr;     // Texto
+    QTimer* m_reminderTimer = nullptr;
 
     data::DataModule& m_data;
     platform::Sound& m_sound;

@@ -45,7 +45,7 @@ AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> ref
     , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
     , m_matches(MaxMatches + 1, 0)
 {
-    setObjectName(u"Pesquisa"_s);
+    setObjectName(u"AdvancedSearch"_s);
     setWindowTitle(u"Pesquisa de Paciente (n.º de ficha ou parte do nome)"_s);
     setToolTip(u"Enter para Pesquisar, Esc para Saír"_s);
     setStatusTip(toolTip());
@@ -55,42 +55,44 @@ AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> ref
     setPalette(background);
     resize(460, 110);
 
-    Edit1 = new UpperCaseEdit(this);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setToolTip(u"Qualquer parte do Apelido/Nome"_s);
-    Edit1->setStatusTip(Edit1->toolTip());
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setToolTip(u"Pesquisa por Nº. de Ficha"_s);
-    Edit2->setStatusTip(Edit2->toolTip());
-    Edit2->setMaximumWidth(110);
-    Label1 = new QLabel(u"Parte do Nome"_s, this);
-    Label1->setBuddy(Edit1);
-    Label2 = new QLabel(u"Nº de Ficha"_s, this);
-    Label2->setBuddy(Edit2);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), u"Próximo"_s, this);
-    BitBtn3->setObjectName(u"BitBtn3"_s);
-    BitBtn3->setToolTip(u"Continuar a procurar"_s);
-    BitBtn3->setStatusTip(BitBtn3->toolTip());
-    BitBtn3->setAutoDefault(false);
-    BitBtn3->setEnabled(false);
-    for (QLineEdit* field : {static_cast<QLineEdit*>(Edit1), Edit2})
+    m_nameBox = new UpperCaseEdit(this);
+    m_nameBox->setObjectName(u"nameBox"_s);
+    m_nameBox->setToolTip(u"Qualquer parte do Apelido/Nome"_s);
+    m_nameBox->setStatusTip(m_nameBox->toolTip());
+    m_fileNumberBox = new QLineEdit(this);
+    m_fileNumberBox->setObjectName(u"fileNumberBox"_s);
+    m_fileNumberBox->setToolTip(u"Pesquisa por Nº. de Ficha"_s);
+    m_fileNumberBox->setStatusTip(m_fileNumberBox->toolTip());
+    m_fileNumberBox->setMaximumWidth(110);
+    m_nameLabel = new QLabel(u"Parte do Nome"_s, this);
+    m_nameLabel->setObjectName(u"nameLabel"_s);
+    m_nameLabel->setBuddy(m_nameBox);
+    m_fileNumberLabel = new QLabel(u"Nº de Ficha"_s, this);
+    m_fileNumberLabel->setObjectName(u"fileNumberLabel"_s);
+    m_fileNumberLabel->setBuddy(m_fileNumberBox);
+    m_nextButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), u"Próximo"_s, this);
+    m_nextButton->setObjectName(u"nextButton"_s);
+    m_nextButton->setToolTip(u"Continuar a procurar"_s);
+    m_nextButton->setStatusTip(m_nextButton->toolTip());
+    m_nextButton->setAutoDefault(false);
+    m_nextButton->setEnabled(false);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(m_nameBox), m_fileNumberBox})
         paint(field, 16777215);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(Label2, 0, 1);
-    layout->addWidget(Edit1, 1, 0);
-    layout->addWidget(Edit2, 1, 1);
-    layout->addWidget(BitBtn3, 1, 2);
+    layout->addWidget(m_nameLabel, 0, 0);
+    layout->addWidget(m_fileNumberLabel, 0, 1);
+    layout->addWidget(m_nameBox, 1, 0);
+    layout->addWidget(m_fileNumberBox, 1, 1);
+    layout->addWidget(m_nextButton, 1, 2);
     layout->setColumnStretch(0, 1);
     layout->setRowStretch(2, 1);
 
-    connect(BitBtn3, &QPushButton::clicked, this, &AdvancedSearch::BitBtn3Click);
-    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, BitBtn3})
+    connect(m_nextButton, &QPushButton::clicked, this, &AdvancedSearch::showNextMatch);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_nameBox, m_fileNumberBox, m_nextButton})
         widget->installEventFilter(this);
 
-    // FormCreate: the stored position and size of window 33.
+    // The stored position and size of window 33.
     if (const std::optional<data::WindowPosition> position = data.readWindowPosition(WindowId)) {
         move(position->left, position->top);
         resize(position->width, position->height);
@@ -114,9 +116,9 @@ void AdvancedSearch::clearMatches()
     m_matches[0] = 0;
 }
 
-void AdvancedSearch::PesquisaJa()
+void AdvancedSearch::searchByName()
 {
-    const QString text = Edit1->text();
+    const QString text = m_nameBox->text();
     m_cursor = 0;
     QList<QVariantList> rows;
     // The patients whose name holds the text as a run of characters, case included, in file-number
@@ -140,7 +142,7 @@ void AdvancedSearch::PesquisaJa()
             m_matches[m_cursor++] = number;
     m_matches[m_cursor] = 0;
     if (m_cursor >= 2)
-        BitBtn3->setEnabled(true);
+        m_nextButton->setEnabled(true);
     m_cursor = 0;
 
     if (m_matches[0] != 0) {
@@ -154,10 +156,10 @@ void AdvancedSearch::PesquisaJa()
     }
     notFound(u"Paciente Não Encontrado !"_s);
     if (m_data.patients.isActive() && m_data.patients.isEmpty())
-        BitBtn3->setEnabled(false);
+        m_nextButton->setEnabled(false);
 }
 
-void AdvancedSearch::BitBtn3Click()
+void AdvancedSearch::showNextMatch()
 {
     if (m_matches[m_cursor] != 0)
         ++m_cursor;
@@ -165,15 +167,15 @@ void AdvancedSearch::BitBtn3Click()
     if (number != 0)
         m_data.attempt([&] { m_data.patients.locate(u"NF"_s, number); });
     if (number == 0 || m_matches[m_cursor + 1] == 0)
-        BitBtn3->setEnabled(false);
+        m_nextButton->setEnabled(false);
     if (m_refreshCurrentPatient)
         m_refreshCurrentPatient();
 }
 
-void AdvancedSearch::PesquisaExacta()
+void AdvancedSearch::searchByFileNumber()
 {
-    Edit1->clear();
-    BitBtn3->setEnabled(false);
+    m_nameBox->clear();
+    m_nextButton->setEnabled(false);
     engine::Table& patients = m_data.patients;
     const QString orderFields = patients.indexFieldNames();
     const QString orderIndex = patients.indexName();
@@ -181,11 +183,11 @@ void AdvancedSearch::PesquisaExacta()
     const bool searched = m_data.attempt([&] {
         patients.setIndexFieldNames(u"NF"_s);
         // Text that is not a whole number is refused by the field with its invalid-value error.
-        found = patients.findKey({Edit2->text().trimmed()});
+        found = patients.findKey({m_fileNumberBox->text().trimmed()});
     });
     if (searched && !found) {
         notFound(u"PACIENTE NÃO ENCONTRADO !"_s);
-        BitBtn3->setEnabled(false);
+        m_nextButton->setEnabled(false);
     }
     // The order comes back, on the same row, whether or not the number was found or accepted.
     m_data.attempt([&] {
@@ -196,49 +198,49 @@ void AdvancedSearch::PesquisaExacta()
     });
 }
 
-void AdvancedSearch::FormHide()
+void AdvancedSearch::clearSearch()
 {
-    BitBtn3->setEnabled(false);
-    Edit1->clear();
-    Edit2->clear();
+    m_nextButton->setEnabled(false);
+    m_nameBox->clear();
+    m_fileNumberBox->clear();
     if (m_quick)
         m_quick->hide();
 }
 
-void AdvancedSearch::Edit1Enter(QLineEdit* field)
+void AdvancedSearch::fieldEntered(QLineEdit* field)
 {
     paint(field, 65535);
 }
 
-void AdvancedSearch::Edit1Exit(QLineEdit* field)
+void AdvancedSearch::fieldLeft(QLineEdit* field)
 {
     paint(field, 16777215);
-    Edit2->clear();
+    m_fileNumberBox->clear();
 }
 
 void AdvancedSearch::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
-        FormHide();
+        clearSearch();
 }
 
 bool AdvancedSearch::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool field = watched == Edit1 || watched == Edit2;
+    const bool field = watched == m_nameBox || watched == m_fileNumberBox;
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // A message box or another window taking the focus for a while is not leaving the field.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (event->type() == QEvent::FocusIn)
-            Edit1Enter(static_cast<QLineEdit*>(watched));
+            fieldEntered(static_cast<QLineEdit*>(watched));
         else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Edit1Exit(static_cast<QLineEdit*>(watched));
+            fieldLeft(static_cast<QLineEdit*>(watched));
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == Edit1) {
+    if (watched == m_nameBox) {
         // Any key typed here empties the match list.
         if (!key->text().isEmpty())
             clearMatches();
@@ -247,25 +249,25 @@ bool AdvancedSearch::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (isEnter(key->key())) {
-            if (!Edit1->text().isEmpty()) {
-                PesquisaJa();
+            if (!m_nameBox->text().isEmpty()) {
+                searchByName();
                 if (m_refreshCurrentPatient)
                     m_refreshCurrentPatient();
             } else {
-                Edit2->setFocus(Qt::TabFocusReason);
+                m_fileNumberBox->setFocus(Qt::TabFocusReason);
             }
             return true;
         }
-    } else if (watched == Edit2) {
+    } else if (watched == m_fileNumberBox) {
         if (key->key() == Qt::Key_Escape) {
             hide();
             return true;
         }
         if (isEnter(key->key())) {
-            PesquisaExacta();
+            searchByFileNumber();
             return true;
         }
-    } else if (watched == BitBtn3 && key->key() == Qt::Key_Escape) {
+    } else if (watched == m_nextButton && key->key() == Qt::Key_Escape) {
         hide();
         return true;
     }

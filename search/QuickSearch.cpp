@@ -23,11 +23,11 @@ namespace search {
 
 QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , TablePesq(data.database(), u"TablePesq"_s, u"Klvid"_s)
+    , m_patientList(data.database(), u"patientList"_s, u"Klvid"_s)
     , m_data(data)
     , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
 {
-    setObjectName(u"FormT2Pesq"_s);
+    setObjectName(u"QuickSearch"_s);
     setWindowTitle(u"Pesquisa..."_s);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -35,75 +35,75 @@ QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCu
     setPalette(background);
     resize(430, 440);
 
-    TablePesq.setIndexName(u"KLVIDEX_NO"_s);
+    m_patientList.setIndexName(u"KLVIDEX_NO"_s);
     engine::FieldAttributes centred;
     centred.alignment = Qt::AlignHCenter;
-    TablePesq.setFieldAttributes(u"NF"_s, centred);
-    DataSourcePesq = new controls::DataSource(&TablePesq, this);
-    DataSourcePesq->setObjectName(u"DataSourcePesq"_s);
-    DataSourcePesq->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
+    m_patientList.setFieldAttributes(u"NF"_s, centred);
+    m_patientListSource = new controls::DataSource(&m_patientList, this);
+    m_patientListSource->setObjectName(u"patientListSource"_s);
+    m_patientListSource->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
 
-    Edit1 = new UpperCaseEdit(this);
-    Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setToolTip(u"pesquisa por nome de paciente"_s);
-    Edit1->setStatusTip(Edit1->toolTip());
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setToolTip(u"pesquisa por número de ficha"_s);
-    Edit2->setStatusTip(Edit2->toolTip());
-    Edit2->setMaximumWidth(90);
+    m_nameBox = new UpperCaseEdit(this);
+    m_nameBox->setObjectName(u"nameBox"_s);
+    m_nameBox->setToolTip(u"pesquisa por nome de paciente"_s);
+    m_nameBox->setStatusTip(m_nameBox->toolTip());
+    m_fileNumberBox = new QLineEdit(this);
+    m_fileNumberBox->setObjectName(u"fileNumberBox"_s);
+    m_fileNumberBox->setToolTip(u"pesquisa por número de ficha"_s);
+    m_fileNumberBox->setStatusTip(m_fileNumberBox->toolTip());
+    m_fileNumberBox->setMaximumWidth(90);
 
-    DBGrid1 = new controls::DBGrid(this);
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setDataSource(DataSourcePesq);
+    m_patientsGrid = new controls::DBGrid(this);
+    m_patientsGrid->setObjectName(u"patientsGrid"_s);
+    m_patientsGrid->setDataSource(m_patientListSource);
     controls::GridColumn number(u"NF"_s);
     number.alignment = Qt::AlignCenter;
     number.width = 7;
     controls::GridColumn name(u"NOME"_s);
     name.width = 50;
-    DBGrid1->setColumns({number, name});
-    DBGrid1->setTitles(false);
-    DBGrid1->setIndicator(false);
-    DBGrid1->setRowLines(false);
-    DBGrid1->setRowSelect(true);
-    DBGrid1->setReadOnly(true);
+    m_patientsGrid->setColumns({number, name});
+    m_patientsGrid->setTitles(false);
+    m_patientsGrid->setIndicator(false);
+    m_patientsGrid->setRowLines(false);
+    m_patientsGrid->setRowSelect(true);
+    m_patientsGrid->setReadOnly(true);
     // The two columns fill the list's width: the name takes what the number leaves.
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_patientsGrid->horizontalHeader()->setStretchLastSection(true);
+    m_patientsGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The selected row stays marked while the focus is in the search fields.
-    QPalette gridPalette = DBGrid1->palette();
+    QPalette gridPalette = m_patientsGrid->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         gridPalette.setColor(QPalette::Inactive, role, gridPalette.color(QPalette::Active, role));
-    DBGrid1->setPalette(gridPalette);
+    m_patientsGrid->setPalette(gridPalette);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), u"Seleccionar"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancelar"_s, this);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    for (QPushButton* button : {BitBtn1, BitBtn2})
+    m_selectButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), u"Seleccionar"_s, this);
+    m_selectButton->setObjectName(u"selectButton"_s);
+    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancelar"_s, this);
+    m_cancelButton->setObjectName(u"cancelButton"_s);
+    for (QPushButton* button : {m_selectButton, m_cancelButton})
         button->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     auto* fields = new QHBoxLayout;
-    fields->addWidget(Edit1, 1);
-    fields->addWidget(Edit2);
+    fields->addWidget(m_nameBox, 1);
+    fields->addWidget(m_fileNumberBox);
     layout->addLayout(fields);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(m_patientsGrid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(m_selectButton);
+    buttons->addWidget(m_cancelButton);
     layout->addLayout(buttons);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &QuickSearch::Edit1Change);
-    connect(Edit2, &QLineEdit::textChanged, this, &QuickSearch::Edit2Change);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &QuickSearch::Select);
-    connect(BitBtn1, &QPushButton::clicked, this, &QuickSearch::Select);
-    connect(BitBtn2, &QPushButton::clicked, this, &QuickSearch::BitBtn2Click);
-    for (QWidget* widget : std::initializer_list<QWidget*>{Edit1, Edit2, DBGrid1})
+    connect(m_nameBox, &QLineEdit::textChanged, this, &QuickSearch::locateByName);
+    connect(m_fileNumberBox, &QLineEdit::textChanged, this, &QuickSearch::locateByFileNumber);
+    connect(m_patientsGrid, &QAbstractItemView::doubleClicked, this, &QuickSearch::selectPatient);
+    connect(m_selectButton, &QPushButton::clicked, this, &QuickSearch::selectPatient);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QuickSearch::cancel);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_nameBox, m_fileNumberBox, m_patientsGrid})
         widget->installEventFilter(this);
 
-    // FormCreate: the stored position and size of window 30.
+    // The stored position and size of window 30.
     if (const std::optional<data::WindowPosition> position = data.readWindowPosition(WindowId)) {
         move(position->left, position->top);
         resize(position->width, position->height);
@@ -122,57 +122,57 @@ void QuickSearch::guard(const std::function<void()>& operation)
     }
 }
 
-void QuickSearch::FormShow()
+void QuickSearch::openPatientList()
 {
-    if (!TablePesq.isActive())
-        guard([this] { TablePesq.open(); });
+    if (!m_patientList.isActive())
+        guard([this] { m_patientList.open(); });
 }
 
-void QuickSearch::FormActivate()
+void QuickSearch::rereadPatients()
 {
     // Patients added or changed meanwhile are listed.
-    if (TablePesq.isActive())
-        guard([this] { TablePesq.refresh(); });
+    if (m_patientList.isActive())
+        guard([this] { m_patientList.refresh(); });
 }
 
-void QuickSearch::FormHide()
+void QuickSearch::clearSearch()
 {
-    Edit1->clear();
-    Edit2->clear();
+    m_nameBox->clear();
+    m_fileNumberBox->clear();
     if (m_advanced)
         m_advanced->hide();
 }
 
-void QuickSearch::Edit1Change()
+void QuickSearch::locateByName()
 {
-    if (!TablePesq.isActive())
+    if (!m_patientList.isActive())
         return;
-    guard([this] { TablePesq.locate(u"NOME"_s, Edit1->text(), engine::CaseInsensitive | engine::PartialKey); });
+    guard([this] { m_patientList.locate(u"NOME"_s, m_nameBox->text(), engine::CaseInsensitive | engine::PartialKey); });
 }
 
-void QuickSearch::Edit2Change()
+void QuickSearch::locateByFileNumber()
 {
-    if (!TablePesq.isActive())
+    if (!m_patientList.isActive())
         return;
     bool isNumber = false;
-    const qlonglong number = Edit2->text().trimmed().toLongLong(&isNumber);
+    const qlonglong number = m_fileNumberBox->text().trimmed().toLongLong(&isNumber);
     if (!isNumber)
         return;
     try {
-        TablePesq.locate(u"NF"_s, number);
+        m_patientList.locate(u"NF"_s, number);
     } catch (const engine::EngineError&) {
         // A number no file can have: ignored like any other text that is not a file number.
     } catch (const engine::Abort&) {
     }
 }
 
-void QuickSearch::Select()
+void QuickSearch::selectPatient()
 {
-    if (!TablePesq.isActive() || TablePesq.isEmpty())
+    if (!m_patientList.isActive() || m_patientList.isEmpty())
         return;
     bool moved = false;
     guard([&] {
-        m_data.patients.gotoCurrent(TablePesq);
+        m_data.patients.gotoCurrent(m_patientList);
         moved = true;
     });
     if (!moved)
@@ -182,7 +182,7 @@ void QuickSearch::Select()
     close();
 }
 
-void QuickSearch::BitBtn2Click()
+void QuickSearch::cancel()
 {
     // Leaves without changing the current patient.
     close();
@@ -191,14 +191,14 @@ void QuickSearch::BitBtn2Click()
 bool QuickSearch::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        rereadPatients();
     return QWidget::event(event);
 }
 
 void QuickSearch::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
-        FormShow();
+        openPatientList();
     QWidget::showEvent(event);
 }
 
@@ -207,7 +207,7 @@ void QuickSearch::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // A minimised window is not hidden.
     if (!event->spontaneous())
-        FormHide();
+        clearSearch();
 }
 
 bool QuickSearch::eventFilter(QObject* watched, QEvent* event)
@@ -215,7 +215,7 @@ bool QuickSearch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Select();
+            selectPatient();
             return true;
         }
     }

@@ -29,32 +29,12 @@ class QuickSearch : public QWidget {
 public:
     static constexpr int WindowId = 30;
 
-    // refreshCurrentPatient is the main window's RefreshCurrentPatient.
+    // refreshCurrentPatient is the main window's refreshCurrentPatient.
     QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent = nullptr);
     ~QuickSearch() override;
 
     // The advanced search window, hidden whenever this one hides.
     void setAdvancedSearch(AdvancedSearch* advanced) { m_advanced = advanced; }
-
-    // Handlers.
-    void FormShow();
-    void FormActivate();
-    void FormHide();
-    void Edit1Change();
-    void Edit2Change();
-    // Enter in either field or in the grid, a double click in the grid, "Seleccionar": the grid's row
-    // becomes the current patient, the main window refreshes, and the window closes.
-    void Select();
-    void BitBtn2Click();
-
-    // The window's own read-only view of the patient table, in the order of index KLVIDEX_NO.
-    engine::Table TablePesq;
-    controls::DataSource* DataSourcePesq = nullptr;
-    UpperCaseEdit* Edit1 = nullptr;      // name
-    QLineEdit* Edit2 = nullptr;          // file number
-    controls::DBGrid* DBGrid1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;      // "Seleccionar"
-    QPushButton* BitBtn2 = nullptr;      // "Cancelar"
 
 protected:
     bool event(QEvent* event) override;
@@ -64,7 +44,28 @@ protected:
 
 private:
     void guard(const std::function<void()>& operation);
+    // Shown: the list is opened the first time.
+    void openPatientList();
+    // Activated: patients added or changed meanwhile are listed.
+    void rereadPatients();
+    // Hidden: both fields emptied, and the advanced search hidden.
+    void clearSearch();
+    void locateByName();
+    void locateByFileNumber();
+    // Enter in either field or in the grid, a double click in the grid, "Seleccionar": the grid's row
+    // becomes the current patient, the main window refreshes, and the window closes.
+    void selectPatient();
+    // "Cancelar": leaves without changing the current patient.
+    void cancel();
 
+    // The window's own read-only view of the patient table, in the order of index KLVIDEX_NO.
+    engine::Table m_patientList;
+    controls::DataSource* m_patientListSource = nullptr;
+    UpperCaseEdit* m_nameBox = nullptr;
+    QLineEdit* m_fileNumberBox = nullptr;
+    controls::DBGrid* m_patientsGrid = nullptr;
+    QPushButton* m_selectButton = nullptr; // "Seleccionar"
+    QPushButton* m_cancelButton = nullptr; // "Cancelar"
     data::DataModule& m_data;
     std::function<void()> m_refreshCurrentPatient;
     QPointer<AdvancedSearch> m_advanced;

@@ -139,7 +139,7 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     , m_data(data)
     , m_openingDirectory(QDir::currentPath())
 {
-    setObjectName(u"FormEmpresa"_s);
+    setObjectName(u"ClinicSettings"_s);
     setWindowTitle(u"Parâmetros Gerais..."_s);
     setFixedSize(720, 250);
     setAutoFillBackground(true);
@@ -147,16 +147,16 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     background.setColor(QPalette::Window, controls::colorFromBgr(16744448));
     setPalette(background);
 
-    DataSourceEmpresa = new controls::DataSource(&data.clinic, this);
-    DataSourceEmpresa->setObjectName(u"DataSourceEmpresa"_s);
-    DataSourceEmpresa->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
+    m_clinicSource = new controls::DataSource(&data.clinic, this);
+    m_clinicSource->setObjectName(u"clinicSource"_s);
+    m_clinicSource->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
 
-    GroupBox1 = new QGroupBox(u"Dados Empresa..."_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    GroupBox1->setAutoFillBackground(true);
-    QPalette grey = GroupBox1->palette();
+    m_clinicBox = new QGroupBox(u"Dados Empresa..."_s, this);
+    m_clinicBox->setObjectName(u"clinicBox"_s);
+    m_clinicBox->setAutoFillBackground(true);
+    QPalette grey = m_clinicBox->palette();
     grey.setColor(QPalette::Window, controls::colorFromBgr(15658734));
-    GroupBox1->setPalette(grey);
+    m_clinicBox->setPalette(grey);
 
     // Blue text on light yellow; the focused box the other way round.
     const QColor blue = controls::colorFromBgr(16744448);
@@ -184,9 +184,9 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     };
     QList<QLabel*> labels;
     for (const FieldRow& row : rows) {
-        auto* box = new EmpresaEdit(GroupBox1);
+        auto* box = new EmpresaEdit(m_clinicBox);
         box->setObjectName(u"DBEdit_"_s + row.field);
-        box->setDataSource(DataSourceEmpresa);
+        box->setDataSource(m_clinicSource);
         box->setDataField(row.field);
         if (row.upper)
             box->setCharCase(controls::DBEdit::CharCase::Upper);
@@ -195,64 +195,64 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
         controls::setFocusLook(box, look);
         if (row.field == u"LOGOTE") {
             box->typedLimit = LogoTypedLength;
-            box->onExit = [this] { DBEdit11Exit(); };
-            box->onKeyPress = [this](int key) { DBEdit11KeyPress(key); };
-            DBEdit11 = box;
+            box->onExit = [this] { loadLogo(); };
+            box->onKeyPress = [this](int key) { loadLogoOnKey(key); };
+            m_logoFileBox = box;
         }
         if (row.field == u"CPE")
-            DBEditCPE = box;
-        Fields.append(box);
-        QLabel* label = row.label.isEmpty() ? nullptr : new QLabel(row.label, GroupBox1);
+            m_postalCodeBox = box;
+        m_fields.append(box);
+        QLabel* label = row.label.isEmpty() ? nullptr : new QLabel(row.label, m_clinicBox);
         if (label)
             label->setBuddy(box);
         labels.append(label);
     }
-    DBEditCPE->setMaximumWidth(80);
+    m_postalCodeBox->setMaximumWidth(80);
 
-    SpeedButton2 = new QToolButton(GroupBox1);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SpeedButton2->setToolTip(u"Pastas..."_s);
-    SpeedButton2->setStatusTip(u"Pastas..."_s);
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
-    SpeedButton2->setAutoRaise(true);
-    connect(SpeedButton2, &QToolButton::clicked, this, &ClinicSettings::SpeedButton2Click);
+    m_chooseLogoButton = new QToolButton(m_clinicBox);
+    m_chooseLogoButton->setObjectName(u"chooseLogoButton"_s);
+    m_chooseLogoButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_chooseLogoButton->setToolTip(u"Pastas..."_s);
+    m_chooseLogoButton->setStatusTip(u"Pastas..."_s);
+    m_chooseLogoButton->setFocusPolicy(Qt::NoFocus);
+    m_chooseLogoButton->setAutoRaise(true);
+    connect(m_chooseLogoButton, &QToolButton::clicked, this, &ClinicSettings::chooseLogoFile);
 
-    Image1 = new LogoPreview(GroupBox1);
-    Image1->setObjectName(u"Image1"_s);
+    m_logoPreview = new LogoPreview(m_clinicBox);
+    m_logoPreview->setObjectName(u"logoPreview"_s);
 
-    auto* grid = new QGridLayout(GroupBox1);
+    auto* grid = new QGridLayout(m_clinicBox);
     grid->setContentsMargins(8, 2, 8, 4);
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(6);
     auto place = [&](int index, int gridRow, int column, int span) {
         if (labels[index])
             grid->addWidget(labels[index], gridRow, column);
-        grid->addWidget(Fields[index], gridRow, column + 1, 1, span);
+        grid->addWidget(m_fields[index], gridRow, column + 1, 1, span);
     };
     place(0, 0, 0, 5); // Nome
     place(1, 1, 0, 5); // Morada
     // The town and the telephones get whole rows: a town's name and a "Tel. … - Fax …" line fit.
     place(2, 2, 0, 1); // C.P.
-    grid->addWidget(Fields[3], 2, 2, 1, 4);
+    grid->addWidget(m_fields[3], 2, 2, 1, 4);
     place(4, 3, 0, 5); // Telfs./Fax
     place(5, 4, 0, 2); // Núm. Contrib.
     place(6, 4, 3, 2); // Cap. Social
     place(7, 5, 0, 4); // Ficheiro do Logotipo
-    grid->addWidget(SpeedButton2, 5, 5);
+    grid->addWidget(m_chooseLogoButton, 5, 5);
     place(8, 6, 0, 5);
     place(9, 7, 0, 5);
     place(10, 8, 0, 5);
-    grid->addWidget(Image1, 0, 6, 5, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_logoPreview, 0, 6, 5, 1, Qt::AlignTop | Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(m_clinicBox);
 
-    for (int i = 1; i < Fields.size(); ++i)
-        setTabOrder(Fields[i - 1], Fields[i]);
+    for (int i = 1; i < m_fields.size(); ++i)
+        setTabOrder(m_fields[i - 1], m_fields[i]);
 }
 
 ClinicSettings::~ClinicSettings() = default;
@@ -262,7 +262,7 @@ void ClinicSettings::loadLogo(bool fromActivation)
     engine::Field* field = m_data.clinic.isActive() ? m_data.clinic.findField(u"LOGOTE"_s) : nullptr;
     const QString path = field ? field->asString() : QString();
     if (path.isEmpty()) {
-        Image1->setPicture(QImage());
+        m_logoPreview->setPicture(QImage());
         m_reportedPath.clear();
         return;
     }
@@ -270,39 +270,34 @@ void ClinicSettings::loadLogo(bool fromActivation)
     QImageReader reader(existingPath(path));
     const QImage picture = reader.read();
     if (!picture.isNull()) {
-        Image1->setPicture(picture);
+        m_logoPreview->setPicture(picture);
         m_reportedPath.clear();
         return;
     }
-    Image1->setPicture(QImage());
+    m_logoPreview->setPicture(QImage());
     if (fromActivation && path == m_reportedPath)
         return;
     m_reportedPath = path;
     m_data.dialogs().message(u"Não foi possível carregar a imagem «%1»: %2."_s.arg(QDir::toNativeSeparators(path), readFailure(reader)));
 }
 
-void ClinicSettings::FormActivate()
+void ClinicSettings::showClinicRow()
 {
     if (!m_data.clinic.isActive())
         return;
-    if (!DataSourceEmpresa->attempt([this] { m_data.clinic.first(); }))
+    if (!m_clinicSource->attempt([this] { m_data.clinic.first(); }))
         return;
     if (!m_data.clinic.fieldByName(u"LOGOTE"_s).asString().isEmpty())
         loadLogo(true);
 }
 
-void ClinicSettings::DBEdit11KeyPress(int key)
+void ClinicSettings::loadLogoOnKey(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
         loadLogo();
 }
 
-void ClinicSettings::DBEdit11Exit()
-{
-    loadLogo();
-}
-
-void ClinicSettings::SpeedButton2Click()
+void ClinicSettings::chooseLogoFile()
 {
     platform::FileDialogOptions options;
     options.title = u"Ficheiro do Logotipo"_s;
@@ -312,7 +307,7 @@ void ClinicSettings::SpeedButton2Click()
         return;
     engine::Table& clinic = m_data.clinic;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
-    const bool written = DataSourceEmpresa->attempt([&] {
+    const bool written = m_clinicSource->attempt([&] {
         if (!clinic.isEditing())
             clinic.edit(); // an empty table gets its row here
         clinic.fieldByName(u"LOGOTE"_s).setAsString(QDir::toNativeSeparators(path));
@@ -324,7 +319,7 @@ void ClinicSettings::SpeedButton2Click()
 bool ClinicSettings::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        showClinicRow();
     return QWidget::event(event);
 }
 

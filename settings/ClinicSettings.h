@@ -41,22 +41,8 @@ public:
     explicit ClinicSettings(data::DataModule& data, QWidget* parent = nullptr);
     ~ClinicSettings() override;
 
-    // Handlers.
-    void FormActivate();
-    void SpeedButton2Click();              // "Pastas...": choose the logo file
-    void DBEdit11KeyPress(int key);        // Enter in the logo field loads the logo
-    void DBEdit11Exit();                   // leaving the logo field loads the logo too
-
     // The working directory the window found when it was opened; it is back after the window closes.
     const QString& openingDirectory() const { return m_openingDirectory; }
-
-    controls::DataSource* DataSourceEmpresa = nullptr;
-    QGroupBox* GroupBox1 = nullptr;        // "Dados Empresa..."
-    QList<controls::DBEdit*> Fields;       // the eleven boxes in tab order
-    controls::DBEdit* DBEditCPE = nullptr;
-    controls::DBEdit* DBEdit11 = nullptr;  // LOGOTE
-    QToolButton* SpeedButton2 = nullptr;   // "Pastas..."
-    LogoPreview* Image1 = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -64,11 +50,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // On activation: the first EMPRESA row, and its logo when LOGOTE names one.
+    void showClinicRow();
+    void chooseLogoFile();                 // "Pastas...": choose the logo file
+    void loadLogoOnKey(int key);           // Enter in the logo field loads the logo
     // Loads the file LOGOTE names into the preview; an empty LOGOTE empties it. A file that cannot be
     // read is reported, except that an activation does not report again the path it last reported.
     void loadLogo(bool fromActivation = false);
 
     data::DataModule& m_data;
+    controls::DataSource* m_clinicSource = nullptr;
+    QGroupBox* m_clinicBox = nullptr;          // "Dados Empresa..."
+    QList<controls::DBEdit*> m_fields;         // the eleven boxes in tab order
+    controls::DBEdit* m_postalCodeBox = nullptr;
+    controls::DBEdit* m_logoFileBox = nullptr; // LOGOTE
+    QToolButton* m_chooseLogoButton = nullptr; // "Pastas..."
+    LogoPreview* m_logoPreview = nullptr;
     QString m_openingDirectory;
     QString m_reportedPath;
 };

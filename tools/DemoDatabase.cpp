@@ -2,6 +2,9 @@
 #include "tools/DemoDatabase.h"
 #include "tools/SampleData.h"
 
+#include "chart/ArchPoints.h"
+#include "chart/ChartTypes.h"
+#include "chart/HitTables.h"
 #include "data/SchemaCreation.h"
 #include "data/SiblingTables.h"
 #include "engine/Connection.h"
@@ -9,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QPoint>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -28,19 +32,18 @@ constexpr int AppointmentsPerDoctor = 6;
 constexpr int InvoicedPatients = 6;
 constexpr int LargestLinkedPatient = 32767; // detail tables keep the patient number in 16 bits
 
-// Chart mark colours (0x00BBGGRR); the colour tells the kind of treatment.
-constexpr qint32 Black = 0;             // restorations
-constexpr qint32 Lime = 65280;          // extractions
-constexpr qint32 Silver = 12632256;     // prostheses
-constexpr qint32 White = 16777215;      // endodontia, CR holds the canal code
-constexpr qint32 Purple = 8388736;      // other treatments
-constexpr qint32 DescalingColour = 2;   // descaling, recorded outside the charts
-
-// Chart view codes.
-constexpr int GridRow = 0;
-constexpr int TopChart = 1;
-constexpr int LateralChart = 2;
-constexpr int MilkTeethView = 4;
+// Chart mark colours (0x00BBGGRR) tell the kind of treatment; the chart view code (CF) where it was
+// made, 0 for a line typed in the treatments grid.
+using chart::colour::Black;  // restorations
+using chart::colour::Lime;   // extractions
+using chart::colour::Silver; // prostheses
+using chart::colour::White;  // endodontia, CR holds the canal code
+using chart::colour::Purple; // other treatments
+using chart::colour::Descaling; // descaling, recorded outside the charts
+using chart::LateralChart;
+using chart::MilkChart;
+using chart::TopChart;
+constexpr int GridRow = chart::NoView;
 
 // mt19937's sequence is fixed by the standard and the reductions are ours (the standard distributions
 // differ between libraries), so the demo is the same on every platform.
@@ -248,61 +251,43 @@ const QList<QString> PatientNotes = {
 
 // ---- chart positions ------------------------------------------------------------------------------
 
-struct Point {
-    int x;
-    int y;
-};
-
-// Press points of the top view (picture 180 × 297): a point one pixel below the centre of each tooth's
-// hit circle, or inside the box of the upper central incisors.
-const QHash<int, Point>& topViewPoints()
+// The point of each tooth that the arch commands press on a view: on the top view one pixel below the
+// centre of the tooth's hit circle (or inside the box of an upper central incisor), on the lateral view
+// in the tooth's column at the height of its arch.
+QHash<int, QPoint> archPressPoints(int view)
 {
-    static const QHash<int, Point> points = [] {
-        const int lowerTeeth[] = {38, 37, 36, 35, 34, 33, 32, 31, 41, 42, 43, 44, 45, 46, 47, 48};
-        const Point lower[] = {{163, 177}, {155, 203}, {150, 227}, {142, 246}, {134, 262}, {125, 275},
-                               {111, 282}, {97, 286},  {80, 286},  {66, 282},  {52, 275},  {44, 262},
-                               {36, 246},  {27, 228},  {22, 204},  {15, 178}};
-        const int upperTeeth[] = {18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28};
-        const Point upper[] = {{17, 130}, {20, 104}, {28, 81},  {33, 61},  {45, 41},  {52, 26},
-                               {65, 17},  {81, 9},   {100, 9},  {114, 16}, {128, 26}, {135, 42},
-                               {147, 60}, {153, 82}, {160, 105}, {163, 130}};
-        QHash<int, Point> result;
-        for (int i = 0; i < 16; ++i) {
-            result.insert(lowerTeeth[i], {lower[i].x, lower[i].y + 1});
-            result.insert(upperTeeth[i], {upper[i].x, upper[i].y + 1});
-        }
-        return result;
-    }();
+    QHash<int, QPoint> points;
+    for (const chart::Arch arch : {chart::Arch::Upper, chart::Arch::Lower})
+        for (const QPoint& at : chart::archPoints(view, arch))
+            if (const auto tooth = chart::hitTest(view, at.x(), at.y()))
+                points.insert(*tooth, at);
     return points;
 }
 
-// x of each tooth in the lateral view (picture 400 × 200); upper teeth at y 63, lower at y 136.
-const QHash<int, int>& lateralViewColumns()
+// Press points of the top view (picture 180 × 297).
+const QHash<int, QPoint>& topViewPoints()
 {
-    static const QHash<int, int> columns = [] {
-        const int upperTeeth[] = {18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28};
-        const int upperX[] = {20, 45, 71, 95, 117, 140, 161, 183, 221, 242, 263, 286, 308, 332, 358, 383};
-        const int lowerTeeth[] = {48, 47, 46, 45, 44, 43, 42, 41, 31, 32, 33, 34, 35, 36, 37, 38};
-        const int lowerX[] = {15, 43, 72, 99, 120, 140, 162, 181, 221, 239, 261, 282, 303, 328, 358, 388};
-        QHash<int, int> result;
-        for (int i = 0; i < 16; ++i) {
-            result.insert(upperTeeth[i], upperX[i]);
-            result.insert(lowerTeeth[i], lowerX[i]);
-        }
-        return result;
-    }();
-    return columns;
+    static const QHash<int, QPoint> points = archPressPoints(TopChart);
+    return points;
 }
 
-// Centres of the milk teeth in the side drawing of the milk-teeth view (picture 360 × 168).
-const QHash<int, Point>& milkTeethPoints()
+// Press points of the lateral view (picture 400 × 200), before the demo's small scatter.
+const QHash<int, QPoint>& lateralViewPoints()
 {
-    static const QHash<int, Point> points = {
-        {55, {152, 55}}, {54, {172, 54}}, {53, {189, 53}}, {52, {206, 52}}, {51, {225, 48}},
-        {61, {250, 48}}, {62, {267, 52}}, {63, {284, 53}}, {64, {302, 54}}, {65, {322, 55}},
-        {75, {325, 113}}, {74, {303, 115}}, {73, {282, 116}}, {72, {266, 116}}, {71, {250, 119}},
-        {81, {225, 120}}, {82, {209, 116}}, {83, {193, 116}}, {84, {172, 113}}, {85, {150, 111}},
-    };
+    static const QHash<int, QPoint> points = archPressPoints(LateralChart);
+    return points;
+}
+
+// Centres of the milk teeth in the side drawing of the milk-teeth view (picture 360 × 168): each tooth's
+// last box in the hit table, the side drawing's boxes coming after the four incisors of the top half.
+const QHash<int, QPoint>& milkTeethPoints()
+{
+    static const QHash<int, QPoint> points = [] {
+        QHash<int, QPoint> centres;
+        for (const chart::HitBox& box : chart::milkBoxes())
+            centres.insert(box.tooth, QPoint((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2));
+        return centres;
+    }();
     return points;
 }
 
@@ -332,8 +317,6 @@ int canalsOf(int tooth, Random& random)
     return isUpper(tooth) && random.chance(30) ? 4 : 3;
 }
 
-const QStringList ClassTexts = {u"I"_s, u"II"_s, u"III"_s, u"IV"_s, u"V"_s};
-const QStringList CanalTexts = {u"1 Canal"_s, u"2 Canais"_s, u"3 Canais"_s, u"4 Canais"_s, u"Pulpotomia"_s};
 
 // ---- patients -------------------------------------------------------------------------------------
 
@@ -790,15 +773,16 @@ void Generator::addMark(Patient& patient, QDateTime& moment, int doctor, int too
 {
     Treatment row;
     if (view < 0)
-        view = tooth >= 51 ? MilkTeethView : m_random.chance(60) ? TopChart : LateralChart;
-    Point point{0, 0};
-    if (view == TopChart)
+        view = tooth >= 51 ? MilkChart : m_random.chance(60) ? TopChart : LateralChart;
+    QPoint point;
+    if (view == TopChart) {
         point = topViewPoints().value(tooth);
-    else if (view == LateralChart)
-        point = {lateralViewColumns().value(tooth) + m_random.between(-2, 2),
-                 (isUpper(tooth) ? 63 : 136) + m_random.between(-8, 8)};
-    else
+    } else if (view == LateralChart) {
+        const QPoint pressed = lateralViewPoints().value(tooth);
+        point = {pressed.x() + m_random.between(-2, 2), pressed.y() + m_random.between(-8, 8)};
+    } else {
         point = milkTeethPoints().value(tooth);
+    }
     row.date = moment;
     row.savedAt = moment.addSecs(1);
     row.tooth = QString::number(tooth);
@@ -806,8 +790,8 @@ void Generator::addMark(Patient& patient, QDateTime& moment, int doctor, int too
     row.colour = colour;
     row.radius = radius;
     row.view = view;
-    row.x = point.x;
-    row.y = point.y;
+    row.x = point.x();
+    row.y = point.y();
     row.code = code;
     row.fee = fee;
     row.doctor = doctor;
@@ -858,7 +842,7 @@ void Generator::addRestoration(Patient& patient, QDateTime& moment, int doctor, 
     QString code = codes.at(kind);
     if (kind <= 1 && patient.age >= 60 && m_random.chance(25))
         code = u"R04"_s; // amalgam, still asked for by some older patients
-    addMark(patient, moment, doctor, tooth, u"RESTAURAÇÃO - CLASSE "_s + ClassTexts.at(kind), Black,
+    addMark(patient, moment, doctor, tooth, u"RESTAURAÇÃO - CLASSE "_s + chart::kindText(kind), Black,
             markRadius(m_random), code, feeOf(code));
 }
 
@@ -873,7 +857,7 @@ void Generator::addEndodontia(Patient& patient, QDateTime& moment, int doctor)
         return;
     const int canals = canalsOf(tooth, m_random);
     const QString code = canals == 1 ? u"E01"_s : canals == 2 ? u"E02"_s : u"E03"_s;
-    addMark(patient, moment, doctor, tooth, u"ENDODONTIA "_s + CanalTexts.at(canals - 1), White, canals, code,
+    addMark(patient, moment, doctor, tooth, u"ENDODONTIA "_s + chart::canalCaption(canals - 1), White, canals, code,
             feeOf(code), m_random.chance(30) ? u"Medicação intracanal com hidróxido de cálcio"_s : QString());
     m_rootFilled.insert(tooth);
     if (m_random.chance(50))
@@ -986,7 +970,7 @@ bool Generator::addDescaling(Patient& patient, QDateTime& moment, int doctor)
     row.date = moment;
     row.savedAt = moment.addSecs(1);
     row.text = text;
-    row.colour = DescalingColour;
+    row.colour = Descaling;
     row.view = GridRow;
     row.code = u"D01"_s;
     row.fee = feeOf(row.code);
@@ -1010,13 +994,13 @@ void Generator::addChildTreatment(Patient& patient, QDateTime& moment, int docto
             m_restored.insert(tooth);
             const int kind = m_random.chance(50) ? 0 : 1;
             const QString code = kind == 0 ? u"R01"_s : u"R02"_s;
-            addMark(patient, moment, doctor, tooth, u"RESTAURAÇÃO - CLASSE "_s + ClassTexts.at(kind), Black,
+            addMark(patient, moment, doctor, tooth, u"RESTAURAÇÃO - CLASSE "_s + chart::kindText(kind), Black,
                     markRadius(m_random), code, feeOf(code));
         }
     } else if (roll < 60) {
         const int tooth = freeTooth(MilkMolars);
         if (tooth != 0)
-            addMark(patient, moment, doctor, tooth, u"ENDODONTIA "_s + CanalTexts.at(4), White, 5, u"E04"_s,
+            addMark(patient, moment, doctor, tooth, u"ENDODONTIA "_s + chart::canalCaption(4), White, 5, u"E04"_s,
                     feeOf(u"E04"_s));
     } else if (roll < 75) {
         const int tooth = freeTooth(MilkMolars);

@@ -6,11 +6,10 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
-#include "report/ReportOutput.h"
-#include "reports/PrintoutWindow.h"
+#include "printing/ReportOutput.h"
+#include "printout/PrintoutWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
@@ -48,18 +47,18 @@ int main(int argc, char* argv[])
     try {
         data::DataModule dm(dialogs, clock);
         chart::ChartWindows charts(dm, sound);
-        reports::PrintoutWindow window(dm, charts);
-        report::PdfFolderOutput output(folder);
+        printout::PrintoutWindow window(dm, charts);
+        printing::PdfFolderOutput output(folder);
         window.setOutput(output);
         if (!dm.patients.locate(u"NF"_s, parser.value(u"patient"_s).toInt())) {
             err << u"Não há nenhum paciente com a ficha %1.\n"_s.arg(parser.value(u"patient"_s));
             return 1;
         }
         window.setItemIndex(std::clamp(parser.value(u"choice"_s).toInt(), 0, 4));
-        window.CheckBox1->setChecked(parser.isSet(u"images"_s));
-        window.CheckBox3->setChecked(!parser.isSet(u"no-clinical"_s));
+        window.setIncludeImages(parser.isSet(u"images"_s));
+        window.setIncludeClinical(!parser.isSet(u"no-clinical"_s));
         QDir::setCurrent(folder);
-        window.BitBtn3Click();
+        window.showPreview();
         for (const QString& message : dialogs.texts(platform::DialogCall::Kind::Message))
             err << message << u'\n';
         QTextStream out(stdout);

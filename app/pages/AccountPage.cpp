@@ -35,8 +35,8 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     , m_data(data)
 {
     setObjectName(u"AccountPage"_s);
-    DataSourceFact = new controls::DataSource(&data.invoices, this);
-    DataSourceFact->setObjectName(u"DataSourceFact"_s);
+    m_invoicesSource = new controls::DataSource(&data.invoices, this);
+    m_invoicesSource->setObjectName(u"invoicesSource"_s);
 
     // The patient, read only.
     auto* captions = new QGridLayout;
@@ -56,47 +56,47 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     captions->setColumnStretch(1, 3);
     captions->setColumnStretch(3, 2);
 
-    DBGrid4 = new controls::DBGrid(this);
-    DBGrid4->setObjectName(u"DBGrid4"_s);
-    DBGrid4->setDataSource(DataSourceFact);
-    DBGrid4->setReadOnly(true);
+    m_invoicesGrid = new controls::DBGrid(this);
+    m_invoicesGrid->setObjectName(u"invoicesGrid"_s);
+    m_invoicesGrid->setDataSource(m_invoicesSource);
+    m_invoicesGrid->setReadOnly(true);
     QList<controls::GridColumn> columns{{u"numero"_s, u"n.º fact."_s}, {u"data"_s, u"data / hora"_s},
                                         {u"descricao"_s}, {u"precof"_s, u"precof"_s}};
     for (controls::GridColumn& column : columns)
         column.titleAlignment = Qt::AlignCenter;
     columns[3].color = controls::colorFromBgr(PriceColour);
-    DBGrid4->setColumns(columns);
+    m_invoicesGrid->setColumns(columns);
 
-    BitBtn5 = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), u"Recalcular"_s, this);
-    BitBtn5->setObjectName(u"BitBtn5"_s);
-    setHint(BitBtn5, u"recalcular valores"_s);
-    LabelTotal = new QLabel(Unknown, this);
-    LabelTotal->setObjectName(u"LabelTotal"_s);
-    LabelVendas = new QLabel(Unknown, this);
-    LabelVendas->setObjectName(u"LabelVendas"_s);
-    for (QLabel* value : {LabelTotal, LabelVendas}) {
+    m_recalculateButton = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), u"Recalcular"_s, this);
+    m_recalculateButton->setObjectName(u"recalculateButton"_s);
+    setHint(m_recalculateButton, u"recalcular valores"_s);
+    m_totalLabel = new QLabel(Unknown, this);
+    m_totalLabel->setObjectName(u"totalLabel"_s);
+    m_linesLabel = new QLabel(Unknown, this);
+    m_linesLabel->setObjectName(u"linesLabel"_s);
+    for (QLabel* value : {m_totalLabel, m_linesLabel}) {
         QFont bold = value->font();
         bold.setBold(true);
         value->setFont(bold);
         value->setMinimumWidth(110);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    LabelAguarde = new QLabel(u"Aguarde..."_s, this);
-    LabelAguarde->setObjectName(u"LabelAguarde"_s);
-    QPalette red = LabelAguarde->palette();
+    m_waitLabel = new QLabel(u"Aguarde..."_s, this);
+    m_waitLabel->setObjectName(u"waitLabel"_s);
+    QPalette red = m_waitLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    LabelAguarde->setPalette(red);
-    LabelAguarde->setVisible(false);
+    m_waitLabel->setPalette(red);
+    m_waitLabel->setVisible(false);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(BitBtn5);
-    bottom->addWidget(LabelAguarde);
+    bottom->addWidget(m_recalculateButton);
+    bottom->addWidget(m_waitLabel);
     bottom->addStretch();
     bottom->addWidget(new QLabel(u"total:"_s, this));
-    bottom->addWidget(LabelTotal);
+    bottom->addWidget(m_totalLabel);
     bottom->addSpacing(16);
     bottom->addWidget(new QLabel(u"vendas-a-dinheiro:"_s, this));
-    bottom->addWidget(LabelVendas);
+    bottom->addWidget(m_linesLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
@@ -104,14 +104,14 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     auto* body = new QVBoxLayout;
     body->setContentsMargins(6, 2, 6, 0);
     body->addLayout(captions);
-    body->addWidget(DBGrid4, 1);
+    body->addWidget(m_invoicesGrid, 1);
     body->addLayout(bottom);
     layout->addLayout(body, 1);
 
     // Errors of the button's own run are the page's to show.
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { DataSourceFact->attempt([this] { BitBtn5Click(); }); });
-    DataSourceFact->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
-    data.invoices.events.afterRefresh = [this](engine::Dataset&) { QueryFactAfterRefresh(); };
+    connect(m_recalculateButton, &QPushButton::clicked, this, [this] { m_invoicesSource->attempt([this] { recalculate(); }); });
+    m_invoicesSource->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
+    data.invoices.events.afterRefresh = [this](engine::Dataset&) { writeTotals(); };
 }
 
 AccountPage::~AccountPage()
@@ -119,22 +119,22 @@ AccountPage::~AccountPage()
     m_data.invoices.events.afterRefresh = nullptr;
 }
 
-void AccountPage::BitBtn5Click()
+void AccountPage::recalculate()
 {
-    LabelAguarde->setVisible(true);
+    m_waitLabel->setVisible(true);
     if (QWidget* top = window())
         top->repaint();
     engine::Query& query = m_data.invoices;
     query.close();
     query.setParam(u"codue"_s, m_data.patients.fieldByName(u"NF"_s).value());
     query.open();
-    QueryFactAfterRefresh();
-    LabelAguarde->setVisible(false);
+    writeTotals();
+    m_waitLabel->setVisible(false);
     if (QWidget* top = window())
         top->repaint();
 }
 
-void AccountPage::QueryFactAfterRefresh()
+void AccountPage::writeTotals()
 {
     engine::Query& query = m_data.invoices;
     AccountTotals totals;
@@ -145,8 +145,8 @@ void AccountPage::QueryFactAfterRefresh()
         ++totals.lines;
     }
     m_totals = totals;
-    LabelTotal->setText(engine::formatNumber(double(totals.sumTenThousandths) / 10000.0, u"€ ###,###,##0.00"_s));
-    LabelVendas->setText(engine::formatNumber(double(totals.lines), u"###,###,##0"_s));
+    m_totalLabel->setText(engine::formatNumber(double(totals.sumTenThousandths) / 10000.0, u"€ ###,###,##0.00"_s));
+    m_linesLabel->setText(engine::formatNumber(double(totals.lines), u"###,###,##0"_s));
 }
 
 } // namespace app::pages

@@ -32,21 +32,21 @@ public:
 
     // "Recalcular": reads the current patient's lines again and writes the totals. An engine error
     // (the sibling product's tables missing) goes on to the caller, with "Aguarde..." left showing.
-    void BitBtn5Click();
-    // The totals of the query's rows, written after "total:" and "vendas-a-dinheiro:".
-    void QueryFactAfterRefresh();
+    void recalculate();
 
     const AccountTotals& totals() const { return m_totals; }
 
-    controls::DataSource* DataSourceFact = nullptr;
-    controls::DBGrid* DBGrid4 = nullptr;
-    QPushButton* BitBtn5 = nullptr;   // "Recalcular"
-    QLabel* LabelTotal = nullptr;     // the sum
-    QLabel* LabelVendas = nullptr;    // the number of lines
-    QLabel* LabelAguarde = nullptr;   // "Aguarde..."
-
 private:
+    // The totals of the query's rows, written after "total:" and "vendas-a-dinheiro:".
+    void writeTotals();
+
     data::DataModule& m_data;
+    controls::DataSource* m_invoicesSource = nullptr;
+    controls::DBGrid* m_invoicesGrid = nullptr;
+    QPushButton* m_recalculateButton = nullptr; // "Recalcular"
+    QLabel* m_totalLabel = nullptr;             // the sum
+    QLabel* m_linesLabel = nullptr;             // the number of lines
+    QLabel* m_waitLabel = nullptr;              // "Aguarde..."
     AccountTotals m_totals;
 };
 

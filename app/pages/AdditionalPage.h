@@ -37,23 +37,24 @@ public:
     void hostStatistics(QWidget* chooser, QWidget* panel);
     void showStatisticsPanel(bool shown);
 
-    // The materials editor's name box.
-    PageEdit* DBEditMatNome = nullptr;
-    // The boxes of the upper panel.
-    controls::DBComboBox* DBComboBoxProtese = nullptr;
-    controls::DBComboBox* DBComboBoxAparelho = nullptr;
-
-    // Places left for the parts that come with their own windows:
-    QWidget* StatisticsPlace = nullptr;       // under " Escolha o Item pretendido.": the item tree and its dates
-    QStackedWidget* ActionsStack = nullptr;   // under " Acções sobre o Item da árvore...": page 0 is the materials editor;
-                                              // the statistics panel is added and raised over it while an item is chosen
-    QWidget* MaterialsPanel = nullptr;        // the materials editor, page 0 of ActionsStack
-    QWidget* VoicePlace = nullptr;            // under " Registo de Voz para o Paciente selecionado....": the player
+    // Takes the voice note player, under " Registo de Voz para o Paciente selecionado....".
+    void hostVoicePlayer(QWidget* player);
 
 private:
     data::DataModule& m_data;
     controls::DataSource* m_materials;
     QWidget* m_statisticsPanel = nullptr;
+    // The materials editor's name box.
+    PageEdit* m_materialNameBox = nullptr;
+    // The boxes of the upper panel.
+    controls::DBComboBox* m_prosthesisTypeBox = nullptr;
+    controls::DBComboBox* m_applianceTypeBox = nullptr;
+    // Places left for the parts that come with their own windows:
+    QWidget* m_statisticsPlace = nullptr;     // under " Escolha o Item pretendido.": the item tree and its dates
+    QStackedWidget* m_actionsStack = nullptr; // under " Acções sobre o Item da árvore...": page 0 is the materials editor;
+                                              // the statistics panel is added and raised over it while an item is chosen
+    QWidget* m_materialsPanel = nullptr;      // the materials editor, page 0 of the actions stack
+    QWidget* m_voicePlace = nullptr;          // under " Registo de Voz para o Paciente selecionado....": the player
 };
 
 } // namespace app::pages

@@ -22,7 +22,7 @@ QString descalingText(Descaling kind)
     return u"DESTARTARIZAÇÃO COMPLETA"_s;
 }
 
-bool AppendArchTreatment(data::DataModule& data)
+bool appendArchTreatment(data::DataModule& data)
 {
     engine::Table& patients = data.patients;
     engine::Table& treatments = data.treatments;
@@ -45,7 +45,7 @@ bool AppendArchTreatment(data::DataModule& data)
 bool addDescaling(data::DataModule& data, Descaling kind)
 {
     engine::Table& treatments = data.treatments;
-    if (!AppendArchTreatment(data))
+    if (!appendArchTreatment(data))
         return false;
     try {
         treatments.fieldByName(u"TRATAMENTO"_s).setAsString(descalingText(kind));

@@ -75,22 +75,22 @@ ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource
     operacoesRow->addWidget(operacoes, 1);
     grid->addLayout(operacoesRow, 2, 1, 1, 3);
 
-    DBComboBoxPressao = new controls::DBComboBox(upper);
-    DBComboBoxPressao->setObjectName(u"DBComboBoxPressao"_s);
-    DBComboBoxPressao->setDataSource(patientSource);
-    DBComboBoxPressao->setDataField(u"PA"_s);
-    DBComboBoxPressao->setItems({u"NORMAL"_s, u"BAIXA"_s, u"ALTA"_s});
-    setHint(DBComboBoxPressao, u"Pressão Arterial"_s);
-    controls::setFocusLook(DBComboBoxPressao, look);
+    m_bloodPressureBox = new controls::DBComboBox(upper);
+    m_bloodPressureBox->setObjectName(u"bloodPressureBox"_s);
+    m_bloodPressureBox->setDataSource(patientSource);
+    m_bloodPressureBox->setDataField(u"PA"_s);
+    m_bloodPressureBox->setItems({u"NORMAL"_s, u"BAIXA"_s, u"ALTA"_s});
+    setHint(m_bloodPressureBox, u"Pressão Arterial"_s);
+    controls::setFocusLook(m_bloodPressureBox, look);
     auto* pressaoLabel = new QLabel(u"Tipo de Pressão Arterial"_s, upper);
-    pressaoLabel->setBuddy(DBComboBoxPressao);
+    pressaoLabel->setBuddy(m_bloodPressureBox);
     controls::DBCheckBox* cospe = checkBox(patientSource, u"COSPE"_s, u"Cospe Sangue ?"_s,
                                            u"Na Expectoração alguma vez cuspiu sangue =?"_s, upper);
     controls::DBCheckBox* medo = checkBox(patientSource, u"MEDO"_s, u"Tem medo de vir ao dentista ?"_s,
                                           u"Receia idas ao dentista ? Sim ou Não"_s, upper);
     grid->addWidget(pressaoLabel, 3, 0);
     auto* pressaoRow = new QHBoxLayout;
-    pressaoRow->addWidget(DBComboBoxPressao);
+    pressaoRow->addWidget(m_bloodPressureBox);
     pressaoRow->addSpacing(20);
     pressaoRow->addWidget(cospe);
     pressaoRow->addSpacing(20);
@@ -132,19 +132,19 @@ ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource
         questions->addWidget(box, i / 3, i % 3);
     }
     // The last place of the last row: the hepatitis type, a choice box that keeps the plain look.
-    DBComboBoxHepatite = new controls::DBComboBox(lower);
-    DBComboBoxHepatite->setObjectName(u"DBComboBoxHepatite"_s);
-    DBComboBoxHepatite->setDataSource(patientSource);
-    DBComboBoxHepatite->setDataField(u"R15"_s);
-    DBComboBoxHepatite->setItems({u"A"_s, u"B"_s, u"C"_s});
-    DBComboBoxHepatite->setMinimumContentsLength(3);
-    setHint(DBComboBoxHepatite, u"Tipo de hepatite"_s);
+    m_hepatitisBox = new controls::DBComboBox(lower);
+    m_hepatitisBox->setObjectName(u"hepatitisBox"_s);
+    m_hepatitisBox->setDataSource(patientSource);
+    m_hepatitisBox->setDataField(u"R15"_s);
+    m_hepatitisBox->setItems({u"A"_s, u"B"_s, u"C"_s});
+    m_hepatitisBox->setMinimumContentsLength(3);
+    setHint(m_hepatitisBox, u"Tipo de hepatite"_s);
     auto* hepatiteLabel = new QLabel(u"Hepatite"_s, lower);
-    hepatiteLabel->setBuddy(DBComboBoxHepatite);
+    hepatiteLabel->setBuddy(m_hepatitisBox);
     auto* hepatiteRow = new QHBoxLayout;
     hepatiteRow->setSpacing(8); // the caption clear of its box
     hepatiteRow->addWidget(hepatiteLabel);
-    hepatiteRow->addWidget(DBComboBoxHepatite);
+    hepatiteRow->addWidget(m_hepatitisBox);
     hepatiteRow->addStretch(1);
     questions->addLayout(hepatiteRow, 5, 2);
     for (int column = 0; column < 3; ++column)

@@ -22,12 +22,12 @@ public:
 
     // The questionnaire's check box of a field ("R1" ... "R18", not "R15"); null for others.
     controls::DBCheckBox* questionBox(const QString& field) const;
-    // The hepatitis type, R15.
-    controls::DBComboBox* DBComboBoxHepatite = nullptr;
-    controls::DBComboBox* DBComboBoxPressao = nullptr;
 
 private:
     QList<controls::DBCheckBox*> m_questions;
+    // The hepatitis type, R15.
+    controls::DBComboBox* m_hepatitisBox = nullptr;
+    controls::DBComboBox* m_bloodPressureBox = nullptr;
 };
 
 } // namespace app::pages

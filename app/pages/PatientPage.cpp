@@ -22,9 +22,9 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"PatientPage"_s);
-    DataSourceConvencao = new controls::DataSource(&data.healthSystems, this);
-    DataSourceConvencao->setObjectName(u"DataSourceConvencao"_s);
-    DataSourceConvencao->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
+    m_healthSystemsSource = new controls::DataSource(&data.healthSystems, this);
+    m_healthSystemsSource->setObjectName(u"healthSystemsSource"_s);
+    m_healthSystemsSource->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
 
     const controls::Look field = controls::Look::patientField();
     auto* grid = new QGridLayout(this);
@@ -44,22 +44,22 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     };
 
     // Row 0: file number and name.
-    DBEditNome = boundEdit(patientSource, {u"NOME"_s, u"Nome do Paciente"_s, true}, controls::Look::name(), this);
-    DBEditNome->setObjectName(u"DBEditNome"_s);
-    DBEditFicha = boundEdit(patientSource, {u"NF"_s, u"Número de Ficha do Paciente"_s, false}, controls::Look::name(), this);
-    DBEditFicha->setObjectName(u"DBEditFicha"_s);
-    DBEditFicha->setReadOnly(true);
-    DBEditFicha->setEnabled(false);
-    DBEditFicha->setMaximumWidth(90);
-    LabelFicha = caption(u"Ficha Nº."_s, DBEditFicha);
-    LabelFicha->setObjectName(u"LabelFicha"_s);
-    LabelNome = caption(u"Nome"_s, DBEditNome);
-    LabelNome->setObjectName(u"LabelNome"_s);
-    place(LabelFicha, 0, 0);
-    place(DBEditFicha, 0, 1);
-    place(LabelNome, 0, 2);
-    place(DBEditNome, 0, 3, 5);
-    connect(DBEditNome, &PageEdit::exited, this, &PatientPage::DBEdit2Exit);
+    m_nameBox = boundEdit(patientSource, {u"NOME"_s, u"Nome do Paciente"_s, true}, controls::Look::name(), this);
+    m_nameBox->setObjectName(u"nameBox"_s);
+    m_fileNumberBox = boundEdit(patientSource, {u"NF"_s, u"Número de Ficha do Paciente"_s, false}, controls::Look::name(), this);
+    m_fileNumberBox->setObjectName(u"fileNumberBox"_s);
+    m_fileNumberBox->setReadOnly(true);
+    m_fileNumberBox->setEnabled(false);
+    m_fileNumberBox->setMaximumWidth(90);
+    m_fileNumberLabel = caption(u"Ficha Nº."_s, m_fileNumberBox);
+    m_fileNumberLabel->setObjectName(u"fileNumberLabel"_s);
+    m_nameLabel = caption(u"Nome"_s, m_nameBox);
+    m_nameLabel->setObjectName(u"nameLabel"_s);
+    place(m_fileNumberLabel, 0, 0);
+    place(m_fileNumberBox, 0, 1);
+    place(m_nameLabel, 0, 2);
+    place(m_nameBox, 0, 3, 5);
+    connect(m_nameBox, &PageEdit::exited, this, &PatientPage::guessSex);
 
     // Row 1: address.
     PageEdit* morada = edit(u"MORADA"_s, u"Morada do Paciente"_s, true);
@@ -67,21 +67,22 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     place(morada, 1, 1, 7);
 
     // Row 2: postal code and town, date of birth and age.
-    DBEditCPostal = edit(u"CPOSTAL"_s, u"Código Postal"_s, true);
-    DBEditCPostal->setMaximumWidth(90);
+    m_postalCodeBox = edit(u"CPOSTAL"_s, u"Código Postal"_s, true);
+    m_postalCodeBox->setObjectName(u"postalCodeBox"_s);
+    m_postalCodeBox->setMaximumWidth(90);
     PageEdit* cidade = edit(u"CIDADE"_s, u"Localidade do Código Postal"_s, true);
     PageEdit* nascimento = edit(u"DNASC"_s, u"Data de Nascimento"_s, false);
-    DBEditIdade = edit(u"IDADE"_s, u"Idade do Paciente"_s, false);
-    DBEditIdade->setObjectName(u"DBEditIdade"_s);
-    DBEditIdade->setMaximumWidth(60);
-    connect(DBEditIdade, &PageEdit::entered, this, &PatientPage::DBEdit9Enter);
-    place(caption(u"C.P."_s, DBEditCPostal), 2, 0);
-    place(DBEditCPostal, 2, 1);
+    m_ageBox = edit(u"IDADE"_s, u"Idade do Paciente"_s, false);
+    m_ageBox->setObjectName(u"ageBox"_s);
+    m_ageBox->setMaximumWidth(60);
+    connect(m_ageBox, &PageEdit::entered, this, &PatientPage::computeAge);
+    place(caption(u"C.P."_s, m_postalCodeBox), 2, 0);
+    place(m_postalCodeBox, 2, 1);
     place(cidade, 2, 2, 2);
     place(caption(u"Dt. Nasc."_s, nascimento), 2, 4);
     place(nascimento, 2, 5);
-    place(caption(u"Idade"_s, DBEditIdade), 2, 6);
-    place(DBEditIdade, 2, 7);
+    place(caption(u"Idade"_s, m_ageBox), 2, 6);
+    place(m_ageBox, 2, 7);
 
     // Rows 3 and 4: telephones, sex, profession and marital status.
     PageEdit* telefone = edit(u"TELEF"_s, u"Telefone do Paciente"_s, true);
@@ -90,26 +91,26 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     place(telefone, 3, 1);
     place(caption(u"Telem."_s, movel), 3, 2);
     place(movel, 3, 3);
-    DBRadioGroupSexo = new controls::DBRadioGroup(u"Sexo"_s, this);
-    DBRadioGroupSexo->setObjectName(u"DBRadioGroupSexo"_s);
-    DBRadioGroupSexo->setDataSource(patientSource);
-    DBRadioGroupSexo->setDataField(u"SEXO"_s);
-    DBRadioGroupSexo->setItems({u"Masculino"_s, u"Feminino"_s}, {u"M"_s, u"F"_s});
-    DBRadioGroupSexo->setColumns(2);
-    setHint(DBRadioGroupSexo, u"Sexo do Paciente"_s);
-    grid->addWidget(DBRadioGroupSexo, 3, 4, 2, 4);
+    m_sexGroup = new controls::DBRadioGroup(u"Sexo"_s, this);
+    m_sexGroup->setObjectName(u"sexGroup"_s);
+    m_sexGroup->setDataSource(patientSource);
+    m_sexGroup->setDataField(u"SEXO"_s);
+    m_sexGroup->setItems({u"Masculino"_s, u"Feminino"_s}, {u"M"_s, u"F"_s});
+    m_sexGroup->setColumns(2);
+    setHint(m_sexGroup, u"Sexo do Paciente"_s);
+    grid->addWidget(m_sexGroup, 3, 4, 2, 4);
 
     PageEdit* profissao = edit(u"PROF"_s, u"Profissão do Paciente"_s, true);
-    DBComboBoxEstado = new controls::DBComboBox(this);
-    DBComboBoxEstado->setObjectName(u"DBComboBoxEstado"_s);
-    DBComboBoxEstado->setDataSource(patientSource);
-    DBComboBoxEstado->setDataField(u"ESTADO"_s);
-    DBComboBoxEstado->setItems({u"SOLTEIRO"_s, u"CASADO"_s, u"DIVORCIADO"_s, u"VIÚVO"_s});
-    controls::setFocusLook(DBComboBoxEstado, field);
+    m_maritalStatusBox = new controls::DBComboBox(this);
+    m_maritalStatusBox->setObjectName(u"maritalStatusBox"_s);
+    m_maritalStatusBox->setDataSource(patientSource);
+    m_maritalStatusBox->setDataField(u"ESTADO"_s);
+    m_maritalStatusBox->setItems({u"SOLTEIRO"_s, u"CASADO"_s, u"DIVORCIADO"_s, u"VIÚVO"_s});
+    controls::setFocusLook(m_maritalStatusBox, field);
     place(caption(u"Profissão"_s, profissao), 4, 0);
     place(profissao, 4, 1);
-    place(caption(u"Est. Civíl"_s, DBComboBoxEstado), 4, 2);
-    place(DBComboBoxEstado, 4, 3);
+    place(caption(u"Est. Civíl"_s, m_maritalStatusBox), 4, 2);
+    place(m_maritalStatusBox, 4, 3);
 
     // Row 5: place of birth and tax number.
     PageEdit* naturalidade = edit(u"NATUR"_s, u"Naturalidade"_s, true);
@@ -120,19 +121,19 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     place(contribuinte, 5, 3);
 
     // Row 6: health system, beneficiary number, share paid by the patient.
-    DBLookupComboSistema = new controls::DBLookupComboBox(this);
-    DBLookupComboSistema->setObjectName(u"DBLookupComboSistema"_s);
-    DBLookupComboSistema->setDataSource(patientSource);
-    DBLookupComboSistema->setDataField(u"BENIF"_s);
-    DBLookupComboSistema->setListSource(DataSourceConvencao);
-    DBLookupComboSistema->setKeyField(u"SIGLA"_s);
-    DBLookupComboSistema->setListField(u"SIGLA"_s);
-    setHint(DBLookupComboSistema, u"Sistema de Saúde do Paciente"_s);
-    controls::setFocusLook(DBLookupComboSistema, field);
+    m_healthSystemBox = new controls::DBLookupComboBox(this);
+    m_healthSystemBox->setObjectName(u"healthSystemBox"_s);
+    m_healthSystemBox->setDataSource(patientSource);
+    m_healthSystemBox->setDataField(u"BENIF"_s);
+    m_healthSystemBox->setListSource(m_healthSystemsSource);
+    m_healthSystemBox->setKeyField(u"SIGLA"_s);
+    m_healthSystemBox->setListField(u"SIGLA"_s);
+    setHint(m_healthSystemBox, u"Sistema de Saúde do Paciente"_s);
+    controls::setFocusLook(m_healthSystemBox, field);
     PageEdit* beneficiario = edit(u"BENIFIC"_s, u"Nº. Benificiário do Paciente"_s, false);
     PageEdit* percentagem = edit(u"PERUTENTE"_s, u"% a pagar pelo Utente estipulada pelo Sist. Saúde"_s, false);
-    place(caption(u"Sist. Saúde"_s, DBLookupComboSistema), 6, 0);
-    place(DBLookupComboSistema, 6, 1);
+    place(caption(u"Sist. Saúde"_s, m_healthSystemBox), 6, 0);
+    place(m_healthSystemBox, 6, 1);
     place(beneficiario, 6, 2, 2);
     place(caption(u"% Utente"_s, percentagem), 6, 4);
     place(percentagem, 6, 5);
@@ -146,15 +147,15 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     place(utente, 7, 5, 3);
 
     // Row 8: the patient's doctor (active doctors by name; the code is stored) and who recommended.
-    DBLookupComboMedico = new controls::DBLookupComboBox(this);
-    DBLookupComboMedico->setObjectName(u"DBLookupComboMedico"_s);
-    DBLookupComboMedico->setDataSource(patientSource);
-    DBLookupComboMedico->setDataField(u"MEDICO1"_s);
-    setHint(DBLookupComboMedico, u"Nome do Médico do Paciente"_s);
-    controls::setFocusLook(DBLookupComboMedico, field);
+    m_doctorBox = new controls::DBLookupComboBox(this);
+    m_doctorBox->setObjectName(u"doctorBox"_s);
+    m_doctorBox->setDataSource(patientSource);
+    m_doctorBox->setDataField(u"MEDICO1"_s);
+    setHint(m_doctorBox, u"Nome do Médico do Paciente"_s);
+    controls::setFocusLook(m_doctorBox, field);
     PageEdit* recomendado = edit(u"RECOMEND"_s, u"Paciente recomendado por..."_s, true);
-    place(caption(u"Médico"_s, DBLookupComboMedico), 8, 0);
-    place(DBLookupComboMedico, 8, 1, 3);
+    place(caption(u"Médico"_s, m_doctorBox), 8, 0);
+    place(m_doctorBox, 8, 1, 3);
     place(caption(u"Recom."_s, recomendado), 8, 4);
     place(recomendado, 8, 5, 3);
 
@@ -167,31 +168,46 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     place(consultas, 9, 3);
 
     // Row 10: notes.
-    DBMemoNotas = new controls::DBMemo(this);
-    DBMemoNotas->setObjectName(u"DBMemoNotas"_s);
-    DBMemoNotas->setDataSource(patientSource);
-    DBMemoNotas->setDataField(u"OUTROS"_s);
-    DBMemoNotas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHint(DBMemoNotas, u"Bloco de Notas para o Paciente"_s);
-    controls::setFocusLook(DBMemoNotas, field);
-    auto* notas = caption(u"Notas"_s, DBMemoNotas);
+    m_notesMemo = new controls::DBMemo(this);
+    m_notesMemo->setObjectName(u"notesMemo"_s);
+    m_notesMemo->setDataSource(patientSource);
+    m_notesMemo->setDataField(u"OUTROS"_s);
+    m_notesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHint(m_notesMemo, u"Bloco de Notas para o Paciente"_s);
+    controls::setFocusLook(m_notesMemo, field);
+    auto* notas = caption(u"Notas"_s, m_notesMemo);
     notas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(notas, 10, 0);
-    grid->addWidget(DBMemoNotas, 10, 1, 1, 7);
+    grid->addWidget(m_notesMemo, 10, 1, 1, 7);
     grid->setRowStretch(10, 1);
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
 
     // Tab order follows the rows.
-    QWidget* previous = DBEditNome;
-    for (QWidget* next : std::initializer_list<QWidget*>{morada, DBEditCPostal, cidade, nascimento, DBEditIdade, telefone, movel,
-                                                        DBRadioGroupSexo, profissao, DBComboBoxEstado, naturalidade,
-                                                        contribuinte, DBLookupComboSistema, beneficiario, percentagem, centro,
-                                                        utente, DBLookupComboMedico, recomendado, primeira, consultas,
-                                                        DBMemoNotas}) {
+    QWidget* previous = m_nameBox;
+    for (QWidget* next : std::initializer_list<QWidget*>{morada, m_postalCodeBox, cidade, nascimento, m_ageBox, telefone, movel,
+                                                        m_sexGroup, profissao, m_maritalStatusBox, naturalidade,
+                                                        contribuinte, m_healthSystemBox, beneficiario, percentagem, centro,
+                                                        utente, m_doctorBox, recomendado, primeira, consultas,
+                                                        m_notesMemo}) {
         setTabOrder(previous, next);
         previous = next;
     }
+}
+
+void PatientPage::showPatientOrder(bool byName)
+{
+    QFont bold = m_nameLabel->font();
+    bold.setBold(true);
+    QFont normal = bold;
+    normal.setBold(false);
+    m_nameLabel->setFont(byName ? bold : normal);
+    m_fileNumberLabel->setFont(byName ? normal : bold);
+}
+
+void PatientPage::focusName()
+{
+    m_nameBox->setFocus();
 }
 
 bool PatientPage::pageIsCurrent() const
@@ -214,7 +230,7 @@ int PatientPage::ageOn(const QDate& birth, const QDate& today)
     return age;
 }
 
-void PatientPage::DBEdit2Exit()
+void PatientPage::guessSex()
 {
     if (!pageIsCurrent() || !m_patients->isEditing())
         return;
@@ -228,7 +244,7 @@ void PatientPage::DBEdit2Exit()
     });
 }
 
-void PatientPage::DBEdit9Enter()
+void PatientPage::computeAge()
 {
     if (!m_patients->isActive())
         return;

@@ -32,10 +32,10 @@ public:
     // Whether page 0 is the notebook's current page; without it, whether this page is visible.
     std::function<bool()> isCurrentPage;
 
-    // Leaving the name box: guesses SEXO from the first name (only on page 0 while the row is edited).
-    void DBEdit2Exit();
-    // Entering the age box: computes IDADE from DNASC as of today's date on the clock.
-    void DBEdit9Enter();
+    // The caption of the patient order in bold: "Nome" by name, "Ficha Nº." by file number.
+    void showPatientOrder(bool byName);
+    // The name box takes the focus (after an insert on page 0).
+    void focusName();
 
     // "F" when the letter before the first space is A, else "M". A name without a space is taken
     // as one first name: its last letter decides.
@@ -43,26 +43,27 @@ public:
     // Whole years from birth to today.
     static int ageOn(const QDate& birth, const QDate& today);
 
-    // Captions the main window makes bold by the patient order.
-    QLabel* LabelFicha = nullptr; // "Ficha Nº."
-    QLabel* LabelNome = nullptr;  // "Nome"
-    // The name box, focused after an insert on page 0.
-    PageEdit* DBEditNome = nullptr;
-    PageEdit* DBEditFicha = nullptr;
-    PageEdit* DBEditIdade = nullptr;
-    PageEdit* DBEditCPostal = nullptr;
-    controls::DBRadioGroup* DBRadioGroupSexo = nullptr;
-    controls::DBComboBox* DBComboBoxEstado = nullptr;
-    controls::DBLookupComboBox* DBLookupComboSistema = nullptr;
-    controls::DBLookupComboBox* DBLookupComboMedico = nullptr;
-    controls::DBMemo* DBMemoNotas = nullptr;
-    controls::DataSource* DataSourceConvencao = nullptr;
-
 private:
     bool pageIsCurrent() const;
+    // Leaving the name box: guesses SEXO from the first name (only on page 0 while the row is edited).
+    void guessSex();
+    // Entering the age box: computes IDADE from DNASC as of today's date on the clock.
+    void computeAge();
 
     data::DataModule& m_data;
     controls::DataSource* m_patients;
+    QLabel* m_fileNumberLabel = nullptr; // "Ficha Nº."
+    QLabel* m_nameLabel = nullptr;       // "Nome"
+    PageEdit* m_nameBox = nullptr;
+    PageEdit* m_fileNumberBox = nullptr;
+    PageEdit* m_ageBox = nullptr;
+    PageEdit* m_postalCodeBox = nullptr;
+    controls::DBRadioGroup* m_sexGroup = nullptr;
+    controls::DBComboBox* m_maritalStatusBox = nullptr;
+    controls::DBLookupComboBox* m_healthSystemBox = nullptr;
+    controls::DBLookupComboBox* m_doctorBox = nullptr;
+    controls::DBMemo* m_notesMemo = nullptr;
+    controls::DataSource* m_healthSystemsSource = nullptr;
 };
 
 } // namespace app::pages

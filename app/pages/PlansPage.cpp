@@ -62,19 +62,19 @@ PlansPage::PlansPage(data::DataModule& data, controls::DataSource* patientSource
     layout->setContentsMargins(4, 4, 4, 4);
     auto* header = new QHBoxLayout;
     header->addWidget(new ShadowLetters(this), 0, Qt::AlignTop);
-    DBMemo2 = headerMemo(plansSource, u"DESCRICAO"_s, u"Descriçao da Acção"_s, this);
-    DBMemo2->setObjectName(u"DBMemo2"_s);
-    header->addWidget(DBMemo2, 1);
+    m_descriptionMemo = headerMemo(plansSource, u"DESCRICAO"_s, u"Descriçao da Acção"_s, this);
+    m_descriptionMemo->setObjectName(u"descriptionMemo"_s);
+    header->addWidget(m_descriptionMemo, 1);
     layout->addLayout(header);
 
-    DBGrid2 = new controls::DBGrid(this);
-    DBGrid2->setObjectName(u"DBGrid2"_s);
+    m_plansGrid = new controls::DBGrid(this);
+    m_plansGrid->setObjectName(u"plansGrid"_s);
     // Fixed cells (the row indicator) are silver.
-    QPalette fixed = DBGrid2->verticalHeader()->palette();
+    QPalette fixed = m_plansGrid->verticalHeader()->palette();
     fixed.setColor(QPalette::Button, storedColour(Silver));
     fixed.setColor(QPalette::Window, storedColour(Silver));
-    DBGrid2->verticalHeader()->setPalette(fixed);
-    setUpEditGrid(DBGrid2, u"CTRL-Delete para Apagar linha..."_s);
+    m_plansGrid->verticalHeader()->setPalette(fixed);
+    setUpEditGrid(m_plansGrid, u"CTRL-Delete para Apagar linha..."_s);
     const QColor brown = storedColour(8404992);
     const QColor yellow = storedColour(0x00FFFF);
     auto column = [brown](const QString& field, const QString& title, const QColor& cell, const QColor& titleText,
@@ -87,15 +87,15 @@ PlansPage::PlansPage(data::DataModule& data, controls::DataSource* patientSource
         c.width = width;
         return c;
     };
-    DBGrid2->setColumns({
+    m_plansGrid->setColumns({
         column(u"ACCAO"_s, u"Acção"_s, storedColour(16771797), Qt::white, 15),
         column(u"DESCRICAO"_s, u"Descrição"_s, Qt::white, Qt::white, 40),
         column(u"NCE"_s, u"N.C."_s, Qt::white, Qt::white, 5),
         column(u"Medico1"_s, u"Médico"_s, Qt::white, yellow, 18),
         column(u"notasp"_s, QString(), storedColour(14538453), yellow, 28),
     });
-    DBGrid2->setDataSource(plansSource);
-    layout->addWidget(DBGrid2, 1);
+    m_plansGrid->setDataSource(plansSource);
+    layout->addWidget(m_plansGrid, 1);
 }
 
 } // namespace app::pages

@@ -23,8 +23,9 @@ public:
     PlansPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* plansSource,
               QWidget* parent = nullptr);
 
-    controls::DBMemo* DBMemo2 = nullptr; // DESCRICAO of the current row, hint "Descriçao da Acção"
-    controls::DBGrid* DBGrid2 = nullptr;
+private:
+    controls::DBMemo* m_descriptionMemo = nullptr; // DESCRICAO of the current row, hint "Descriçao da Acção"
+    controls::DBGrid* m_plansGrid = nullptr;
 };
 
 } // namespace app::pages

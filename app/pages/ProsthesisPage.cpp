@@ -55,20 +55,20 @@ ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* pat
     : QWidget(parent), m_data(data), m_patients(patientSource)
 {
     setObjectName(u"ProsthesisPage"_s);
-    DataSourceProt = new controls::DataSource(&data.prostheses, this);
-    DataSourceProt->setObjectName(u"DataSourceProt"_s);
-    DataSourceProt->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
+    m_prosthesesSource = new controls::DataSource(&data.prostheses, this);
+    m_prosthesesSource->setObjectName(u"prosthesesSource"_s);
+    m_prosthesesSource->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    LabelNome = headerStrip(QString(), this);
-    LabelNome->setObjectName(u"LabelNomeProtese"_s);
-    page->addWidget(LabelNome);
+    m_patientNameLabel = headerStrip(QString(), this);
+    m_patientNameLabel->setObjectName(u"patientNameLabel"_s);
+    page->addWidget(m_patientNameLabel);
 
     // The silver panel: right-side teeth on the left, the picture, left-side teeth on the right.
     auto* panel = new QWidget(this);
-    panel->setObjectName(u"PanelProteses"_s);
+    panel->setObjectName(u"teethPanel"_s);
     panel->setAutoFillBackground(true);
     QPalette silver = panel->palette();
     silver.setColor(QPalette::Window, storedColour(0xC0C0C0));
@@ -76,12 +76,13 @@ ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* pat
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
-    row->addWidget(toothColumn({11, 12, 13, 14, 15, 16, 17, 18}, {41, 42, 43, 44, 45, 46, 47, 48}, true, DataSourceProt, m_teeth,
+    row->addWidget(toothColumn({11, 12, 13, 14, 15, 16, 17, 18}, {41, 42, 43, 44, 45, 46, 47, 48}, true, m_prosthesesSource, m_teeth,
                                panel),
                    1, Qt::AlignTop);
-    Image1 = new DentitionPicture(panel);
-    row->addWidget(Image1, 0, Qt::AlignCenter);
-    row->addWidget(toothColumn({21, 22, 23, 24, 25, 26, 27, 28}, {31, 32, 33, 34, 35, 36, 37, 38}, false, DataSourceProt, m_teeth,
+    m_dentitionPicture = new DentitionPicture(panel);
+    m_dentitionPicture->setObjectName(u"dentitionPicture"_s);
+    row->addWidget(m_dentitionPicture, 0, Qt::AlignCenter);
+    row->addWidget(toothColumn({21, 22, 23, 24, 25, 26, 27, 28}, {31, 32, 33, 34, 35, 36, 37, 38}, false, m_prosthesesSource, m_teeth,
                                panel),
                    1, Qt::AlignTop);
     page->addWidget(panel, 1);
@@ -101,7 +102,7 @@ void ProsthesisPage::showPatientName()
     if (m_patients->isActive())
         if (const engine::Field* field = m_patients->dataset()->findField(u"NOME"_s))
             name = field->asString();
-    LabelNome->setText(u"Nome do Paciente : "_s + name);
+    m_patientNameLabel->setText(u"Nome do Paciente : "_s + name);
 }
 
 PageEdit* ProsthesisPage::toothBox(int tooth) const
@@ -115,7 +116,7 @@ PageEdit* ProsthesisPage::toothBox(int tooth) const
 
 void ProsthesisPage::drawProsthesisMarks()
 {
-    Image1->restoreClean();
+    m_dentitionPicture->restoreClean();
     engine::Dataset& patients = m_data.patients;
     if (!patients.isActive() || patients.isEmpty())
         return;
@@ -132,7 +133,7 @@ void ProsthesisPage::drawProsthesisMarks()
             bool isNumber = false;
             const int tooth = query.valueAt(row, query.fieldByName(u"DENTE"_s)).toString().trimmed().toInt(&isNumber);
             if (isNumber)
-                Image1->markTooth(tooth);
+                m_dentitionPicture->markTooth(tooth);
         }
         query.close();
     } catch (const engine::EngineError& error) {

@@ -30,16 +30,15 @@ public:
     // The box of a tooth's note (11 ... 48); null for other numbers.
     PageEdit* toothBox(int tooth) const;
 
-    QLabel* LabelNome = nullptr;          // "Nome do Paciente : " and the name
-    DentitionPicture* Image1 = nullptr;   // the visible picture; the clean copy is DentitionPicture::cleanPicture()
-    controls::DataSource* DataSourceProt = nullptr;
-
 private:
     void showPatientName();
 
     data::DataModule& m_data;
     controls::DataSource* m_patients;
     QList<PageEdit*> m_teeth;
+    QLabel* m_patientNameLabel = nullptr;           // "Nome do Paciente : " and the name
+    DentitionPicture* m_dentitionPicture = nullptr; // the visible picture; the clean copy is DentitionPicture::cleanPicture()
+    controls::DataSource* m_prosthesesSource = nullptr;
 };
 
 } // namespace app::pages

@@ -68,15 +68,15 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
     picture->setPixmap(toothPicture());
     picture->setAlignment(Qt::AlignTop);
     header->addWidget(picture);
-    DBMemo1 = headerMemo(treatmentsSource, u"TRATAMENTO"_s, u"Tratamento"_s, this);
-    DBMemo1->setObjectName(u"DBMemo1"_s);
-    header->addWidget(DBMemo1, 1);
+    m_treatmentMemo = headerMemo(treatmentsSource, u"TRATAMENTO"_s, u"Tratamento"_s, this);
+    m_treatmentMemo->setObjectName(u"treatmentMemo"_s);
+    header->addWidget(m_treatmentMemo, 1);
     layout->addLayout(header);
 
     // The grid.
-    DBGrid1 = new controls::DBGrid(this);
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    setUpEditGrid(DBGrid1, u"Botão da direita para Ordenar.../ CTRL-Delete p/ Apagar linha"_s);
+    m_treatmentsGrid = new controls::DBGrid(this);
+    m_treatmentsGrid->setObjectName(u"treatmentsGrid"_s);
+    setUpEditGrid(m_treatmentsGrid, u"Botão da direita para Ordenar.../ CTRL-Delete p/ Apagar linha"_s);
     const QColor brown = storedColour(8404992);
     const QColor orange = storedColour(16761220);
     auto column = [](const QString& field, const QString& title, const QColor& cell, const QColor& titleBack,
@@ -89,7 +89,7 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
         c.width = width;
         return c;
     };
-    DBGrid1->setColumns({
+    m_treatmentsGrid->setColumns({
         column(u"DATA"_s, u"Data"_s, storedColour(16771797), brown, Qt::white, 10),
         column(u"DENTE"_s, u" Dente  "_s, storedColour(16774378), brown, Qt::white, 5),
         // Widths in characters that fit the window's default size, so that every column shows.
@@ -99,69 +99,76 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
         column(u"Medico1"_s, u"Médico"_s, Qt::white, orange, Qt::black, 16),
         column(u"notast"_s, QString(), storedColour(14280447), storedColour(4227327), Qt::black, 16),
     });
-    DBGrid1->setDataSource(treatmentsSource);
-    layout->addWidget(DBGrid1, 1);
-    connect(DBGrid1, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
+    m_treatmentsGrid->setDataSource(treatmentsSource);
+    layout->addWidget(m_treatmentsGrid, 1);
+    connect(m_treatmentsGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { refreshProceduresAt(index.column()); });
 
     // The pop-up menu: the two orders, then descaling. Its shortcuts work anywhere on the page.
-    PopupMenu1 = new QMenu(this);
-    OrdenarporDentes1 = PopupMenu1->addAction(u"Ordenar por &Dentes"_s);
-    OrdenarporDentes1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    OrdenarporData1 = PopupMenu1->addAction(u"Ordenar por D&ata "_s);
-    OrdenarporData1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    for (QAction* order : {OrdenarporDentes1, OrdenarporData1}) {
+    m_gridMenu = new QMenu(this);
+    m_gridMenu->setObjectName(u"gridMenu"_s);
+    m_toothOrderAction = m_gridMenu->addAction(u"Ordenar por &Dentes"_s);
+    m_toothOrderAction->setObjectName(u"toothOrderAction"_s);
+    m_toothOrderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_dateOrderAction = m_gridMenu->addAction(u"Ordenar por D&ata "_s);
+    m_dateOrderAction->setObjectName(u"dateOrderAction"_s);
+    m_dateOrderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* order : {m_toothOrderAction, m_dateOrderAction}) {
         order->setCheckable(true);
         order->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(order);
     }
-    OrdenarporData1->setChecked(true);
-    connect(OrdenarporDentes1, &QAction::triggered, this, [this] { OrdenarporDentes1Click(); });
-    connect(OrdenarporData1, &QAction::triggered, this, [this] { OrdenarporData1Click(); });
-    PopupMenu1->addSeparator();
-    Destartarizacao1 = PopupMenu1->addMenu(u"Destartarização"_s);
-    DentioSuperior1 = Destartarizacao1->addAction(u"Dentição Superior"_s);
-    DentioInferior1 = Destartarizacao1->addAction(u"Dentição Inferior"_s);
-    Completa1 = Destartarizacao1->addAction(u"Completa"_s);
-    connect(DentioSuperior1, &QAction::triggered, this, [this] { Descale(Descaling::Upper); });
-    connect(DentioInferior1, &QAction::triggered, this, [this] { Descale(Descaling::Lower); });
-    connect(Completa1, &QAction::triggered, this, [this] { Descale(Descaling::Complete); });
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+    m_dateOrderAction->setChecked(true);
+    connect(m_toothOrderAction, &QAction::triggered, this, [this] { orderByTooth(); });
+    connect(m_dateOrderAction, &QAction::triggered, this, [this] { orderByDate(); });
+    m_gridMenu->addSeparator();
+    m_descalingMenu = m_gridMenu->addMenu(u"Destartarização"_s);
+    m_descalingMenu->setObjectName(u"descalingMenu"_s);
+    m_upperDescalingAction = m_descalingMenu->addAction(u"Dentição Superior"_s);
+    m_upperDescalingAction->setObjectName(u"upperDescalingAction"_s);
+    m_lowerDescalingAction = m_descalingMenu->addAction(u"Dentição Inferior"_s);
+    m_lowerDescalingAction->setObjectName(u"lowerDescalingAction"_s);
+    m_completeDescalingAction = m_descalingMenu->addAction(u"Completa"_s);
+    m_completeDescalingAction->setObjectName(u"completeDescalingAction"_s);
+    connect(m_upperDescalingAction, &QAction::triggered, this, [this] { descale(Descaling::Upper); });
+    connect(m_lowerDescalingAction, &QAction::triggered, this, [this] { descale(Descaling::Lower); });
+    connect(m_completeDescalingAction, &QAction::triggered, this, [this] { descale(Descaling::Complete); });
+    m_treatmentsGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_treatmentsGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_gridMenu->popup(m_treatmentsGrid->viewport()->mapToGlobal(at)); });
 }
 
-void TreatmentsPage::OrdenarporDentes1Click()
+void TreatmentsPage::orderByTooth()
 {
     m_treatments->attempt([this] { m_data.treatments.setIndexFieldNames(QString::fromLatin1(ToothOrder)); });
-    OrdenarporDentes1->setChecked(true);
-    OrdenarporData1->setChecked(false);
+    m_toothOrderAction->setChecked(true);
+    m_dateOrderAction->setChecked(false);
 }
 
-void TreatmentsPage::OrdenarporData1Click()
+void TreatmentsPage::orderByDate()
 {
     m_treatments->attempt([this] { m_data.treatments.setIndexFieldNames(QString::fromLatin1(DateOrder)); });
-    OrdenarporData1->setChecked(true);
-    OrdenarporDentes1->setChecked(false);
+    m_dateOrderAction->setChecked(true);
+    m_toothOrderAction->setChecked(false);
 }
 
-bool TreatmentsPage::Descale(Descaling kind)
+bool TreatmentsPage::descale(Descaling kind)
 {
     bool recorded = false;
     m_treatments->attempt([&] { recorded = addDescaling(m_data, kind); });
     return recorded;
 }
 
-void TreatmentsPage::DBGrid1CellClick(int column)
+void TreatmentsPage::refreshProceduresAt(int column)
 {
-    if (DBGrid1->fieldName(column).compare(u"RECEBIDO"_s, Qt::CaseInsensitive) != 0)
+    if (m_treatmentsGrid->fieldName(column).compare(u"RECEBIDO"_s, Qt::CaseInsensitive) != 0)
         return;
     if (m_data.procedures.isActive())
         m_treatments->attempt([this] { m_data.procedures.refresh(); });
 }
 
-bool TreatmentsPage::AppendArchTreatment()
+bool TreatmentsPage::appendArchTreatment()
 {
-    return app::pages::AppendArchTreatment(m_data);
+    return app::pages::appendArchTreatment(m_data);
 }
 
 } // namespace app::pages

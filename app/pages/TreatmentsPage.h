@@ -32,31 +32,31 @@ public:
     static constexpr const char* ToothOrder = "NFTR;DENTE;DATA";
     static constexpr const char* DateOrder = "NFTR";
 
-    controls::DBMemo* DBMemo1 = nullptr; // TRATAMENTO of the current row, hint "Tratamento"
-    controls::DBGrid* DBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* OrdenarporDentes1 = nullptr; // "Ordenar por &Dentes", Ctrl+D
-    QAction* OrdenarporData1 = nullptr;   // "Ordenar por D&ata ", Ctrl+A, checked at start
-    QMenu* Destartarizacao1 = nullptr;    // "Destartarização"
-    QAction* DentioSuperior1 = nullptr;   // "Dentição Superior"
-    QAction* DentioInferior1 = nullptr;   // "Dentição Inferior"
-    QAction* Completa1 = nullptr;         // "Completa"
-
-    // The two orders: the table's key order changes, the current row stays, the checks follow.
-    void OrdenarporDentes1Click();
-    void OrdenarporData1Click();
     // A descaling command: one row posted for the current patient; engine errors are reported through
     // the treatments source. False when nothing was recorded.
-    bool Descale(Descaling kind);
-    // A click into a cell: in the column of RECEBIDO the procedure codes are read again, so that codes
-    // added meanwhile (also by other programs) are offered.
-    void DBGrid1CellClick(int column);
+    bool descale(Descaling kind);
     // Appends a whole-arch row for the current patient and leaves it being inserted (see ArchTreatment.h).
-    bool AppendArchTreatment();
+    bool appendArchTreatment();
 
 private:
+    // The two orders: the table's key order changes, the current row stays, the checks follow.
+    void orderByTooth();
+    void orderByDate();
+    // A click into a cell: in the column of RECEBIDO the procedure codes are read again, so that codes
+    // added meanwhile (also by other programs) are offered.
+    void refreshProceduresAt(int column);
+
     data::DataModule& m_data;
     controls::DataSource* m_treatments;
+    controls::DBMemo* m_treatmentMemo = nullptr; // TRATAMENTO of the current row, hint "Tratamento"
+    controls::DBGrid* m_treatmentsGrid = nullptr;
+    QMenu* m_gridMenu = nullptr;
+    QAction* m_toothOrderAction = nullptr;      // "Ordenar por &Dentes", Ctrl+D
+    QAction* m_dateOrderAction = nullptr;       // "Ordenar por D&ata ", Ctrl+A, checked at start
+    QMenu* m_descalingMenu = nullptr;           // "Destartarização"
+    QAction* m_upperDescalingAction = nullptr;  // "Dentição Superior"
+    QAction* m_lowerDescalingAction = nullptr;  // "Dentição Inferior"
+    QAction* m_completeDescalingAction = nullptr; // "Completa"
 };
 
 } // namespace app::pages

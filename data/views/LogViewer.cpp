@@ -20,7 +20,7 @@ namespace data {
 
 LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, Qt::Window), m_data(dataModule)
 {
-    setObjectName(u"FormLog"_s);
+    setObjectName(u"LogViewer"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Registo de Actividades nas principais Tabelas (LOG)"_s);
 
@@ -28,22 +28,24 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
     layout->setContentsMargins(0, 0, 0, 0);
     auto* panel = new QWidget(this);
     auto* buttons = new QHBoxLayout(panel);
-    BitBtnFechar = new QPushButton(u"&Fechar"_s, panel);
-    BitBtnActualizar = new QPushButton(u"&Actualizar"_s, panel);
-    buttons->addWidget(BitBtnFechar);
-    buttons->addWidget(BitBtnActualizar);
+    m_closeButton = new QPushButton(u"&Fechar"_s, panel);
+    m_closeButton->setObjectName(u"closeButton"_s);
+    m_refreshButton = new QPushButton(u"&Actualizar"_s, panel);
+    m_refreshButton->setObjectName(u"refreshButton"_s);
+    buttons->addWidget(m_closeButton);
+    buttons->addWidget(m_refreshButton);
     buttons->addStretch(1);
     layout->addWidget(panel);
 
-    DataSourceLog = new controls::DataSource(&m_data.auditLog, this);
-    DataSourceLog->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
-    DBGrid1 = new controls::DBGrid(this);
-    DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setDataSource(DataSourceLog);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setRowSelect(true);
-    DBGrid1->setColumnLines(false);
-    DBGrid1->setRowLines(true);
+    m_logSource = new controls::DataSource(&m_data.auditLog, this);
+    m_logSource->setErrorReporter([this](const QString& message) { m_data.dialogs().message(message); });
+    m_logGrid = new controls::DBGrid(this);
+    m_logGrid->setObjectName(u"logGrid"_s);
+    m_logGrid->setDataSource(m_logSource);
+    m_logGrid->setReadOnly(true);
+    m_logGrid->setRowSelect(true);
+    m_logGrid->setColumnLines(false);
+    m_logGrid->setRowLines(true);
     struct Column {
         QString field, title;
         int width;
@@ -69,20 +71,20 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
             column.titleColor = controls::colorFromBgr(c.titleColour);
         gridColumns.append(column);
     }
-    DBGrid1->setColumns(gridColumns);
-    layout->addWidget(DBGrid1, 1);
+    m_logGrid->setColumns(gridColumns);
+    layout->addWidget(m_logGrid, 1);
 
-    connect(BitBtnFechar, &QPushButton::clicked, this, &QWidget::close);
-    connect(BitBtnActualizar, &QPushButton::clicked, this, [this] { ActualizarClick(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
 
     resize(900, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void LogViewer::ActualizarClick()
+void LogViewer::refresh()
 {
-    DataSourceLog->attempt([this] { m_data.auditLog.refresh(); });
+    m_logSource->attempt([this] { m_data.auditLog.refresh(); });
 }
 
 } // namespace data

@@ -19,15 +19,15 @@ class LogViewer : public QWidget {
 public:
     explicit LogViewer(DataModule& dataModule, QWidget* parent = nullptr);
 
-    QPushButton* BitBtnFechar;
-    QPushButton* BitBtnActualizar;
-    controls::DBGrid* DBGrid1;
-    controls::DataSource* DataSourceLog;
-
-    void ActualizarClick();
-
 private:
+    // "&Actualizar": reads the log table again.
+    void refresh();
+
     DataModule& m_data;
+    QPushButton* m_closeButton;   // "&Fechar"
+    QPushButton* m_refreshButton; // "&Actualizar"
+    controls::DBGrid* m_logGrid;
+    controls::DataSource* m_logSource;
 };
 
 } // namespace data

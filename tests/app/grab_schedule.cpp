@@ -14,6 +14,7 @@
 #include "platform/SystemClock.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,17 +59,17 @@ int main(int argc, char** argv)
         return 1;
     app::MainWindow& main = klv.mainWindow();
     main.show();
-    main.TabbedNotebook1->setCurrentIndex(app::MainWindow::PageFact);
-    for (int i = 0; i < 40 && main.PageAccount->totals().lines < 3; ++i)
+    widget<app::TabbedNotebook>(&main, u"notebook"_s)->setCurrentIndex(app::MainWindow::PageFact);
+    for (int i = 0; i < 40 && widget<app::pages::AccountPage>(&main, u"AccountPage"_s)->totals().lines < 3; ++i)
         main.navigate(controls::DBNavigator::Button::Next);
     save(&main, out + u"/account.png"_s);
 
     schedule::Agenda& agenda = klv.agenda();
     agenda.show();
-    QTest::keyClicks(agenda.Edit1, u"1234"_s);
-    QTest::keyClick(agenda.Edit1, Qt::Key_Return);
-    if (agenda.CheckListBox1->count() > 0)
-        agenda.CheckListBox1->setCurrentRow(1);
+    QTest::keyClicks(widget<QLineEdit>(&agenda, u"passwordEdit"_s), u"1234"_s);
+    QTest::keyClick(widget<QLineEdit>(&agenda, u"passwordEdit"_s), Qt::Key_Return);
+    if (auto* list = widget<QListWidget>(&agenda, u"appointmentsList"_s); list->count() > 0)
+        list->setCurrentRow(1);
     save(&agenda, out + u"/agenda.png"_s);
 
     schedule::TaskManager* tasks = klv.taskManager();
@@ -84,8 +85,9 @@ int main(int argc, char** argv)
                                {today.addDays(offset), hour, subject, state, true});
     tasks->show();
     dialogs.answerInput(u"1234"_s);
-    tasks->DBLookupComboBox1->showPopup();
-    QAbstractItemView* view = tasks->DBLookupComboBox1->view();
+    auto* doctorBox = widget<QComboBox>(tasks, u"doctorBox"_s);
+    doctorBox->showPopup();
+    QAbstractItemView* view = doctorBox->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     QCoreApplication::processEvents();
     save(tasks, out + u"/tasks.png"_s);

@@ -18,6 +18,7 @@
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QLabel>
@@ -34,9 +35,9 @@ using app::MainWindow;
 namespace {
 
 struct Fixture : AppFixture {
-    app::pages::AccountPage& account() { return *main().PageAccount; }
-    QString total() { return account().LabelTotal->text(); }
-    QString lines() { return account().LabelVendas->text(); }
+    app::pages::AccountPage& account() { return *widget<app::pages::AccountPage>(&main(), u"AccountPage"_s); }
+    QString total() { return widget<QLabel>(&account(), u"totalLabel"_s)->text(); }
+    QString lines() { return widget<QLabel>(&account(), u"linesLabel"_s)->text(); }
     QString money(const QString& digits) // "1 234,50" written with the regional marks
     {
         QString text = digits;
@@ -75,7 +76,7 @@ private slots:
         QCOMPARE(f.lines(), u"?????????"_s);
 
         f.page(MainWindow::PageFact);
-        controls::DBGrid* grid = f.account().DBGrid4;
+        controls::DBGrid* grid = widget<controls::DBGrid>(&f.account(), u"invoicesGrid"_s);
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), u"n.º fact."_s);
         QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"data / hora"_s);
@@ -84,7 +85,7 @@ private slots:
         QCOMPARE(f.account().totals().sumTenThousandths, 12498735); // 1200.5 + 48.25 + 1.1235
         QCOMPARE(f.total(), f.money(u"1 249,87"_s)); // every three digits grouped, as the format asks
         QCOMPARE(f.lines(), u"3"_s);
-        QVERIFY(!f.account().LabelAguarde->isVisible());
+        QVERIFY(!widget<QLabel>(&f.account(), u"waitLabel"_s)->isVisible());
 
         QVERIFY(f.main().navigate(Button::Next));
         QCOMPARE(grid->model()->rowCount(), 0);
@@ -152,10 +153,10 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(u"factura"_s, Qt::CaseInsensitive) || messages[0].contains(u"linhas"_s, Qt::CaseInsensitive),
                  qPrintable(messages[0]));
-        QVERIFY(!f.account().LabelAguarde->isHidden());
+        QVERIFY(!widget<QLabel>(&f.account(), u"waitLabel"_s)->isHidden());
         QCOMPARE(f.total(), u"?????????"_s);
 
-        QTest::mouseClick(f.account().BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(&f.account(), u"recalculateButton"_s), Qt::LeftButton);
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);
     }
 
@@ -165,21 +166,21 @@ private slots:
         Fixture f;
         QVERIFY(f.start());
         MainWindow& m = f.main();
-        QVERIFY(m.Agenda1->isEnabled());
-        QVERIFY(m.SpeedButtonAgenda->isEnabled());
-        QVERIFY(m.GestordeTarefas1->isEnabled());
-        QVERIFY(m.SpeedButtonTarefas->isEnabled());
-        QCOMPARE(m.Agenda1->shortcut(), QKeySequence(Qt::Key_F7));
+        QVERIFY(f.menuItem(u"&Agenda"_s)->isEnabled());
+        QVERIFY(widget<QToolButton>(&m, u"agendaButton"_s)->isEnabled());
+        QVERIFY(f.menuItem(u"&Gestor de Tarefas"_s)->isEnabled());
+        QVERIFY(widget<QToolButton>(&m, u"tasksButton"_s)->isEnabled());
+        QCOMPARE(f.menuItem(u"&Agenda"_s)->shortcut(), QKeySequence(Qt::Key_F7));
         schedule::TaskManager* tasks = f.klv->taskManager();
         QVERIFY(tasks);
         QVERIFY(!tasks->isVisible());
-        QVERIFY(tasks->Timer1->isActive());
+        QVERIFY(widget<QTimer>(tasks, u"reminderTimer"_s)->isActive());
         QVERIFY(!f.klv->agenda().isVisible());
 
-        QTest::mouseClick(m.SpeedButtonAgenda, Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"agendaButton"_s), Qt::LeftButton);
         QVERIFY(f.klv->agenda().isVisible());
         QCOMPARE(f.klv->agenda().windowTitle(), u"Agendados..."_s);
-        QTest::mouseClick(m.SpeedButtonTarefas, Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"tasksButton"_s), Qt::LeftButton);
         QVERIFY(tasks->isVisible());
     }
 };

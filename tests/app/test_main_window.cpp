@@ -24,11 +24,13 @@
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -70,16 +72,16 @@ private slots:
         MainWindow& m = f.main();
         QCOMPARE(m.windowTitle(), u"KLV 2.9.9.7(.5) - "_s);
         QCOMPARE(f.dialogs.applicationTitle(), u"KLV - Kelvora"_s);
-        QCOMPARE(m.TabbedNotebook1->count(), 9);
-        QCOMPARE(m.TabbedNotebook1->caption(8), u"Lista"_s);
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), 0);
-        QCOMPARE(m.StatusLumeda->text(), u"LUMEDA"_s);
-        QVERIFY(m.NumerodeFicha1->isChecked());
-        QVERIFY(m.LabelFicha->font().bold());
-        QVERIFY(!m.LabelNome->font().bold());
+        QCOMPARE(f.notebook()->count(), 9);
+        QCOMPARE(f.notebook()->caption(8), u"Lista"_s);
+        QCOMPARE(f.notebook()->currentIndex(), 0);
+        QCOMPARE(widget<QLabel>(&m, u"brandLabel"_s)->text(), u"LUMEDA"_s);
+        QVERIFY(f.menuItem(u"N&úmero de Ficha"_s)->isChecked());
+        QVERIFY(widget<QLabel>(&m, u"fileNumberLabel"_s)->font().bold());
+        QVERIFY(!widget<QLabel>(&m, u"nameLabel"_s)->font().bold());
         QCOMPARE(f.dm().patients.fieldByName(u"NOME"_s).asString(), u"BEATRIZ"_s);
         QCOMPARE(f.db.count(u"logs.db"_s), 3);
-        QVERIFY(!m.DBNavigator1->isButtonVisible(Button::Delete));
+        QVERIFY(!f.navigator()->isButtonVisible(Button::Delete));
     }
 
     void startupWithoutDatabaseShowsTheEngineMessage()
@@ -109,7 +111,7 @@ private slots:
         QVERIFY(counter.paints > 0);
         const int before = counter.paints;
         splash.stepIt();
-        QCOMPARE(splash.ProgressBar1->value(), 1);
+        QCOMPARE(widget<QProgressBar>(&splash, u"progressBar"_s)->value(), 1);
         QVERIFY(counter.paints > before);
     }
 
@@ -154,7 +156,7 @@ private slots:
         f.page(page);
         const int before = f.db.count(table);
         f.menuItem(u"&Novo"_s)->trigger();
-        engine::Dataset* target = f.main().DBNavigator1->dataSource()->dataset();
+        engine::Dataset* target = f.navigator()->dataSource()->dataset();
         QCOMPARE(target->state(), engine::DatasetState::Insert);
         if (table == u"Klvid")
             target->fieldByName(u"NOME"_s).setAsString(u"NOVO"_s);
@@ -219,7 +221,7 @@ private slots:
         f.db.insert(u"PagParc"_s, {{u"CODPACPP"_s, nf}});
         QVERIFY(f.start());
         int clicks = 0;
-        QObject::connect(f.main().DBNavigator1, &controls::DBNavigator::clicked, f.main().DBNavigator1, [&] { ++clicks; });
+        QObject::connect(f.navigator(), &controls::DBNavigator::clicked, f.navigator(), [&] { ++clicks; });
         f.dialogs.answerYes();
         QVERIFY(!f.main().navigate(Button::Delete));
         QCOMPARE(clicks, 0);
@@ -251,17 +253,17 @@ private slots:
         MainWindow& m = f.main();
         auto& t1 = f.dm().patients;
         QVERIFY(t1.locate(u"NF"_s, ana));
-        m.Nome1Click();
-        QVERIFY(m.Nome1->isChecked() && !m.NumerodeFicha1->isChecked());
-        QVERIFY(m.LabelNome->font().bold() && !m.LabelFicha->font().bold());
+        m.orderByName();
+        QVERIFY(f.menuItem(u"&Nome"_s)->isChecked() && !f.menuItem(u"N&úmero de Ficha"_s)->isChecked());
+        QVERIFY(widget<QLabel>(&m, u"nameLabel"_s)->font().bold() && !widget<QLabel>(&m, u"fileNumberLabel"_s)->font().bold());
         QCOMPARE(t1.fieldByName(u"NF"_s).asInteger(), ana);
         t1.first();
         QCOMPARE(t1.fieldByName(u"NOME"_s).asString(), u"ANA"_s);
         // Titles of the list page: NF and NOME order, others nothing.
-        m.DBGrid3TitleClick(u"MORADA"_s);
-        QVERIFY(m.Nome1->isChecked());
-        m.DBGrid3TitleClick(u"NF"_s);
-        QVERIFY(m.NumerodeFicha1->isChecked());
+        m.orderByListColumn(u"MORADA"_s);
+        QVERIFY(f.menuItem(u"&Nome"_s)->isChecked());
+        m.orderByListColumn(u"NF"_s);
+        QVERIFY(f.menuItem(u"N&úmero de Ficha"_s)->isChecked());
         t1.first();
         QCOMPARE(t1.fieldByName(u"NOME"_s).asString(), u"CARLOS"_s);
     }
@@ -272,31 +274,31 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         MainWindow& m = f.main();
-        QVERIFY(!m.DBGrid3->isEnabled());
+        QVERIFY(!widget<controls::DBGrid>(&m, u"patientsGrid"_s)->isEnabled());
         f.menuItem(u"&Pacientes"_s)->trigger();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageLista));
-        QVERIFY(m.DBGrid3->isEnabled());
-        QVERIFY(!m.DBNavigator1->isButtonVisible(Button::Insert));
-        m.DBGrid3->setEnabled(false);
+        QCOMPARE(f.notebook()->currentIndex(), int(MainWindow::PageLista));
+        QVERIFY(widget<controls::DBGrid>(&m, u"patientsGrid"_s)->isEnabled());
+        QVERIFY(!f.navigator()->isButtonVisible(Button::Insert));
+        widget<controls::DBGrid>(&m, u"patientsGrid"_s)->setEnabled(false);
         f.menuItem(u"&Pacientes"_s)->trigger(); // again on the same page: enabled again
-        QVERIFY(m.DBGrid3->isEnabled());
+        QVERIFY(widget<controls::DBGrid>(&m, u"patientsGrid"_s)->isEnabled());
         f.page(MainWindow::PageHistoria);
-        QVERIFY(!m.DBGrid3->isEnabled());
-        QVERIFY(!m.DBNavigator1->isButtonVisible(Button::First));
-        QVERIFY(m.DBNavigator1->isButtonVisible(Button::Edit));
-        m.DBGrid3DblClick();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageFicha));
+        QVERIFY(!widget<controls::DBGrid>(&m, u"patientsGrid"_s)->isEnabled());
+        QVERIFY(!f.navigator()->isButtonVisible(Button::First));
+        QVERIFY(f.navigator()->isButtonVisible(Button::Edit));
+        m.openListedPatient();
+        QCOMPARE(f.notebook()->currentIndex(), int(MainWindow::PageFicha));
     }
 
     void savingPositionsWithOnlyTheMainWindow()
     {
         Fixture f;
         QVERIFY(f.start());
-        f.main().SpeedButton6Click();
+        f.main().saveWindowPositions();
         QCOMPARE(f.db.count(u"posicao"_s), 1);
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
                  QStringList{u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s});
-        f.main().Limparposiesdosecrans1Click();
+        f.main().forgetWindowPositions();
         QCOMPARE(f.db.count(u"posicao"_s), 0);
     }
 
@@ -313,7 +315,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start());
-        f.main().Log1->trigger();
+        f.menuItem(u"&Log"_s)->trigger();
         auto* viewer = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* log = qobject_cast<data::LogViewer*>(w))
@@ -322,13 +324,13 @@ private slots:
         }();
         QVERIFY(viewer);
         QCOMPARE(viewer->windowTitle(), u"Registo de Actividades nas principais Tabelas (LOG)"_s);
-        QAbstractItemModel* model = viewer->DBGrid1->model();
+        QAbstractItemModel* model = widget<controls::DBGrid>(viewer, u"logGrid"_s)->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), u"acção"_s);
         QCOMPARE(model->data(model->index(0, 2)).toString(), u"PACIENTES"_s);
         QCOMPARE(model->data(model->index(2, 2)).toString(), u"PLANOS"_s); // the current row too
         f.dm().writeLog(u"KLV"_s, u"Pacientes"_s, u"editar"_s, u"registo: 1"_s);
-        viewer->ActualizarClick();
+        widget<QPushButton>(viewer, u"refreshButton"_s)->click();
         QCOMPARE(model->rowCount(), 4);
         viewer->close();
     }
@@ -341,24 +343,24 @@ private slots:
         f.db.addTreatment(nf, u"12"_s, u"B"_s, {}, 0, {{u"CF"_s, 0}});
         QVERIFY(f.start());
         MainWindow& m = f.main();
-        QToolButton* top = m.ChartButtons.value(1);
+        QToolButton* top = f.chartButton(1);
         QCOMPARE(top->toolTip(), u"Vista de Topo"_s);
         top->click();
-        QCOMPARE(m.TabbedNotebook1->currentIndex(), int(MainWindow::PageTratamentos));
+        QCOMPARE(f.notebook()->currentIndex(), int(MainWindow::PageTratamentos));
         QVERIFY(top->isChecked());
         QVERIFY(f.klv->Charts().window(1).isVisible());
         // The grid restriction: only the top view's rows and those made outside the charts.
-        m.SpeedButtonRestricao->click();
+        widget<QToolButton>(&m, u"gridRestrictionButton"_s)->click();
         QVERIFY(f.dm().treatments.isFiltered());
         QCOMPARE(f.dm().treatments.recordCount(), 2);
-        m.RestricaoDados1->setChecked(true);
-        m.SpeedButtonRestricao->click();
-        m.SpeedButtonRestricao->click();
+        f.menuItem(u"Restrição de Dados"_s)->setChecked(true);
+        widget<QToolButton>(&m, u"gridRestrictionButton"_s)->click();
+        widget<QToolButton>(&m, u"gridRestrictionButton"_s)->click();
         QCOMPARE(f.dm().treatments.recordCount(), 1);
         // Releasing the last chart: hidden, the filter gone, the restriction button up.
         top->click();
         QVERIFY(!f.klv->Charts().window(1).isVisible());
-        QVERIFY(!m.SpeedButtonRestricao->isChecked());
+        QVERIFY(!widget<QToolButton>(&m, u"gridRestrictionButton"_s)->isChecked());
         QVERIFY(!f.dm().treatments.isFiltered());
         QCOMPARE(f.dm().treatments.recordCount(), 2);
     }
@@ -372,17 +374,17 @@ private slots:
         MainWindow& m = f.main();
         chart::ChartWindows& charts = f.klv->Charts();
         for (int view : {4, 2, 1})
-            m.ChartButtons.value(view)->click();
+            f.chartButton(view)->click();
         int shown = 0;
         QObject::connect(&charts, &chart::ChartWindows::redrawn, &charts, [&](int view) { shown = view; });
-        m.ChartButtons.value(1)->click();
+        f.chartButton(1)->click();
         QCOMPARE(shown, 2);
         QVERIFY(charts.window(2).isVisible() && charts.window(4).isVisible() && !charts.window(1).isVisible());
         // "Voz" closes the four treatment charts and places them for their next opening.
-        m.Voz1Click();
+        m.closeTreatmentCharts();
         for (int view : {2, 4}) {
             QVERIFY(!charts.window(view).isVisible());
-            QVERIFY(!m.ChartButtons.value(view)->isChecked());
+            QVERIFY(!f.chartButton(view)->isChecked());
         }
         QCOMPARE(charts.window(1).pos(), QPoint(613, 0));
         QCOMPARE(charts.window(4).pos(), QPoint(413, 0));
@@ -406,7 +408,7 @@ private slots:
                 w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(panoramics(), 0);
-        f.main().SpeedButtonPanoramica->click();
+        widget<QToolButton>(&f.main(), u"panoramicButton"_s)->click();
         QCOMPARE(panoramics(), 1);
     }
 
@@ -443,9 +445,9 @@ private slots:
         if (fromMenu)
             f.menuItem(u"&Novo"_s)->trigger();
         else
-            m.DBNavigator1->button(Button::Insert)->click();
+            f.navigator()->button(Button::Insert)->click();
         QCOMPARE(table.state(), engine::DatasetState::Insert);
-        m.DBNavigator1->button(Button::Cancel)->click();
+        f.navigator()->button(Button::Cancel)->click();
         QCoreApplication::processEvents();
         QCOMPARE(table.state(), engine::DatasetState::Browse);
         QCOMPARE(table.recNo(), before);
@@ -467,10 +469,10 @@ private slots:
         QApplication::setActiveWindow(&m);
         QVERIFY(QTest::qWaitForWindowActive(&m));
         f.page(MainWindow::PageTratamentos);
-        controls::DBGrid* grid = m.PageTreatments->DBGrid1;
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
         const QPoint first = grid->visualRect(grid->model()->index(0, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
-        m.DBNavigator1->button(Button::Insert)->click();
+        f.navigator()->button(Button::Insert)->click();
         auto type = [](const QString& text) {
             for (const QChar c : text)
                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -483,11 +485,11 @@ private slots:
         QCOMPARE(bdtr.fieldByName(u"TRATAMENTO"_s).asString(), u"PRIMEIRA CONSULTA"_s);
         QCOMPARE(grid->currentIndex().row(), grid->tableModel()->currentModelRow());
         QCOMPARE(grid->currentIndex().data().toString(), u"PRIMEIRA CONSULTA"_s);
-        QCOMPARE(m.PageTreatments->DBMemo1->toPlainText(), u"PRIMEIRA CONSULTA"_s);
+        QCOMPARE(widget<controls::DBMemo>(&m, u"treatmentMemo"_s)->toPlainText(), u"PRIMEIRA CONSULTA"_s);
         type(u"ALTERADO"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        m.DBNavigator1->button(Button::Post)->click();
+        f.navigator()->button(Button::Post)->click();
         QStringList stored;
         for (const QVariantList& row : f.db.connection().select(u"select TRATAMENTO from BDTR order by rowid"_s))
             stored.append(row.value(0).toString());
@@ -500,10 +502,9 @@ private slots:
         Fixture f;
         f.db.addPatient(u"ANA"_s);
         QVERIFY(f.start());
-        MainWindow& m = f.main();
-        m.DBNavigator1->button(Button::Insert)->click();
+        f.navigator()->button(Button::Insert)->click();
         f.dm().patients.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
-        m.DBNavigator1->button(Button::Post)->click();
+        f.navigator()->button(Button::Post)->click();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"É necessário preencher «Nome»."_s});
         QCOMPARE(f.dm().patients.state(), engine::DatasetState::Insert);
     }
@@ -520,18 +521,18 @@ private slots:
         QApplication::setActiveWindow(&m);
         QVERIFY(QTest::qWaitForWindowActive(&m));
         const int logged = f.db.count(u"logs.db"_s);
-        m.DBEditNome->setFocus();
-        QTRY_VERIFY(m.DBEditNome->hasFocus());
-        QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier);
+        widget<controls::DBEdit>(&m, u"nameBox"_s)->setFocus();
+        QTRY_VERIFY(widget<controls::DBEdit>(&m, u"nameBox"_s)->hasFocus());
+        QTest::keyClick(widget<controls::DBEdit>(&m, u"nameBox"_s), Qt::Key_Z, Qt::ControlModifier);
         QTRY_VERIFY(f.klv->quickSearch().isVisible());
         QCOMPARE(f.dm().patients.state(), engine::DatasetState::Browse);
-        QVERIFY(!m.DBNavigator1->isButtonEnabled(Button::Post));
+        QVERIFY(!f.navigator()->isButtonEnabled(Button::Post));
         QCOMPARE(f.db.count(u"logs.db"_s), logged);
         f.klv->quickSearch().hide();
         // Undo in the box on its own (no menu shortcut) does not start an edit either.
         QApplication::setActiveWindow(&m);
-        m.DBEditNome->setFocus();
-        QTest::keyClick(m.DBEditNome, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        widget<controls::DBEdit>(&m, u"nameBox"_s)->setFocus();
+        QTest::keyClick(widget<controls::DBEdit>(&m, u"nameBox"_s), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.dm().patients.state(), engine::DatasetState::Browse);
     }
 
@@ -543,7 +544,7 @@ private slots:
         QVERIFY(f.start());
         MainWindow& m = f.main();
         m.show();
-        m.ChartButtons.value(1)->click();
+        f.chartButton(1)->click();
         QWidget& top = f.klv->Charts().window(1);
         QApplication::setActiveWindow(&top);
         QVERIFY(QTest::qWaitForWindowActive(&top));
@@ -575,7 +576,7 @@ private slots:
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         f.page(MainWindow::PageTratamentos);
-        controls::DBGrid* grid = m.PageTreatments->DBGrid1;
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
         const int last = grid->model()->columnCount() - 1;
         QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), u"Notas"_s);
         QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
@@ -591,7 +592,7 @@ private slots:
         MainWindow& m = f.main();
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
-        app::TabbedNotebook& notebook = *m.TabbedNotebook1;
+        app::TabbedNotebook& notebook = *f.notebook();
         auto places = [&] {
             QList<QPoint> at;
             for (int i = 0; i < notebook.count(); ++i)
@@ -617,7 +618,7 @@ private slots:
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QList<QToolButton*> buttons;
-        for (QToolButton* button : m.findChild<QToolBar*>(u"ToolBar1"_s)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        for (QToolButton* button : widget<QToolBar>(&m, u"toolBar"_s)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
             if (!button->toolTip().isEmpty() && button->isVisible())
                 buttons.append(button);
         std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
@@ -631,10 +632,10 @@ private slots:
                                      u"Restrição da Informação na Grelha por Ecrân"_s,
                                      u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s,
                                      u"Agenda de ligação ao NCM"_s}));
-        const QList<std::pair<QToolButton*, QAction*>> pending{{m.SpeedButton4, m.SistemadeRaioX1},
-                                                               {m.SpeedButtonTarefas, m.GestordeTarefas1},
-                                                               {m.SpeedButtonImprimir, m.Imprimir1},
-                                                               {m.SpeedButtonAgenda, m.Agenda1}};
+        const QList<std::pair<QToolButton*, QAction*>> pending{{widget<QToolButton>(&m, u"imagingButton"_s), f.menuItem(u"Sistema de Raio &X"_s)},
+                                                               {widget<QToolButton>(&m, u"tasksButton"_s), f.menuItem(u"&Gestor de Tarefas"_s)},
+                                                               {widget<QToolButton>(&m, u"printButton"_s), f.menuItem(u"&Imprimir"_s)},
+                                                               {widget<QToolButton>(&m, u"agendaButton"_s), f.menuItem(u"&Agenda"_s)}};
         for (const auto& [button, item] : pending) {
             QCOMPARE(button->isEnabled(), item->isEnabled());
             item->setEnabled(!item->isEnabled());

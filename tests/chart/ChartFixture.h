@@ -10,6 +10,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include "chart/ChartPicture.h"
 
@@ -47,11 +48,12 @@ struct ChartFixture {
     }
 
     chart::ChartWindow& window(int view) { return charts->window(view); }
+    chart::ChartPicture* picture(int view) { return widget<chart::ChartPicture>(&window(view), QStringLiteral("picture")); }
 
     // A press on the picture of a view, as the mouse makes it.
     void click(int view, int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(window(view).Image1, button, {}, QPoint(x, y));
+        QTest::mouseClick(picture(view), button, {}, QPoint(x, y));
     }
 
     static QAction* find(const QMenu& menu, const QString& caption)

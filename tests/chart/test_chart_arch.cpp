@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(form->windowTitle(), u" "_s);
         QCOMPARE(form->picture(4).size(), QSize(168, 360));
         QCOMPARE(form->picture(3).size(), QSize(201, 385));
-        QCOMPARE(form->SpeedButton1->toolTip(), u"saír..."_s);
+        QCOMPARE(widget<QToolButton>(form, u"leaveButton"_s)->toolTip(), u"saír..."_s);
         delete form;
     }
 
@@ -167,7 +167,7 @@ private slots:
         f.charts->redraw(1);
         QVERIFY(f.dm->treatments.isFiltered());
         QPointer<chart::PanoramicView> form = chart::PanoramicView::open(*f.charts, false);
-        QVERIFY(form->StatusLabel->text() == u":: ANA"_s);
+        QVERIFY(widget<QLabel>(form.data(), u"statusLabel"_s)->text() == u":: ANA"_s);
         QVERIFY(!f.dm->treatments.isFiltered());
         QCOMPARE(f.dm->treatments.recordCount(), 4);
         // The turned endodontia mark of view 4: BITMAP_2I with its top-left corner at (28, 94).

@@ -1,5 +1,5 @@
 // Tests of the two palettes driven through their menu items: sizes, canal choices, "Normal",
-// the restored pointers, the shared size, LimpaMenu and the prosthesis submenus.
+// the restored pointers, the shared size, uncheckAll and the prosthesis submenus.
 #include "chart/ChartTypes.h"
 #include "chart/FindingsPalette.h"
 #include "chart/PaletteMenus.h"
@@ -25,7 +25,7 @@ struct Palettes {
         treatment.showPointer(chart::sizePointer(3));
         treatment.setPointerSize(3);
         treatment.chooseClass(0);
-        findings.chooseFinding(FindingsPalette::Vermelho);
+        findings.chooseFinding(FindingsPalette::Decayed);
     }
 
     // Chooses an item as the user does: an item with a submenu is clicked in its open menu.
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(p.checked(u"Classe III"_s));
         QVERIFY(!p.checked(u"Classe I"_s));
         QVERIFY(p.checked(u"4 Canais"_s));
-        QVERIFY(!p.treatment.isEndodontiaChecked());
+        QVERIFY(!p.treatment.isEndodonticsChecked());
         QVERIFY(p.chooseAll({u"2 Canais"_s}));
         QVERIFY(!p.checked(u"4 Canais"_s));
         QCOMPARE(p.treatment.checkedCanalCode(), std::optional<int>(2));
@@ -232,7 +232,7 @@ private slots:
         QTest::newRow("opening Prótese changes nothing")
             << QStringList{u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s} << 65535
             << QStringList{u"Amarelo   - Desvitalizado"_s};
-        QTest::newRow("LimpaMenu after 1 Dente") << QStringList{u"1 Dente"_s, u"Cyan        - Incluso"_s} << 16776960
+        QTest::newRow("uncheckAll after 1 Dente") << QStringList{u"1 Dente"_s, u"Cyan        - Incluso"_s} << 16776960
                                                  << QStringList{u"Cyan        - Incluso"_s};
         QTest::newRow("Verde") << QStringList{u"Verde       - Extraído"_s} << 32768
                                << QStringList{u"Verde       - Extraído"_s};

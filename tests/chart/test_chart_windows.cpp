@@ -48,8 +48,8 @@ private slots:
         chart::ChartWindow& w = f.window(view);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseMove(w.Image1, at);
-        QTRY_COMPARE(w.StatusLine->text(), shown);
+        QTest::mouseMove(widget<chart::ChartPicture>(&w, u"picture"_s), at);
+        QTRY_COMPARE(widget<QLabel>(&w, u"statusLine"_s)->text(), shown);
     }
 
     void createdHiddenInOrderAtTheirPlaces()
@@ -91,8 +91,8 @@ private slots:
         QCOMPARE(f.charts->treatmentPalette().radius(), 5);
         QCOMPARE(f.charts->findingsPalette().colour(), 255);
         QCOMPARE(f.charts->currentView(), 0);
-        QCOMPARE(f.window(1).Image1->cursor().hotSpot(), QPoint(9, 9));
-        QCOMPARE(f.window(6).Image1->cursor().hotSpot(), QPoint(9, 9));
+        QCOMPARE(f.picture(1)->cursor().hotSpot(), QPoint(9, 9));
+        QCOMPARE(f.picture(6)->cursor().hotSpot(), QPoint(9, 9));
     }
 
     void clickRecordsOneRow_data()
@@ -231,11 +231,11 @@ private slots:
         const chart::ChartArtwork& art = f.charts->artwork();
         auto pointerImage = [](const QCursor& c) { return c.bitmap().toImage(); };
         QVERIFY(f.run({u"T:2 Canais"_s}));
-        QCOMPARE(pointerImage(f.window(1).Image1->cursor()), pointerImage(art.cursor(13)));
+        QCOMPARE(pointerImage(f.picture(1)->cursor()), pointerImage(art.cursor(13)));
         QVERIFY(f.run({u"redraw:6"_s}));
-        QCOMPARE(pointerImage(f.window(1).Image1->cursor()), pointerImage(art.cursor(3)));
+        QCOMPARE(pointerImage(f.picture(1)->cursor()), pointerImage(art.cursor(3)));
         QVERIFY(f.run({u"redraw:1"_s}));
-        QCOMPARE(pointerImage(f.window(1).Image1->cursor()), pointerImage(art.cursor(13)));
+        QCOMPARE(pointerImage(f.picture(1)->cursor()), pointerImage(art.cursor(13)));
         // Only after view 6: another chart in between leaves the pointer alone.
         QVERIFY(f.run({u"redraw:6"_s, u"redraw:5"_s, u"redraw:2"_s}));
         QCOMPARE(f.charts->treatmentPalette().pointer(), 3);
@@ -250,11 +250,11 @@ private slots:
         for (int view : {2, 3, 4, 5, 6}) {
             chart::ChartWindow& w = f.window(view);
             w.show();
-            QCOMPARE(w.Image1->cursor().hotSpot(), QPoint(9, 9));
-            QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), w.Image1->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
+            QCOMPARE(widget<chart::ChartPicture>(&w, u"picture"_s)->cursor().hotSpot(), QPoint(9, 9));
+            QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(w.Image1, &move);
-            QCOMPARE(w.Image1->cursor().hotSpot(), QPoint(13, 12));
+            QApplication::sendEvent(widget<chart::ChartPicture>(&w, u"picture"_s), &move);
+            QCOMPARE(widget<chart::ChartPicture>(&w, u"picture"_s)->cursor().hotSpot(), QPoint(13, 12));
             w.hide();
         }
     }
@@ -314,7 +314,7 @@ private slots:
         // The later of the two marks on 36 is the one seen; the descaling row paints nothing.
         const QImage surface = f.charts->surface(1);
         QCOMPARE(surface.pixelColor(152, 229), QColor(192, 192, 192));
-        QCOMPARE(surface.pixelColor(0, 0), f.window(1).Image1->bare().pixelColor(0, 0));
+        QCOMPARE(surface.pixelColor(0, 0), f.picture(1)->bare().pixelColor(0, 0));
     }
 
     // A stored radius beyond what the palettes make (a row written elsewhere) is drawn at the largest
@@ -327,7 +327,7 @@ private slots:
         f.start();
         f.charts->redraw(1);
         const QImage surface = f.charts->surface(1);
-        const QImage& bare = f.window(1).Image1->bare();
+        const QImage& bare = f.picture(1)->bare();
         const QColor lime(0, 255, 0);
         QCOMPARE(surface.pixelColor(152, 229), lime);
         QCOMPARE(surface.pixelColor(152 + 10, 229), lime);
@@ -346,8 +346,8 @@ private slots:
                                          u"17|EXODONTIA|65280|3|40|50|2"_s}));
         chart::ChartWindow& w = f.window(2);
         w.show();
-        w.Image1->repaint(); // a repaint of the window system's own keeps the marks
-        const QImage seen = w.Image1->grab().toImage();
+        widget<chart::ChartPicture>(&w, u"picture"_s)->repaint(); // a repaint of the window system's own keeps the marks
+        const QImage seen = widget<chart::ChartPicture>(&w, u"picture"_s)->grab().toImage();
         const QColor red(255, 0, 0), white(255, 255, 255), lime(0, 255, 0), black(0, 0, 0);
         // BITMAP_2 copied with its top-left corner at (94, 48): the stroke, two bars, white elsewhere.
         for (int row = 0; row < 25; ++row)
@@ -364,8 +364,8 @@ private slots:
         QCOMPARE(seen.pixelColor(43, 50), black);
         QCOMPARE(seen.pixelColor(40, 47), black);
         QCOMPARE(seen.pixelColor(40, 53), black);
-        QCOMPARE(seen.pixelColor(36, 50), w.Image1->bare().pixelColor(36, 50));
-        QCOMPARE(seen.pixelColor(44, 50), w.Image1->bare().pixelColor(44, 50));
+        QCOMPARE(seen.pixelColor(36, 50), widget<chart::ChartPicture>(&w, u"picture"_s)->bare().pixelColor(36, 50));
+        QCOMPARE(seen.pixelColor(44, 50), widget<chart::ChartPicture>(&w, u"picture"_s)->bare().pixelColor(44, 50));
         QCOMPARE(seen, f.charts->surface(2));
         // On the first-consultation chart every mark is a disc, also a white one made elsewhere.
         f.db.addTreatment(f.nf, u"46"_s, u"ENDODONTIA 1 Canal"_s, {}, 16777215,
@@ -404,7 +404,7 @@ private slots:
         for (const auto& call : redrawn)
             order.append(call.at(0).toInt());
         QTEST(order, "order");
-        QCOMPARE(f.charts->surface(3), f.window(3).Image1->bare());
+        QCOMPARE(f.charts->surface(3), f.picture(3)->bare());
         f.window(1).hide();
         f.window(3).hide();
     }
@@ -458,8 +458,8 @@ private slots:
         for (int view : {1, 2, 3, 4, 5, 6}) {
             chart::ChartWindow& w = f.window(view);
             w.show();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), w.Image1->mapToGlobal(QPoint(20, 20)));
-            QApplication::sendEvent(w.Image1, &event);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(widget<chart::ChartPicture>(&w, u"picture"_s), &event);
             const bool treatment = view <= 4;
             QCOMPARE(f.charts->treatmentMenu().isVisible(), treatment);
             QCOMPARE(f.charts->findingsMenu().isVisible(), !treatment);

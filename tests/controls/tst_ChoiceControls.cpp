@@ -38,7 +38,7 @@ private slots:
         QFETCH(QString, afterClick);
         TestDatabase db;
         db.addPatient(u"ANA"_s, before.isNull() ? QVariantMap() : QVariantMap{{u"TRMED"_s, before}});
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         controls::DataSource source(patients.get());
         controls::DBCheckBox box(u"Tratamento Médico"_s);
@@ -59,7 +59,7 @@ private slots:
     {
         TestDatabase db;
         db.addDoctor(u"DR. SOUSA"_s, {}, true);
-        auto doctors = systemTable(db, u"TableMedico"_s, u"MEDICO"_s);
+        auto doctors = systemTable(db, u"doctors"_s, u"MEDICO"_s);
         doctors->open();
         controls::DataSource source(doctors.get());
         controls::DBCheckBox box;
@@ -75,7 +75,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s);
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->events.beforeEdit = [](engine::Dataset&) { throw engine::Abort(); };
         patients->open();
         RecordingSource recording(patients.get());
@@ -92,7 +92,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s, {{u"ESTADO"_s, u"SOLTEIRO"_s}});
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         controls::DataSource source(patients.get());
         TestWindow window;
@@ -134,11 +134,11 @@ private slots:
         db.addDoctor(u"DR. RETIRADO"_s, {}, false);
         const int lima = db.addDoctor(u"DR. LIMA"_s);
         db.addPatient(u"ANA"_s, {{u"MEDICO"_s, sousa}});
-        auto doctors = systemTable(db, u"TableMedico"_s, u"MEDICO"_s);
+        auto doctors = systemTable(db, u"doctors"_s, u"MEDICO"_s);
         doctors->setFilter(u"Activo = 'True'"_s);
         doctors->setFiltered(true);
         doctors->open();
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         addDoctorLookup(*patients, u"MEDICO1"_s, u"MEDICO"_s, *doctors);
         patients->open();
         controls::DataSource patientSource(patients.get());
@@ -186,7 +186,7 @@ private slots:
         db.addPatient(u"ANA"_s, {{u"SEXO"_s, u"M"_s}});
         db.addPatient(u"RUI"_s);
         db.addPatient(u"ZÉ"_s, {{u"SEXO"_s, u"X"_s}});
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         controls::DataSource source(patients.get());
         TestWindow window;
@@ -215,7 +215,7 @@ private slots:
         TestDatabase db;
         db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, 1}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, pngBytes(4, 3)}});
         db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, 1}, {u"NUMIMG"_s, 2}});
-        auto radiographs = systemTable(db, u"TableRaioX"_s, u"RAIOX.DB"_s);
+        auto radiographs = systemTable(db, u"radiographs"_s, u"RAIOX.DB"_s);
         radiographs->open();
         RecordingSource recording(radiographs.get());
         controls::DBImage image;

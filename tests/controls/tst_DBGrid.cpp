@@ -31,13 +31,13 @@ struct Treatments {
         db.addProcedure(u"RES"_s, u"Restauração"_s);
         for (const QString& tooth : teeth)
             db.addTreatment(nf, tooth, u"T"_s + tooth);
-        doctors = systemTable(db, u"TableMedico"_s, u"MEDICO"_s);
+        doctors = systemTable(db, u"doctors"_s, u"MEDICO"_s);
         doctors->setFilter(u"Activo = 'True'"_s);
         doctors->setFiltered(true);
         doctors->open();
-        procedures = systemTable(db, u"TableExame"_s, u"EXAME"_s);
+        procedures = systemTable(db, u"procedures"_s, u"EXAME"_s);
         procedures->open();
-        treatments = systemTable(db, u"TableBdtr"_s, u"BDTR"_s);
+        treatments = systemTable(db, u"treatments"_s, u"BDTR"_s);
         treatments->setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
         treatments->addLookupField(u"RECEBIDO"_s, 100,
                                    engine::LookupSpec{u"CODEXF"_s, procedures.get(), u"CODIGO"_s, u"DESCRICAO"_s});

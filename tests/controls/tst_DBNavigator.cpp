@@ -35,7 +35,7 @@ struct Navigated {
     {
         for (int i = 0; i < patients; ++i)
             db.addPatient(QStringList{u"ANA"_s, u"RUI"_s, u"EVA"_s}.value(i));
-        table = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        table = systemTable(db, u"patients"_s, u"Klvid"_s);
         table->open();
         recording = std::make_unique<RecordingSource>(table.get());
         window.add(&navigator); // the navigator goes before the window, leaving it
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, enabled);
         Navigated n;
-        engine::Query query(n.db.connection(), u"Query1"_s);
+        engine::Query query(n.db.connection(), u"query"_s);
         for (const QString& step : steps.split(u' ')) {
             if (step == u"next"_s)
                 n.navigator.doAction(Button::Next);
@@ -194,7 +194,7 @@ private slots:
     {
         Navigated n;
         n.table->last();
-        auto plans = systemTable(n.db, u"TableKlvp"_s, u"KLVP"_s);
+        auto plans = systemTable(n.db, u"plans"_s, u"KLVP"_s);
         n.db.addPlan(1, u"EXTRAIR"_s);
         n.db.addPlan(1, u"LIMPAR"_s);
         plans->open();

@@ -19,8 +19,8 @@ private slots:
         db.addPatient(u"RUI"_s);
         db.addDoctor(u"DR. SOUSA"_s);
         db.addDoctor(u"DR. LIMA"_s);
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
-        auto doctors = systemTable(db, u"TableMedico"_s, u"MEDICO"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
+        auto doctors = systemTable(db, u"doctors"_s, u"MEDICO"_s);
         patients->open();
         doctors->open();
 
@@ -57,7 +57,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s);
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         controls::DataSource source(patients.get());
         controls::DBEdit edit;

@@ -21,7 +21,7 @@ struct PatientBox {
     {
         db.addPatient(u"ANA"_s, firstPatient);
         db.addPatient(u"RUI"_s);
-        patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         source = std::make_unique<RecordingSource>(patients.get());
         edit = window.add(new controls::DBEdit);
@@ -220,7 +220,7 @@ private slots:
         const int nf = db.addPatient(u"ANA"_s);
         db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), 0,
                         {{u"honor"_s, 20.5}});
-        auto treatments = systemTable(db, u"TableBdtr"_s, u"BDTR"_s);
+        auto treatments = systemTable(db, u"treatments"_s, u"BDTR"_s);
         treatments->open();
         controls::DataSource source(treatments.get());
         TestWindow window;
@@ -269,7 +269,7 @@ private slots:
     {
         TestDatabase db;
         db.addPatient(u"ANA"_s, {{u"OUTROS"_s, u"alergia"_s}});
-        auto patients = systemTable(db, u"Table1"_s, u"Klvid"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
         patients->open();
         controls::DataSource source(patients.get());
         TestWindow window;
@@ -299,7 +299,7 @@ private slots:
         const int nf = db.addPatient(u"ANA"_s);
         db.addTreatment(nf, u"11"_s, u"A"_s, {}, 0, {{u"honor"_s, 20.0}});
         db.addTreatment(nf, u"12"_s, u"B"_s, {}, 0, {{u"honor"_s, 7.25}});
-        auto treatments = systemTable(db, u"TableBdtr"_s, u"BDTR"_s);
+        auto treatments = systemTable(db, u"treatments"_s, u"BDTR"_s);
         treatments->open();
         controls::DataSource source(treatments.get());
         controls::DBText caption;

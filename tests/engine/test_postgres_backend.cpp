@@ -3,7 +3,7 @@
 // and the password file. They run against the server KLV_TEST_POSTGRES names and are skipped without it.
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
-#include "engine/PostgresLocation.h"
+#include "engine/postgres/PostgresLocation.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "tests/engine/EngineTestUtil.h"

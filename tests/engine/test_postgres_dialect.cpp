@@ -1,5 +1,5 @@
 // Tests of the translator to PostgreSQL: the system's own statements, as text (no server needed).
-#include "engine/PostgresDialect.h"
+#include "engine/postgres/PostgresDialect.h"
 
 #include <QtTest>
 

@@ -7,6 +7,7 @@
 #include "imaging/RadiographZoom.h"
 #include "imaging/StoredPicture.h"
 #include "imaging/VoiceNotePlayer.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -69,20 +70,21 @@ int main(int argc, char** argv)
     f.page(app::MainWindow::PageRaiosX);
     save(&main, folder + u"/page4.png"_s);
     f.page(app::MainWindow::PageAdicional);
-    main.MediaPlayer1->pointAtPatient();
+    widget<imaging::VoiceNotePlayer>(&main, u"VoiceNotePlayer"_s)->pointAtPatient();
     save(&main, folder + u"/page3.png"_s);
 
     f.page(app::MainWindow::PageRaiosX);
-    imaging::RadiographPage& page = *main.PageRadiographs;
-    page.Ecran1Click();
+    imaging::RadiographPage& page = *widget<imaging::RadiographPage>(&main, u"RadiographPage"_s);
+    widget<QAction>(&page, u"zoomToScreenAction"_s)->trigger();
     save(page.latestZoom(), folder + u"/zoom_fitted.png"_s);
-    page.Real1Click();
+    widget<QAction>(&page, u"naturalSizeAction"_s)->trigger();
     page.latestZoom()->resize(260, 220);
     save(page.latestZoom(), folder + u"/zoom_natural.png"_s);
-    page.PopupMenu2->popup(page.DBImage1->mapToGlobal(QPoint(20, 20)));
-    save(page.PopupMenu2, folder + u"/menu.png"_s);
+    auto* menu = widget<QMenu>(&page, u"pictureMenu"_s);
+    menu->popup(widget<QWidget>(&page, u"pictureBox"_s)->mapToGlobal(QPoint(20, 20)));
+    save(menu, folder + u"/menu.png"_s);
     if (application.arguments().contains(u"--stay"_s)) {
-        page.PopupMenu2->hide();
+        menu->hide();
         page.latestZoom()->move(40, 360);
         return QApplication::exec();
     }

@@ -2,6 +2,7 @@
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
 #include "platform/WidgetDialogs.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -24,7 +25,7 @@ int main(int argc, char* argv[])
     if (!window)
         return 1;
     if (application.arguments().value(1) == u"julie"_s)
-        window->PageControl1->setCurrentIndex(imaging::ImagingLinkSettings::PageJulie);
+        widget<QTabWidget>(window, u"pages"_s)->setCurrentIndex(imaging::ImagingLinkSettings::PageJulie);
     window->move(40, 40);
     return QApplication::exec();
 }

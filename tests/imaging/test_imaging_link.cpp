@@ -14,7 +14,9 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 #include "WorkFolder.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,7 +66,7 @@ struct Fixture : WorkFolder {
         // The settings file is found in the current directory of the moment.
         imaging::ImagingLink(*module, dialogs, clock, transport, [] {
             return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
-        }).SpeedButton4Click();
+        }).sendCurrentPatient();
     }
     QStringList messages() const { return dialogs.texts(DialogCall::Kind::Message); }
 };
@@ -274,19 +276,19 @@ private slots:
         QVERIFY(klv.startUp(false));
         app::MainWindow& main = klv.mainWindow();
         main.show();
-        QVERIFY(main.SpeedButton4->isEnabled());
-        QTest::mouseClick(main.SpeedButton4, Qt::LeftButton);
+        QVERIFY(widget<QToolButton>(&main, u"imagingButton"_s)->isEnabled());
+        QTest::mouseClick(widget<QToolButton>(&main, u"imagingButton"_s), Qt::LeftButton);
         QCOMPARE(f.transport.callsOf(u"sendWindowText"_s).value(0).data, QByteArray("/P:125,Ana Costa,\0", 18));
-        main.SistemadeRaioX1->trigger();
+        widget<QAction>(&main, u"imagingItem"_s)->trigger();
         QCOMPARE(f.transport.callsOf(u"sendWindowText"_s).size(), 2);
 
-        QVERIFY(main.ConfiguracaoRaioX1->isEnabled());
-        main.ConfiguracaoRaioX1->trigger();
+        QVERIFY(widget<QAction>(&main, u"imagingSettingsItem"_s)->isEnabled());
+        widget<QAction>(&main, u"imagingSettingsItem"_s)->trigger();
         auto* settings = main.findChild<imaging::ImagingLinkSettings*>();
         QVERIFY(settings);
         QVERIFY(settings->isVisible());
         QCOMPARE(settings->windowTitle(), u"Configuração de ligação a Raio X"_s);
-        QCOMPARE(settings->Edit3->text(), f.path(u"mj.exe"_s));
+        QCOMPARE(widget<QLineEdit>(settings, u"julieProgramEdit"_s)->text(), f.path(u"mj.exe"_s));
         QVERIFY(f.messages().isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedDialogs.h"
+#include "tests/support/WidgetLookup.h"
 #include "WorkFolder.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ struct Fixture : WorkFolder {
 
 QRadioButton* edition(ImagingLinkSettings& window, const QString& caption)
 {
-    for (auto* button : window.cdr->findChildren<QRadioButton*>())
+    for (auto* button : widget<QGroupBox>(&window, u"cdrEditionBox"_s)->findChildren<QRadioButton*>())
         if (button->text() == caption)
             return button;
     return nullptr;
@@ -79,12 +80,12 @@ private slots:
         auto window = f.open();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), u"Configuração de ligação a Raio X"_s);
-        QCOMPARE(window->PageControl1->count(), 2);
-        QCOMPARE(window->PageControl1->tabText(0), u"RVG Julie"_s);
-        QCOMPARE(window->PageControl1->tabText(1), u"Schick CDR"_s);
-        QCOMPARE(window->PageControl1->currentIndex(), 1); // the second page first
-        QCOMPARE(window->BitBtn1->text(), u"&Gravar"_s);
-        QCOMPARE(window->BitBtn2->text(), u"G&ravar"_s);
+        QCOMPARE(widget<QTabWidget>(window, u"pages"_s)->count(), 2);
+        QCOMPARE(widget<QTabWidget>(window, u"pages"_s)->tabText(0), u"RVG Julie"_s);
+        QCOMPARE(widget<QTabWidget>(window, u"pages"_s)->tabText(1), u"Schick CDR"_s);
+        QCOMPARE(widget<QTabWidget>(window, u"pages"_s)->currentIndex(), 1); // the second page first
+        QCOMPARE(widget<QPushButton>(window, u"saveJulieButton"_s)->text(), u"&Gravar"_s);
+        QCOMPARE(widget<QPushButton>(window, u"saveCdrButton"_s)->text(), u"G&ravar"_s);
         QStringList labels;
         for (auto* label : window->findChildren<QLabel*>())
             labels.append(label->text());
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(edition(*window, u"CDR DICOM"_s));
         // An empty settings file: empty boxes, edition CDR.
         QCOMPARE(window->cdrIndex(), 0);
-        QVERIFY(window->Edit1->text().isEmpty());
+        QVERIFY(widget<QLineEdit>(window, u"cdrProgramEdit"_s)->text().isEmpty());
         delete window;
     }
 
@@ -118,9 +119,9 @@ private slots:
                    + "\r\nExecutavel=c:\\programas\\cdr\\obj\r\nImagens=c:\\programas\\cdr\\xrays\r\n");
         auto window = f.open();
         QVERIFY(window);
-        QCOMPARE(window->Edit3->text(), u"c:\\programas\\julie\\mj.exe"_s);
-        QCOMPARE(window->Edit1->text(), u"c:\\programas\\cdr\\obj"_s);
-        QCOMPARE(window->Edit2->text(), u"c:\\programas\\cdr\\xrays"_s);
+        QCOMPARE(widget<QLineEdit>(window, u"julieProgramEdit"_s)->text(), u"c:\\programas\\julie\\mj.exe"_s);
+        QCOMPARE(widget<QLineEdit>(window, u"cdrProgramEdit"_s)->text(), u"c:\\programas\\cdr\\obj"_s);
+        QCOMPARE(widget<QLineEdit>(window, u"cdrImagesEdit"_s)->text(), u"c:\\programas\\cdr\\xrays"_s);
         QCOMPARE(window->cdrIndex(), index);
         QCOMPARE(edition(*window, u"CDR"_s)->isChecked(), index == 0);
         QCOMPARE(edition(*window, u"CDR DICOM"_s)->isChecked(), index == 1);
@@ -149,9 +150,9 @@ private slots:
         Fixture f;
         const QString julie = exists ? f.makeFile(u"julie programs/mj.exe"_s) : f.path(u"julie programs/mj.exe"_s);
         auto window = f.open();
-        window->PageControl1->setCurrentIndex(ImagingLinkSettings::PageJulie);
-        retype(window->Edit3, julie);
-        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        widget<QTabWidget>(window, u"pages"_s)->setCurrentIndex(ImagingLinkSettings::PageJulie);
+        retype(widget<QLineEdit>(window, u"julieProgramEdit"_s), julie);
+        QTest::mouseClick(widget<QPushButton>(window, u"saveJulieButton"_s), Qt::LeftButton);
         QCOMPARE(f.messages(), QStringList{message});
         QCOMPARE(f.value(u"JULIE"_s, u"Executavel"_s), julie); // stored as typed, valid or not
         QVERIFY(f.iniBytes().contains("Executavel=" + julie.toUtf8() + "\r\n"));
@@ -165,8 +166,8 @@ private slots:
         Fixture f;
         f.writeIni("[JULIE]\r\nExecutavel=" + f.makeFile(u"mj.exe"_s).toUtf8() + "\r\n");
         auto window = f.open();
-        retype(window->Edit3, QString());
-        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        retype(widget<QLineEdit>(window, u"julieProgramEdit"_s), QString());
+        QTest::mouseClick(widget<QPushButton>(window, u"saveJulieButton"_s), Qt::LeftButton);
         QCOMPARE(f.messages(), QStringList{u"Pasta do executável inválida.\rVerifique por favor..."_s});
         QCOMPARE(f.value(u"JULIE"_s, u"Executavel"_s), QString());
         QVERIFY(window->isVisible());
@@ -202,9 +203,9 @@ private slots:
         auto window = f.open();
         QRadioButton* choice = edition(*window, editionCaption);
         QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(8, choice->height() / 2)); // on its indicator
-        retype(window->Edit1, f.path(u"obj"_s));
-        retype(window->Edit2, images);
-        QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+        retype(widget<QLineEdit>(window, u"cdrProgramEdit"_s), f.path(u"obj"_s));
+        retype(widget<QLineEdit>(window, u"cdrImagesEdit"_s), images);
+        QTest::mouseClick(widget<QPushButton>(window, u"saveCdrButton"_s), Qt::LeftButton);
         QCOMPARE(f.messages(), QStringList{message});
         QCOMPARE(f.value(u"CDR"_s, u"Versao"_s), dicom ? u"1"_s : u"0"_s);
         QCOMPARE(f.value(u"CDR"_s, u"Executavel"_s), f.path(u"obj"_s));
@@ -221,9 +222,9 @@ private slots:
         f.writeIni("; ficheiro da cl\xednica\r\n[Outro]\r\nChave = valor \r\n\r\n[cdr]\r\nversao=1\r\nImagens=x\r\n");
         auto window = f.open();
         QCOMPARE(window->cdrIndex(), 1);
-        retype(window->Edit1, u"c:\\programas\\cdr\\obj"_s);
-        retype(window->Edit2, u"d:\\imagens"_s);
-        QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+        retype(widget<QLineEdit>(window, u"cdrProgramEdit"_s), u"c:\\programas\\cdr\\obj"_s);
+        retype(widget<QLineEdit>(window, u"cdrImagesEdit"_s), u"d:\\imagens"_s);
+        QTest::mouseClick(widget<QPushButton>(window, u"saveCdrButton"_s), Qt::LeftButton);
         QCOMPARE(f.iniBytes(), QByteArray("; ficheiro da cl\xednica\r\n[Outro]\r\nChave = valor \r\n\r\n[cdr]\r\nVersao=1\r\n"
                                           "Imagens=d:\\imagens\r\nExecutavel=c:\\programas\\cdr\\obj\r\n"));
         delete window;
@@ -236,7 +237,7 @@ private slots:
         QPointer<ImagingLinkSettings> window = ImagingLinkSettings::open(
             f.dialogs, [missing] { return std::make_unique<platform::IniFile>(missing); }, nullptr);
         QVERIFY(window);
-        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(window, u"saveJulieButton"_s), Qt::LeftButton);
         QCOMPARE(f.messages().size(), 1);
         QVERIFY2(f.messages()[0].startsWith(u"Não foi possível gravar o ficheiro de configuração «"_s + missing),
                  qPrintable(f.messages()[0]));

@@ -9,6 +9,7 @@
 #include "imaging/RadiographPage.h"
 #include "imaging/RadiographZoom.h"
 #include "imaging/StoredPicture.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -81,7 +82,12 @@ bool samePixels(const QImage& a, const QImage& b)
 }
 
 struct RadiographFixture : WorkingAppFixture {
-    RadiographPage& radiographPage() { return *main().PageRadiographs; }
+    RadiographPage& radiographPage() { return *widget<RadiographPage>(&main(), u"RadiographPage"_s); }
+    QPushButton* button(const QString& name) { return widget<QPushButton>(&radiographPage(), name); }
+    QAction* action(const QString& name) { return widget<QAction>(&radiographPage(), name); }
+    QMenu* pictureMenu() { return widget<QMenu>(&radiographPage(), u"pictureMenu"_s); }
+    imaging::RadiographImage* pictureBox() { return widget<imaging::RadiographImage>(&radiographPage(), u"pictureBox"_s); }
+    controls::DBMemo* notesMemo() { return widget<controls::DBMemo>(&radiographPage(), u"notesMemo"_s); }
     void openPage()
     {
         main().show();
@@ -131,20 +137,20 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         f.openPage();
-        RadiographPage& p = f.radiographPage();
-        QCOMPARE(f.main().TabbedNotebook1->caption(4), u"Raios X"_s);
-        QCOMPARE(f.main().DBNavigator1->dataSource(), f.main().DataSourceRaioX);
-        QVERIFY(!f.main().DBNavigator1->isButtonVisible(Button::Delete));
-        QCOMPARE(p.DBImage1->size(), QSize(185, 193));
-        QVERIFY(p.DBImage1->stretch());
-        QCOMPARE(p.DBImage1->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(p.DBImage1->toolTip(), u"botão da direita p/ menu..."_s);
-        QCOMPARE(p.DBImage1->picture().isNull(), true);
-        QCOMPARE(p.DBMemo1->toPlainText(), QString());
-        const QStringList captions{p.BitBtn1->text(), p.BitBtn2->text(), p.BitBtn3->text(), p.BitBtn4->text()};
+        QCOMPARE(f.notebook()->caption(4), u"Raios X"_s);
+        QCOMPARE(f.navigator()->dataSource(), widget<controls::DataSource>(&f.main(), u"radiographsSource"_s));
+        QVERIFY(!f.navigator()->isButtonVisible(Button::Delete));
+        QCOMPARE(f.pictureBox()->size(), QSize(185, 193));
+        QVERIFY(f.pictureBox()->stretch());
+        QCOMPARE(f.pictureBox()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f.pictureBox()->toolTip(), u"botão da direita p/ menu..."_s);
+        QCOMPARE(f.pictureBox()->picture().isNull(), true);
+        QCOMPARE(f.notesMemo()->toPlainText(), QString());
+        const QStringList captions{f.button(u"previousButton"_s)->text(), f.button(u"nextButton"_s)->text(),
+                                   f.button(u"newButton"_s)->text(), f.button(u"removeButton"_s)->text()};
         QCOMPARE(captions, (QStringList{u"Anterior"_s, u"Próxima"_s, u"Nova"_s, u"Remover"_s}));
         QStringList items;
-        for (const QAction* action : p.PopupMenu2->actions())
+        for (const QAction* action : f.pictureMenu()->actions())
             items.append(action->isSeparator() ? u"-"_s : action->text() + u'|' + action->statusTip());
         QCOMPARE(items, (QStringList{u"Ecran|Zoom para tamanho do ecran"_s, u"-"_s, u"Gravar Imagem|Grava a Imagem após tratamento"_s,
                                      u"-"_s, u"Tamanho Real|"_s, u"-"_s, u"Cortar|"_s, u"Copiar|"_s, u"Colar|"_s}));
@@ -158,10 +164,9 @@ private slots:
         const int nf = f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         f.openPage();
-        RadiographPage& p = f.radiographPage();
 
         f.dialogs.answerCancel();
-        QTest::mouseClick(p.BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"newButton"_s), Qt::LeftButton);
         QCOMPARE(f.db.count(u"RAIOX.DB"_s), 0);
         const DialogCall asked = f.dialogs.calls.last();
         QCOMPARE(asked.kind, DialogCall::Kind::OpenFile);
@@ -171,13 +176,13 @@ private slots:
 
         const QByteArray bmp = imaging::bitmapData(sample(40, 30));
         f.dialogs.answerFile(writeFile(f.inWork(u"chapa.bmp"_s), bmp));
-        QTest::mouseClick(p.BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"newButton"_s), Qt::LeftButton);
         const QList<RadiographRow> rows = rowsOf(f.db, nf);
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows[0].numimg.isNull());
         QCOMPARE(rows[0].imagem, bmp);
         QVERIFY(!f.dm().radiographs.isEditing());
-        QCOMPARE(p.DBImage1->picture().size(), QSize(40, 30));
+        QCOMPARE(f.pictureBox()->picture().size(), QSize(40, 30));
         QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).isEmpty());
     }
 
@@ -199,9 +204,9 @@ private slots:
         QVERIFY(f.start());
         f.openPage();
         f.dialogs.answerFile(writeFile(f.inWork(u"foto"_s), bytes));
-        QTest::mouseClick(f.radiographPage().BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"newButton"_s), Qt::LeftButton);
         QCOMPARE(rowsOf(f.db, nf).value(0).imagem, bytes);
-        QCOMPARE(f.radiographPage().DBImage1->picture().size(), size);
+        QCOMPARE(f.pictureBox()->picture().size(), size);
     }
 
     // Bytes no loader reads: an empty box and the loader's message each time the row is shown;
@@ -215,13 +220,13 @@ private slots:
         QVERIFY(f.start());
         f.openPage();
         QCoreApplication::processEvents();
-        QVERIFY(f.radiographPage().DBImage1->picture().isNull());
+        QVERIFY(f.pictureBox()->picture().isNull());
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{imaging::invalidPictureMessage()});
 
-        QTest::keyClicks(f.radiographPage().DBMemo1, u"ver"_s); // editing the notes shows the same row
+        QTest::keyClicks(f.notesMemo(), u"ver"_s); // editing the notes shows the same row
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         f.page(app::MainWindow::PageFicha);
         f.page(app::MainWindow::PageRaiosX);
         QCoreApplication::processEvents();
@@ -241,17 +246,17 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, other}, {u"NUMIMG"_s, 1}});
         QVERIFY(f.start());
         f.openPage();
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Insert), Qt::LeftButton);
-        QTest::keyClicks(f.radiographPage().DBMemo1, u"panoramica"_s);
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Insert), Qt::LeftButton);
+        QTest::keyClicks(f.notesMemo(), u"panoramica"_s);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         const QList<RadiographRow> rows = rowsOf(f.db, nf);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last().numimg.toInt(), 4);
         QCOMPARE(rows.last().notas, u"panoramica"_s);
 
-        QTest::mouseClick(f.radiographPage().BitBtn1, Qt::LeftButton); // "Anterior"
+        QTest::mouseClick(f.button(u"previousButton"_s), Qt::LeftButton); // "Anterior"
         QCOMPARE(f.dm().radiographs.fieldByName(u"NUMIMG"_s).asInteger(), 3);
-        QTest::mouseClick(f.radiographPage().BitBtn2, Qt::LeftButton); // "Próxima"
+        QTest::mouseClick(f.button(u"nextButton"_s), Qt::LeftButton); // "Próxima"
         QCOMPARE(f.dm().radiographs.fieldByName(u"NUMIMG"_s).asInteger(), 4);
     }
 
@@ -263,15 +268,15 @@ private slots:
                                     {u"NOTAS"_s, u"cárie no 36"_s}});
         QVERIFY(f.start());
         f.openPage();
-        QVERIFY(!f.radiographPage().DBImage1->picture().isNull());
-        QTest::mouseClick(f.radiographPage().BitBtn4, Qt::LeftButton);
+        QVERIFY(!f.pictureBox()->picture().isNull());
+        QTest::mouseClick(f.button(u"removeButton"_s), Qt::LeftButton);
         const QList<RadiographRow> rows = rowsOf(f.db, nf);
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows[0].imagem.isEmpty());
         QCOMPARE(rows[0].numimg.toInt(), 2);
         QCOMPARE(rows[0].notas, u"cárie no 36"_s);
-        QVERIFY(f.radiographPage().DBImage1->picture().isNull());
-        QCOMPARE(f.radiographPage().DBMemo1->toPlainText(), u"cárie no 36"_s);
+        QVERIFY(f.pictureBox()->picture().isNull());
+        QCOMPARE(f.notesMemo()->toPlainText(), u"cárie no 36"_s);
     }
 
     // "Colar" leaves the row in edit mode; once posted the picture is stored with the header and reads
@@ -283,36 +288,35 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}});
         QVERIFY(f.start());
         f.openPage();
-        RadiographPage& p = f.radiographPage();
         engine::Table& rows = f.dm().radiographs;
 
         QGuiApplication::clipboard()->setText(u"texto"_s);
-        p.Colar1->trigger();
+        f.action(u"pasteAction"_s)->trigger();
         QVERIFY(!rows.isEditing());
 
         const QImage pasted = sample(20, 10);
         QGuiApplication::clipboard()->setImage(pasted);
-        p.Colar1->trigger();
+        f.action(u"pasteAction"_s)->trigger();
         QVERIFY(rows.isEditing());
         QVERIFY(rowsOf(f.db, nf).value(0).imagem.isEmpty());
-        QTest::mouseClick(f.main().DBNavigator1->button(Button::Post), Qt::LeftButton);
+        QTest::mouseClick(f.navigator()->button(Button::Post), Qt::LeftButton);
         const QByteArray stored = rowsOf(f.db, nf).value(0).imagem;
         QVERIFY(imaging::hasGraphicHeader(stored));
         QVERIFY(stored.mid(8).startsWith("BM"));
         QVERIFY(samePixels(imaging::readPicture(stored), pasted));
-        QVERIFY(samePixels(p.DBImage1->picture(), pasted));
+        QVERIFY(samePixels(f.pictureBox()->picture(), pasted));
 
         QGuiApplication::clipboard()->clear();
-        p.Copiar1->trigger();
+        f.action(u"copyAction"_s)->trigger();
         QVERIFY(!rows.isEditing());
         QVERIFY(samePixels(QGuiApplication::clipboard()->image(), pasted));
 
         QGuiApplication::clipboard()->clear();
-        p.Cortar1->trigger();
+        f.action(u"cutAction"_s)->trigger();
         QVERIFY(rows.isEditing());
         QVERIFY(samePixels(QGuiApplication::clipboard()->image(), pasted));
-        QVERIFY(p.DBImage1->picture().isNull());
-        QTest::mouseClick(p.BitBtn2, Qt::LeftButton); // moving on posts the row
+        QVERIFY(f.pictureBox()->picture().isNull());
+        QTest::mouseClick(f.button(u"nextButton"_s), Qt::LeftButton); // moving on posts the row
         QVERIFY(!rows.isEditing());
         QVERIFY(rowsOf(f.db, nf).value(0).imagem.isEmpty());
     }
@@ -326,11 +330,10 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, encoded(shown, "PNG")}});
         QVERIFY(f.start());
         f.openPage();
-        RadiographPage& p = f.radiographPage();
 
         const QString icon = f.inWork(u"chapa.ico"_s);
         f.dialogs.answerFile(icon);
-        p.GravaImagem1->trigger();
+        f.action(u"saveAction"_s)->trigger();
         QCOMPARE(f.dialogs.calls.last().options.filter,
                  u"All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
                  u"Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"_s);
@@ -342,13 +345,13 @@ private slots:
 
         // A file that cannot be written is told; nothing is left half-written.
         f.dialogs.answerFile(f.inWork(u"nao-existe/chapa.bmp"_s));
-        p.GravaImagem1->trigger();
+        f.action(u"saveAction"_s)->trigger();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
 
-        QTest::mouseClick(p.BitBtn4, Qt::LeftButton);
+        QTest::mouseClick(f.button(u"removeButton"_s), Qt::LeftButton);
         const QString none = f.inWork(u"vazia.bmp"_s);
         f.dialogs.answerFile(none);
-        p.GravaImagem1->trigger();
+        f.action(u"saveAction"_s)->trigger();
         QVERIFY(!QFile::exists(none));
     }
 
@@ -362,8 +365,8 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(shown)}});
         QVERIFY(f.start());
         f.openPage();
-        f.radiographPage().Ecran1->trigger();
-        f.radiographPage().Ecran1->trigger();
+        f.action(u"zoomToScreenAction"_s)->trigger();
+        f.action(u"zoomToScreenAction"_s)->trigger();
         const QList<RadiographZoom*> zooms = f.zooms();
         QCOMPARE(zooms.size(), 2);
         QPointer<RadiographZoom> first = zooms[0];
@@ -374,22 +377,22 @@ private slots:
             QCOMPARE(zoom->windowTitle(), u"Ampliação de Imagem..."_s);
             QVERIFY(zoom->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(zoom->size(), QSize(394, 354));
-            QCOMPARE(zoom->Panel1->height(), 41);
+            QCOMPARE(widget<QWidget>(zoom, u"toolPanel"_s)->height(), 41);
             QVERIFY(!zoom->isNaturalSize());
-            QVERIFY(zoom->Image1->hasScaledContents());
+            QVERIFY(widget<QLabel>(zoom, u"pictureLabel"_s)->hasScaledContents());
             QVERIFY(samePixels(zoom->picture(), shown));
         }
         const QRect secondPlace = second->geometry();
-        QTest::mouseClick(first->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(first, u"maximiseButton"_s), Qt::LeftButton);
         QVERIFY(first->isMaximized());
         QVERIFY(!second->isMaximized());
-        QTest::mouseClick(first->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>(first, u"restoreButton"_s), Qt::LeftButton);
         QVERIFY(!first->isMaximized());
-        QTest::mousePress(first->BitBtn3, Qt::LeftButton);
-        QTest::mouseRelease(first->BitBtn3, Qt::LeftButton);
+        QTest::mousePress(widget<QPushButton>(first, u"widerButton"_s), Qt::LeftButton);
+        QTest::mouseRelease(widget<QPushButton>(first, u"widerButton"_s), Qt::LeftButton);
         QCOMPARE(second->geometry(), secondPlace);
 
-        QTest::mouseClick(f.radiographPage().BitBtn4, Qt::LeftButton); // the row's picture goes; the copies stay
+        QTest::mouseClick(f.button(u"removeButton"_s), Qt::LeftButton); // the row's picture goes; the copies stay
         QVERIFY(samePixels(first->picture(), shown));
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -404,11 +407,11 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<Qt::MouseButton>("mouse");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("wider") << u"BitBtn3"_s << Qt::LeftButton << QRect(99, 80, 301, 200);
-        QTest::newRow("wider, right button") << u"BitBtn3"_s << Qt::RightButton << QRect(99, 80, 301, 200);
-        QTest::newRow("narrower") << u"BitBtn5"_s << Qt::LeftButton << QRect(101, 80, 299, 200);
-        QTest::newRow("taller") << u"BitBtn4"_s << Qt::LeftButton << QRect(100, 79, 300, 201);
-        QTest::newRow("shorter") << u"BitBtn6"_s << Qt::LeftButton << QRect(100, 81, 300, 199);
+        QTest::newRow("wider") << u"widerButton"_s << Qt::LeftButton << QRect(99, 80, 301, 200);
+        QTest::newRow("wider, right button") << u"widerButton"_s << Qt::RightButton << QRect(99, 80, 301, 200);
+        QTest::newRow("narrower") << u"narrowerButton"_s << Qt::LeftButton << QRect(101, 80, 299, 200);
+        QTest::newRow("taller") << u"tallerButton"_s << Qt::LeftButton << QRect(100, 79, 300, 201);
+        QTest::newRow("shorter") << u"shorterButton"_s << Qt::LeftButton << QRect(100, 81, 300, 199);
     }
     void resizingButtonsActOnEachPress()
     {
@@ -419,7 +422,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         f.openPage();
-        f.radiographPage().Ecran1->trigger();
+        f.action(u"zoomToScreenAction"_s)->trigger();
         RadiographZoom* zoom = f.zooms().value(0);
         QVERIFY(zoom);
         zoom->move(100, 80);
@@ -439,13 +442,13 @@ private slots:
         f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(sample(30, 20))}});
         QVERIFY(f.start());
         f.openPage();
-        f.radiographPage().Real1->trigger();
+        f.action(u"naturalSizeAction"_s)->trigger();
         RadiographZoom* zoom = f.zooms().value(0);
         QVERIFY(zoom);
         QVERIFY(zoom->isNaturalSize());
-        QVERIFY(!zoom->Image1->hasScaledContents());
-        QCOMPARE(zoom->Image1->size(), QSize(30, 20));
-        QCOMPARE(zoom->Image1->pos(), QPoint(0, 0));
+        QVERIFY(!widget<QLabel>(zoom, u"pictureLabel"_s)->hasScaledContents());
+        QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->size(), QSize(30, 20));
+        QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->pos(), QPoint(0, 0));
     }
 
     // A zoom window takes back the stored size and is centred; the positions command stores the one
@@ -457,7 +460,7 @@ private slots:
         QVERIFY(f.start());
         f.dm().saveWindowPosition(RadiographZoom::WindowId, 5, 7, 250, 333);
         f.openPage();
-        f.radiographPage().Ecran1->trigger();
+        f.action(u"zoomToScreenAction"_s)->trigger();
         RadiographZoom* zoom = f.radiographPage().latestZoom();
         QVERIFY(zoom);
         QCOMPARE(zoom->size(), QSize(333, 250));
@@ -466,18 +469,18 @@ private slots:
         auto stored = [&f] { return f.dm().readWindowPosition(RadiographZoom::WindowId); };
         f.dm().forgetWindowPositions();
         zoom->move(40, 30);
-        f.main().SpeedButton6Click();
+        f.main().saveWindowPositions();
         QVERIFY(stored());
         QCOMPARE(stored()->left, 40);
         QCOMPARE(stored()->width, 333);
 
         // The last one opened is closed while an older one is open: nothing for the zoom window.
-        f.radiographPage().Ecran1->trigger();
+        f.action(u"zoomToScreenAction"_s)->trigger();
         f.radiographPage().latestZoom()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(zoom->isVisible());
         f.dm().forgetWindowPositions();
-        f.main().SpeedButton6Click();
+        f.main().saveWindowPositions();
         QVERIFY(!stored());
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 2);
     }

@@ -7,6 +7,7 @@
 #include "controls/DBNavigator.h"
 #include "imaging/VoiceNotePlayer.h"
 #include "platform/WaveFile.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -30,10 +31,14 @@ struct VoiceFixture : WorkingAppFixture {
         empty.format = {1, 1, 11025, 8};
         empty.write(inWork(u"vazio.wav"_s));
     }
-    imaging::VoiceNotePlayer& player() { return *main().MediaPlayer1; }
+    imaging::VoiceNotePlayer& player() { return *widget<imaging::VoiceNotePlayer>(&main(), u"VoiceNotePlayer"_s); }
     QList<Player> offered() { return player().enabledButtons(); }
-    void press(Player button) { QTest::mouseClick(player().button(button), Qt::LeftButton); }
-    void navigate(Nav button) { QTest::mouseClick(main().DBNavigator1->button(button), Qt::LeftButton); }
+    void press(Player button)
+    {
+        static const QStringList names{u"playButton"_s, u"pauseButton"_s, u"stopButton"_s, u"nextButton"_s, u"recordButton"_s};
+        QTest::mouseClick(widget<QToolButton>(&player(), names.at(int(button))), Qt::LeftButton);
+    }
+    void navigate(Nav button) { QTest::mouseClick(navigator()->button(button), Qt::LeftButton); }
     void activate()
     {
         QEvent activation(QEvent::WindowActivate);
@@ -67,7 +72,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         imaging::VoiceNotePlayer& player = f.player();
-        QCOMPARE(player.parentWidget(), f.main().PageAdditional->VoicePlace);
+        QCOMPARE(player.parentWidget(), widget<QWidget>(&f.main(), u"voicePlace"_s));
         QCOMPARE(player.toolTip(), u"Registos de Som"_s);
         QCOMPARE(player.findChildren<QToolButton*>().size(), 5);
     }
@@ -82,7 +87,7 @@ private slots:
         QCOMPARE(f.offered(), recordOnly);
         f.press(Player::Record);
         QCOMPARE(f.offered(), stopAndRecord);
-        QCOMPARE(f.player().FileName(), f.inWork(u"vazio.wav"_s));
+        QCOMPARE(f.player().fileName(), f.inWork(u"vazio.wav"_s));
         QCOMPARE(f.sound.mode(), Mode::Recording);
         f.press(Player::Stop);
         QCOMPARE(f.offered(), all);
@@ -107,7 +112,7 @@ private slots:
         QCOMPARE(f.offered(), recordOnly);
         f.navigate(Nav::Prior);
         QCOMPARE(f.offered(), all);
-        QCOMPARE(f.player().FileName(), f.note(first));
+        QCOMPARE(f.player().fileName(), f.note(first));
         f.navigate(Nav::Insert);
         QCOMPARE(f.offered(), recordOnly);
     }
@@ -156,7 +161,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.startOnPage(app::MainWindow::PageFicha);
         f.navigate(Nav::Insert);
-        QTest::keyClicks(f.main().DBEditNome, u"NOVA"_s);
+        QTest::keyClicks(widget<controls::DBEdit>(&f.main(), u"nameBox"_s), u"NOVA"_s);
         f.press(Player::Record);
         f.press(Player::Stop);
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);

@@ -14,6 +14,7 @@
 #include "controls/DBEdit.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,21 +94,22 @@ int main(int argc, char** argv)
     save(&page3, folder + u"/page3_adicional.png"_s);
     app::pages::DentitionPicture::cleanPicture().scaled(243 * 3, 262 * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(folder + u"/dentition_x3.png"_s);
-    page2.Image1->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
+    widget<app::pages::DentitionPicture>(&page2, u"dentitionPicture"_s)->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
 
     search::QuickSearch quick(module, [] {});
     quick.show();
-    QTest::keyClicks(quick.Edit1, u"MA"_s);
+    QTest::keyClicks(widget<QLineEdit>(&quick, u"nameBox"_s), u"MA"_s);
     save(&quick, folder + u"/search_quick.png"_s);
     search::AdvancedSearch advanced(module, [] {});
     advanced.show();
-    QTest::keyClicks(advanced.Edit1, u"SIL"_s);
+    QTest::keyClicks(widget<QLineEdit>(&advanced, u"nameBox"_s), u"SIL"_s);
     save(&advanced, folder + u"/search_advanced.png"_s);
 
     settings::ClinicSettings clinic(module);
     clinic.show();
-    clinic.FormActivate();
-    clinic.Fields.first()->setFocus();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&clinic, &activation);
+    widget<QWidget>(&clinic, u"DBEdit_NOMEE"_s)->setFocus();
     save(&clinic, folder + u"/settings_empresa.png"_s);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -135,7 +136,7 @@ private slots:
         Fixture::focus(box);
         box->selectAll();
         QTest::keyClicks(box, typed);
-        Fixture::focus(page->DBEditNome);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
         const QStringList shown = f.dialogs.texts(platform::DialogCall::Kind::Message);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].startsWith(message), qPrintable(shown[0]));
@@ -165,8 +166,8 @@ private slots:
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
         f.table1().edit();
         f.table1().fieldByName(u"NOME"_s).setAsString(name);
-        Fixture::focus(page->DBEditNome);
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.patientValue(u"SEXO"_s), sex);
     }
 
@@ -176,13 +177,13 @@ private slots:
         f.db.addPatient(u"X"_s);
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
-        Fixture::focus(page->DBEditNome);
-        page->DBEditNome->selectAll();
-        QTest::keyClicks(page->DBEditNome, u"luisa reis"_s);
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
+        widget<PageEdit>(page, u"nameBox"_s)->selectAll();
+        QTest::keyClicks(widget<PageEdit>(page, u"nameBox"_s), u"luisa reis"_s);
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.patientValue(u"NOME"_s), u"LUISA REIS"_s);
         QCOMPARE(f.patientValue(u"SEXO"_s), u"F"_s);
-        QCOMPARE(page->DBRadioGroupSexo->itemIndex(), 1);
+        QCOMPARE(widget<controls::DBRadioGroup>(page, u"sexGroup"_s)->itemIndex(), 1);
     }
 
     void sexLeftAloneWhenBrowsingOrOffPage()
@@ -192,20 +193,20 @@ private slots:
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
         // Browsing: leaving the box changes nothing and does not start an edit.
-        Fixture::focus(page->DBEditNome);
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.patientValue(u"SEXO"_s), u"M"_s);
         QCOMPARE(f.table1().state(), engine::DatasetState::Browse);
         // Editing, but page 0 is no longer the current page.
         bool current = false;
         page->isCurrentPage = [&current] { return current; };
         f.table1().edit();
-        Fixture::focus(page->DBEditNome);
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.patientValue(u"SEXO"_s), u"M"_s);
         current = true;
-        Fixture::focus(page->DBEditNome);
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.patientValue(u"SEXO"_s), u"F"_s);
     }
 
@@ -230,10 +231,10 @@ private slots:
         f.clock.setNow(QDateTime(today, QTime(9, 0)));
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.table1().state(), engine::DatasetState::Edit);
         QCOMPARE(f.table1().fieldByName(u"IDADE"_s).asInteger(), age);
-        QCOMPARE(page->DBEditIdade->text(), QString::number(age));
+        QCOMPARE(widget<PageEdit>(page, u"ageBox"_s)->text(), QString::number(age));
     }
 
     void ageLeftAloneWithoutBirthDate()
@@ -242,7 +243,7 @@ private slots:
         f.db.addPatient(u"RUI"_s, {{u"IDADE"_s, 40}});
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
-        Fixture::focus(page->DBEditIdade);
+        Fixture::focus(widget<PageEdit>(page, u"ageBox"_s));
         QCOMPARE(f.table1().state(), engine::DatasetState::Browse);
         QCOMPARE(f.table1().fieldByName(u"IDADE"_s).asInteger(), 40);
     }
@@ -253,12 +254,12 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
-        Fixture::focus(page->DBEditCPostal);
-        QTest::keyClicks(page->DBEditCPostal, u"1000-100"_s);
-        Fixture::focus(page->DBEditNome);
+        Fixture::focus(widget<PageEdit>(page, u"postalCodeBox"_s));
+        QTest::keyClicks(widget<PageEdit>(page, u"postalCodeBox"_s), u"1000-100"_s);
+        Fixture::focus(widget<PageEdit>(page, u"nameBox"_s));
         f.table1().post();
         QCOMPARE(f.db.connection().select(u"select CPOSTAL from Klvid"_s).value(0).value(0).toString(), u"1000100"_s);
-        QCOMPARE(page->DBEditCPostal->text(), u"1000-100"_s);
+        QCOMPARE(widget<PageEdit>(page, u"postalCodeBox"_s)->text(), u"1000-100"_s);
     }
 
     void looksSwitchOnFocus_data()
@@ -269,16 +270,16 @@ private slots:
         QTest::addColumn<quint32>("focused");
         QTest::addColumn<quint32>("restText");
         QTest::addColumn<quint32>("focusedText");
-        QTest::newRow("name") << 0 << u"DBEditNome"_s << 16767152u << 16767152u << 8404992u << 8404992u;
+        QTest::newRow("name") << 0 << u"nameBox"_s << 16767152u << 16767152u << 8404992u << 8404992u;
         QTest::newRow("address") << 0 << u"DBEdit_MORADA"_s << 12451839u << 65535u << 0u << 8388608u;
-        QTest::newRow("marital status") << 0 << u"DBComboBoxEstado"_s << 12451839u << 65535u << 0u << 8388608u;
-        QTest::newRow("doctor") << 0 << u"DBLookupComboMedico"_s << 12451839u << 65535u << 0u << 8388608u;
-        QTest::newRow("notes") << 0 << u"DBMemoNotas"_s << 12451839u << 65535u << 0u << 8388608u;
+        QTest::newRow("marital status") << 0 << u"maritalStatusBox"_s << 12451839u << 65535u << 0u << 8388608u;
+        QTest::newRow("doctor") << 0 << u"doctorBox"_s << 12451839u << 65535u << 0u << 8388608u;
+        QTest::newRow("notes") << 0 << u"notesMemo"_s << 12451839u << 65535u << 0u << 8388608u;
         QTest::newRow("medicines") << 1 << u"DBEdit_MEDIC"_s << 12451839u << 65535u << 0u << 8388608u;
-        QTest::newRow("blood pressure") << 1 << u"DBComboBoxPressao"_s << 12451839u << 65535u << 0u << 8388608u;
+        QTest::newRow("blood pressure") << 1 << u"bloodPressureBox"_s << 12451839u << 65535u << 0u << 8388608u;
         QTest::newRow("tooth 11") << 2 << u"DBEditD11"_s << 16777215u << 65535u << 8388608u << 8388608u;
         QTest::newRow("moulds") << 3 << u"DBEdit_MN"_s << 12451839u << 65535u << 0u << 8388608u;
-        QTest::newRow("material name") << 3 << u"DBEditMatNome"_s << 16777215u << 65535u << 8388608u << 8388608u;
+        QTest::newRow("material name") << 3 << u"materialNameBox"_s << 16777215u << 65535u << 8388608u << 8388608u;
         QTest::newRow("material unit") << 3 << u"DBComboBox_QME_UNID"_s << 16777215u << 65535u << 8388608u << 8388608u;
     }
     void looksSwitchOnFocus()
@@ -313,7 +314,7 @@ private slots:
         Fixture::focus(other);
         QCOMPARE(background(widget), controls::colorFromBgr(rest));
         QCOMPARE(foreground(widget), controls::colorFromBgr(restText));
-        if (box == u"DBEditNome")
+        if (box == u"nameBox")
             QVERIFY(widget->font().bold());
     }
 
@@ -323,7 +324,7 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.start();
         auto* page = f.show(new app::pages::ClinicalHistoryPage(*f.module, f.patients));
-        for (QWidget* widget : std::initializer_list<QWidget*>{page->DBComboBoxHepatite, page->questionBox(u"R1"_s)}) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{widget<controls::DBComboBox>(page, u"hepatitisBox"_s), page->questionBox(u"R1"_s)}) {
             const QPalette before = widget->palette();
             Fixture::focus(widget);
             QCOMPARE(widget->palette(), before);
@@ -340,13 +341,13 @@ private slots:
         const int active = f.db.addDoctor(u"DRA. ATIVA"_s);
         f.start();
         auto* page = f.show(new app::pages::PatientPage(*f.module, f.patients));
-        QCOMPARE(page->DBLookupComboSistema->count(), 2);
-        QCOMPARE(page->DBLookupComboMedico->count(), 1);
-        QCOMPARE(page->DBLookupComboMedico->itemText(0), u"DRA. ATIVA"_s);
-        page->DBLookupComboSistema->setCurrentIndex(1);
-        emit page->DBLookupComboSistema->activated(1);
-        page->DBLookupComboMedico->setCurrentIndex(0);
-        emit page->DBLookupComboMedico->activated(0);
+        QCOMPARE(widget<controls::DBLookupComboBox>(page, u"healthSystemBox"_s)->count(), 2);
+        QCOMPARE(widget<controls::DBLookupComboBox>(page, u"doctorBox"_s)->count(), 1);
+        QCOMPARE(widget<controls::DBLookupComboBox>(page, u"doctorBox"_s)->itemText(0), u"DRA. ATIVA"_s);
+        widget<controls::DBLookupComboBox>(page, u"healthSystemBox"_s)->setCurrentIndex(1);
+        emit widget<controls::DBLookupComboBox>(page, u"healthSystemBox"_s)->activated(1);
+        widget<controls::DBLookupComboBox>(page, u"doctorBox"_s)->setCurrentIndex(0);
+        emit widget<controls::DBLookupComboBox>(page, u"doctorBox"_s)->activated(0);
         QCOMPARE(f.patientValue(u"BENIF"_s), u"SAMS"_s);
         QCOMPARE(f.table1().fieldByName(u"MEDICO"_s).asInteger(), active);
     }
@@ -369,8 +370,8 @@ private slots:
         QTest::mouseClick(page->questionBox(u"R1"_s), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(f.patientValue(u"R1"_s), u"False"_s);
         QVERIFY(!page->questionBox(u"R15"_s));
-        page->DBComboBoxHepatite->setCurrentIndex(1);
-        emit page->DBComboBoxHepatite->activated(1);
+        widget<controls::DBComboBox>(page, u"hepatitisBox"_s)->setCurrentIndex(1);
+        emit widget<controls::DBComboBox>(page, u"hepatitisBox"_s)->activated(1);
         QCOMPARE(f.patientValue(u"R15"_s), u"B"_s);
         f.table1().post();
         QCOMPARE(f.db.connection().select(u"select R1, R17, R18, R15 from Klvid"_s).value(0),
@@ -395,7 +396,7 @@ private slots:
         auto* page = f.show(new app::pages::ProsthesisPage(*f.module, f.patients));
         QCOMPARE(redPixels(DentitionPicture::cleanPicture()), 0);
         page->drawProsthesisMarks();
-        const QImage& image = page->Image1->image();
+        const QImage& image = widget<DentitionPicture>(page, u"dentitionPicture"_s)->image();
         QCOMPARE(image.size(), QSize(243, 262));
         QCOMPARE(image.pixel(65 + 53, 7 + 38), qRgb(255, 0, 0));   // tooth 11
         QCOMPARE(image.pixel(22 + 53, 144 + 38), qRgb(255, 0, 0)); // tooth 46
@@ -417,12 +418,12 @@ private slots:
         const int singleDots = inside;
         f.table1().next();
         page->drawProsthesisMarks();
-        QCOMPARE(page->Image1->image().pixel(74 + 53, 181 + 38), qRgb(255, 0, 0)); // tooth 31
-        QCOMPARE(redPixels(page->Image1->image()) * 2, singleDots);
+        QCOMPARE(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image().pixel(74 + 53, 181 + 38), qRgb(255, 0, 0)); // tooth 31
+        QCOMPARE(redPixels(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image()) * 2, singleDots);
         // Without marks: the clean picture.
         f.db.connection().execute(u"delete from BDTR where NFTR = ?"_s, {other});
         page->drawProsthesisMarks();
-        QCOMPARE(page->Image1->image(), DentitionPicture::cleanPicture());
+        QCOMPARE(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image(), DentitionPicture::cleanPicture());
     }
 
     void everyDotFallsOnItsTooth()
@@ -458,7 +459,7 @@ private slots:
         f.db.addPatient(u"RUI COSTA"_s);
         f.start();
         auto* page = f.show(new app::pages::ProsthesisPage(*f.module, f.patients));
-        QCOMPARE(page->LabelNome->text(), u"Nome do Paciente : ANA SILVA"_s);
+        QCOMPARE(widget<QLabel>(page, u"patientNameLabel"_s)->text(), u"Nome do Paciente : ANA SILVA"_s);
         PageEdit* box = page->toothBox(46);
         QVERIFY(box);
         Fixture::focus(box);
@@ -467,7 +468,7 @@ private slots:
         QCOMPARE(f.db.count(u"PROTESE"_s), 0);
         // Moving to another patient saves the note.
         f.table1().next();
-        QCOMPARE(page->LabelNome->text(), u"Nome do Paciente : RUI COSTA"_s);
+        QCOMPARE(widget<QLabel>(page, u"patientNameLabel"_s)->text(), u"Nome do Paciente : RUI COSTA"_s);
         QCOMPARE(f.db.connection().select(u"select NFPROT, D46 from PROTESE"_s),
                  (QList<QVariantList>{{nf, u"Coroa metalo-ceramica"_s}}));
         QCOMPARE(page->toothBox(46)->text(), QString());
@@ -487,8 +488,8 @@ private slots:
         f.module->materials.insert();
         page->materialInserted();
         QCOMPARE(f.module->materials.fieldByName(u"NUMMAT"_s).asInteger(), 3);
-        QVERIFY(page->DBEditMatNome->hasFocus());
-        QTest::keyClicks(page->DBEditMatNome, u"Alginato"_s);
+        QVERIFY(widget<PageEdit>(page, u"materialNameBox"_s)->hasFocus());
+        QTest::keyClicks(widget<PageEdit>(page, u"materialNameBox"_s), u"Alginato"_s);
         f.module->materials.post();
         QCOMPARE(f.db.connection().select(u"select NOME, NUMMAT from MATERAIS where NUMMAT = 3"_s),
                  (QList<QVariantList>{{u"Alginato"_s, 3}}));

@@ -9,7 +9,9 @@
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,11 @@ using app::pages::TreatmentsPage;
 namespace {
 
 const QDateTime Now(QDate(2026, 3, 20), QTime(10, 30));
+
+controls::DBGrid* treatmentsGrid(QWidget* page)
+{
+    return widget<controls::DBGrid>(page, u"treatmentsGrid"_s);
+}
 
 // A data module over a test database, the main window's three sources, and a window with a page.
 struct Fixture {
@@ -156,7 +163,7 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"EXODONTIA"_s, Now.addDays(-3), 65280, {{u"CF"_s, 1}});
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        controls::DBGrid* grid = page->DBGrid1;
+        controls::DBGrid* grid = treatmentsGrid(page);
         Fixture::focus(grid);
         grid->setCurrentIndex(grid->model()->index(0, 2));
         QTest::keyClick(grid, Qt::Key_Insert);
@@ -204,12 +211,12 @@ private slots:
         controls::DBMemo* memo = nullptr;
         if (plans) {
             PlansPage* page = f.plansPage();
-            grid = page->DBGrid2;
-            memo = page->DBMemo2;
+            grid = widget<controls::DBGrid>(page, u"plansGrid"_s);
+            memo = widget<controls::DBMemo>(page, u"descriptionMemo"_s);
         } else {
             TreatmentsPage* page = f.treatmentsPage();
-            grid = page->DBGrid1;
-            memo = page->DBMemo1;
+            grid = treatmentsGrid(page);
+            memo = widget<controls::DBMemo>(page, u"treatmentMemo"_s);
         }
         const int column = plans ? 1 : 2;
         const QString table = plans ? u"KLVP"_s : u"BDTR"_s;
@@ -269,13 +276,13 @@ private slots:
         f.db.addTreatment(nf, u"11"_s, u"EXODONTIA"_s);
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        Fixture::focus(page->DBGrid1);
-        QTest::keyClick(page->DBGrid1, Qt::Key_Insert);
+        Fixture::focus(treatmentsGrid(page));
+        QTest::keyClick(treatmentsGrid(page), Qt::Key_Insert);
         if (typed)
-            QVERIFY(page->DBGrid1->model()->setData(page->DBGrid1->model()->index(page->DBGrid1->currentIndex().row(), 2), u"X"_s));
+            QVERIFY(treatmentsGrid(page)->model()->setData(treatmentsGrid(page)->model()->index(treatmentsGrid(page)->currentIndex().row(), 2), u"X"_s));
         Fixture::focus(f.elsewhere);
         QCOMPARE(f.bdtr().state(), typed ? engine::DatasetState::Insert : engine::DatasetState::Browse);
-        QCOMPARE(page->DBGrid1->model()->rowCount(), typed ? 2 : 1);
+        QCOMPARE(treatmentsGrid(page)->model()->rowCount(), typed ? 2 : 1);
     }
 
     void rowSavedWhenPatientChanges()
@@ -286,12 +293,12 @@ private slots:
         f.db.addTreatment(ana, u"11"_s, u"EXODONTIA"_s);
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        Fixture::focus(page->DBMemo1);
-        page->DBMemo1->selectAll();
-        QTest::keyClicks(page->DBMemo1, u"EXODONTIA DIFÍCIL"_s);
+        Fixture::focus(widget<controls::DBMemo>(page, u"treatmentMemo"_s));
+        widget<controls::DBMemo>(page, u"treatmentMemo"_s)->selectAll();
+        QTest::keyClicks(widget<controls::DBMemo>(page, u"treatmentMemo"_s), u"EXODONTIA DIFÍCIL"_s);
         f.module->patients.next();
         QCOMPARE(f.stored(u"BDTR"_s, u"TRATAMENTO"_s), QVariantList{u"EXODONTIA DIFÍCIL"_s});
-        QCOMPARE(page->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(treatmentsGrid(page)->model()->rowCount(), 0);
     }
 
     void orders()
@@ -303,21 +310,21 @@ private slots:
         f.db.addTreatment(nf, u"21"_s, u"C"_s, QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        QVERIFY(page->OrdenarporData1->isChecked());
-        QVERIFY(!page->OrdenarporDentes1->isChecked());
+        QVERIFY(widget<QAction>(page, u"dateOrderAction"_s)->isChecked());
+        QVERIFY(!widget<QAction>(page, u"toothOrderAction"_s)->isChecked());
         QVERIFY(f.module->treatments.locate(u"TRATAMENTO"_s, u"B"_s));
-        Fixture::focus(page->DBGrid1);
-        QTest::keyClick(page->DBGrid1, Qt::Key_D, Qt::ControlModifier);
+        Fixture::focus(treatmentsGrid(page));
+        QTest::keyClick(treatmentsGrid(page), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f.bdtr().indexFieldNames(), u"NFTR;DENTE;DATA"_s);
-        QCOMPARE(columnTexts(page->DBGrid1, 2), (QStringList{u"A"_s, u"C"_s, u"B"_s})); // 21 in date order
+        QCOMPARE(columnTexts(treatmentsGrid(page), 2), (QStringList{u"A"_s, u"C"_s, u"B"_s})); // 21 in date order
         QCOMPARE(f.bdtr().fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);     // the current row stays
-        QVERIFY(page->OrdenarporDentes1->isChecked());
-        QVERIFY(!page->OrdenarporData1->isChecked());
-        QTest::keyClick(page->DBGrid1, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(widget<QAction>(page, u"toothOrderAction"_s)->isChecked());
+        QVERIFY(!widget<QAction>(page, u"dateOrderAction"_s)->isChecked());
+        QTest::keyClick(treatmentsGrid(page), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.bdtr().indexFieldNames(), u"NFTR"_s);
-        QCOMPARE(columnTexts(page->DBGrid1, 2), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
-        QVERIFY(page->OrdenarporData1->isChecked());
-        QVERIFY(!page->OrdenarporDentes1->isChecked());
+        QCOMPARE(columnTexts(treatmentsGrid(page), 2), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
+        QVERIFY(widget<QAction>(page, u"dateOrderAction"_s)->isChecked());
+        QVERIFY(!widget<QAction>(page, u"toothOrderAction"_s)->isChecked());
     }
 
     void procedureAddedMeanwhileSeenAfterClick()
@@ -328,7 +335,7 @@ private slots:
         f.db.addProcedure(u"A1"_s, u"Consulta"_s);
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        controls::DBGrid* grid = page->DBGrid1;
+        controls::DBGrid* grid = treatmentsGrid(page);
         QCOMPARE(grid->fieldName(4), u"RECEBIDO"_s);
         f.db.addProcedure(u"B2"_s, u"Raio X"_s); // another program adds a code
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 0, 3));
@@ -358,7 +365,7 @@ private slots:
         f.db.addDoctor(u"DR. ANTIGO"_s, {}, false);
         const int active = f.db.addDoctor(u"DR. ATIVO"_s);
         f.start();
-        controls::DBGrid* grid = plans ? f.plansPage()->DBGrid2 : f.treatmentsPage()->DBGrid1;
+        controls::DBGrid* grid = plans ? widget<controls::DBGrid>(f.plansPage(), u"plansGrid"_s) : treatmentsGrid(f.treatmentsPage());
         const int column = plans ? 3 : 5;
         QCOMPARE(grid->fieldName(column), u"Medico1"_s);
         QCOMPARE(choiceTexts(grid, column), QStringList{u"DR. ATIVO"_s});
@@ -388,11 +395,11 @@ private slots:
             f.bdtr().setFilter(u"CF = 1 or CF = 0"_s);
             f.bdtr().setFiltered(true);
         }
-        QCOMPARE(page->DBGrid1->model()->rowCount(), 1);
-        Fixture::focus(page->DBGrid1);
-        QTest::keyClick(page->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(treatmentsGrid(page)->model()->rowCount(), 1);
+        Fixture::focus(treatmentsGrid(page));
+        QTest::keyClick(treatmentsGrid(page), Qt::Key_Delete, Qt::ControlModifier);
         QVERIFY(f.dialogs.calls.isEmpty());
-        QCOMPARE(page->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(treatmentsGrid(page)->model()->rowCount(), 0);
         QCOMPARE(f.deletions, 1);
         QCOMPARE(f.stored(u"BDTR"_s, u"CF"_s), restricted ? QVariantList{2} : QVariantList{});
     }
@@ -404,7 +411,7 @@ private slots:
         f.db.addPlan(nf, u"CONSULTA"_s, u"primeira"_s);
         f.start();
         PlansPage* page = f.plansPage();
-        controls::DBGrid* grid = page->DBGrid2;
+        controls::DBGrid* grid = widget<controls::DBGrid>(page, u"plansGrid"_s);
         Fixture::focus(grid);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QVERIFY(f.dialogs.calls.isEmpty());
@@ -435,7 +442,7 @@ private slots:
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
         QAction* action = nullptr;
-        for (QAction* candidate : page->Destartarizacao1->actions())
+        for (QAction* candidate : widget<QMenu>(page, u"descalingMenu"_s)->actions())
             if (candidate->text() == item)
                 action = candidate;
         QVERIFY(action);
@@ -449,7 +456,7 @@ private slots:
         QCOMPARE(f.stored(u"BDTR"_s, u"DATA"_s).at(0).toDateTime(), Now);
         for (const QString& empty : {u"DENTE"_s, u"CX"_s, u"CY"_s, u"CR"_s})
             QVERIFY2(f.stored(u"BDTR"_s, empty).at(0).isNull(), qPrintable(empty));
-        QCOMPARE(page->DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(treatmentsGrid(page)->model()->rowCount(), 1);
     }
 
     void archRowNeedsAPatient()
@@ -457,12 +464,12 @@ private slots:
         Fixture f;
         f.start();
         TreatmentsPage* page = f.treatmentsPage();
-        QVERIFY(!page->AppendArchTreatment());
-        QVERIFY(!page->Descale(Descaling::Complete));
+        QVERIFY(!page->appendArchTreatment());
+        QVERIFY(!page->descale(Descaling::Complete));
         QCOMPARE(f.db.count(u"BDTR"_s), 0);
         // A new patient not yet saved has no number.
         f.module->patients.append();
-        QVERIFY(!page->AppendArchTreatment());
+        QVERIFY(!page->appendArchTreatment());
         QCOMPARE(f.bdtr().state(), engine::DatasetState::Browse);
     }
 };

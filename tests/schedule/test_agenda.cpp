@@ -5,6 +5,7 @@
 #include "controls/DBLookupComboBox.h"
 #include "engine/Connection.h"
 #include "tests/schedule/ScheduleFixture.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,39 +38,44 @@ struct Fixture : ScheduleFixture {
         agenda->show();
     }
     QDateTime day(int offset = 0, QTime time = QTime(0, 0)) const { return QDateTime(today().addDays(offset), time); }
+    QLineEdit* passwordEdit() const { return widget<QLineEdit>(agenda.get(), u"passwordEdit"_s); }
+    QToolButton* openButton() const { return widget<QToolButton>(agenda.get(), u"openButton"_s); }
+    QListWidget* appointmentsList() const { return widget<QListWidget>(agenda.get(), u"appointmentsList"_s); }
+    QTimer* refreshTimer() const { return widget<QTimer>(agenda.get(), u"refreshTimer"_s); }
+    controls::DBLookupComboBox* doctorBox() const { return widget<controls::DBLookupComboBox>(agenda.get(), u"doctorBox"_s); }
     void typePassword(const QString& password, bool enter = true)
     {
-        QTest::keyClicks(agenda->Edit1, password);
+        QTest::keyClicks(passwordEdit(), password);
         if (enter)
-            QTest::keyClick(agenda->Edit1, Qt::Key_Return);
+            QTest::keyClick(passwordEdit(), Qt::Key_Return);
         else
-            QTest::mouseClick(agenda->SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(openButton(), Qt::LeftButton);
     }
     QStringList items() const
     {
         QStringList texts;
-        for (int i = 0; i < agenda->CheckListBox1->count(); ++i)
-            texts << agenda->CheckListBox1->item(i)->text();
+        for (int i = 0; i < appointmentsList()->count(); ++i)
+            texts << appointmentsList()->item(i)->text();
         return texts;
     }
     QList<Qt::CheckState> checks() const
     {
         QList<Qt::CheckState> states;
-        for (int i = 0; i < agenda->CheckListBox1->count(); ++i)
-            states << agenda->CheckListBox1->item(i)->checkState();
+        for (int i = 0; i < appointmentsList()->count(); ++i)
+            states << appointmentsList()->item(i)->checkState();
         return states;
     }
     void verifyClosed()
     {
-        QVERIFY(!agenda->SpeedButton1->isChecked());
-        QCOMPARE(agenda->SpeedButton1->text(), u"&Abrir"_s);
-        QVERIFY(!agenda->Timer1->isActive());
-        QVERIFY(!agenda->CheckListBox1->isEnabled());
-        QCOMPARE(agenda->CheckListBox1->count(), 0);
+        QVERIFY(!openButton()->isChecked());
+        QCOMPARE(openButton()->text(), u"&Abrir"_s);
+        QVERIFY(!refreshTimer()->isActive());
+        QVERIFY(!appointmentsList()->isEnabled());
+        QCOMPARE(appointmentsList()->count(), 0);
     }
     void doubleClick(int row)
     {
-        QListWidget* list = agenda->CheckListBox1;
+        QListWidget* list = appointmentsList();
         const QRect rect = list->visualItemRect(list->item(row));
         // a point right of the check mark, on the text
         const QPoint at(rect.left() + rect.width() / 2, rect.center().y());
@@ -101,11 +107,11 @@ private slots:
 
         // No doctor chosen: the first doctor's password opens the first doctor's agenda.
         f.typePassword(u"abc"_s);
-        QVERIFY(f.agenda->SpeedButton1->isChecked());
-        QCOMPARE(f.agenda->SpeedButton1->text(), u"&Fechar"_s);
-        QVERIFY(f.agenda->Timer1->isActive());
-        QCOMPARE(f.agenda->Timer1->interval(), 60000);
-        QVERIFY(f.agenda->Edit1->text().isEmpty());
+        QVERIFY(f.openButton()->isChecked());
+        QCOMPARE(f.openButton()->text(), u"&Fechar"_s);
+        QVERIFY(f.refreshTimer()->isActive());
+        QCOMPARE(f.refreshTimer()->interval(), 60000);
+        QVERIFY(f.passwordEdit()->text().isEmpty());
         QCOMPARE(f.items(), (QStringList{u"[ 10:00 ] Bruno Dias - Destartarização"_s, u"[ 11:00 ] Carla Reis - Consulta"_s,
                                          u"[ 9:30 ] Ana Costa - Consulta  [ trazer RX ]"_s}));
         QCOMPARE(f.checks(), (QList<Qt::CheckState>{Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked}));
@@ -134,14 +140,14 @@ private slots:
         Fixture f;
         f.db.addAgenda(f.rui, f.day(), u"10:00"_s, u"Paciente do Rui"_s, u"CON"_s);
         f.start();
-        QCOMPARE(f.agenda->DBLookupComboBox1->count(), 2);
+        QCOMPARE(f.doctorBox()->count(), 2);
         if (doctorIndex >= 0) {
-            pickWithMouse(f.agenda->DBLookupComboBox1, doctorIndex);
-            QCOMPARE(f.agenda->DBLookupComboBox1->currentIndex(), doctorIndex);
+            pickWithMouse(f.doctorBox(), doctorIndex);
+            QCOMPARE(f.doctorBox()->currentIndex(), doctorIndex);
         }
         f.typePassword(password, enter);
-        QCOMPARE(f.agenda->SpeedButton1->isChecked(), opens);
-        QVERIFY(f.agenda->Edit1->text().isEmpty());
+        QCOMPARE(f.openButton()->isChecked(), opens);
+        QVERIFY(f.passwordEdit()->text().isEmpty());
         if (opens)
             QCOMPARE(f.items().size(), doctorIndex == 1 ? 1 : 0);
         else
@@ -154,20 +160,20 @@ private slots:
     {
         Fixture f;
         f.start();
-        pickWithMouse(f.agenda->DBLookupComboBox1, 1);
+        pickWithMouse(f.doctorBox(), 1);
         f.typePassword(u"Rui1"_s);
         QCOMPARE(f.items(), QStringList());
         f.db.addAgenda(f.rui, f.day(), u"16:00"_s, u"Nova Marcação"_s, u"CON"_s);
         f.db.addAgenda(f.rui, f.day(1), u"09:00"_s, u"Amanhã"_s, u"CON"_s);
-        f.agenda->FormActivate(); // the timer's tick
+        f.agenda->refresh(); // the timer's tick
         QCOMPARE(f.items(), QStringList{u"[ 16:00 ] Nova Marcação - Consulta"_s});
-        QCOMPARE(f.agenda->DBLookupComboBox1->currentIndex(), 1); // the choice survives the re-read
+        QCOMPARE(f.doctorBox()->currentIndex(), 1); // the choice survives the re-read
         f.clock.advanceDays(1);
-        f.agenda->FormActivate();
+        f.agenda->refresh();
         QCOMPARE(f.items(), QStringList{u"[ 09:00 ] Amanhã - Consulta"_s});
 
-        f.agenda->DBLookupComboBox1->showPopup();
-        f.agenda->DBLookupComboBox1->hidePopup();
+        f.doctorBox()->showPopup();
+        f.doctorBox()->hidePopup();
         f.verifyClosed();
     }
 
@@ -216,13 +222,13 @@ private slots:
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].contains(u"agenda"_s, Qt::CaseInsensitive), qPrintable(messages[0]));
-        QVERIFY(f.agenda->SpeedButton1->isChecked());
-        QVERIFY(f.agenda->Timer1->isActive());
-        QCOMPARE(f.agenda->SpeedButton1->text(), u"&Fechar"_s);
+        QVERIFY(f.openButton()->isChecked());
+        QVERIFY(f.refreshTimer()->isActive());
+        QCOMPARE(f.openButton()->text(), u"&Fechar"_s);
 
         f.db.createSiblingTables();
         f.db.addAgenda(f.ana, f.day(), u"10:00"_s, u"Ana Costa"_s, u"CON"_s);
-        f.agenda->FormActivate();
+        f.agenda->refresh();
         QCOMPARE(f.items(), QStringList{u"[ 10:00 ] Ana Costa - Consulta"_s});
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
     }
@@ -234,10 +240,10 @@ private slots:
         f.start();
         f.agenda->move(140, 120);
         f.agenda->resize(300, 450);
-        QTest::keyClicks(f.agenda->Edit1, u"ab"_s);
+        QTest::keyClicks(f.passwordEdit(), u"ab"_s);
         f.typePassword(u"c"_s);
-        QVERIFY(f.agenda->SpeedButton1->isChecked());
-        QTest::keyClicks(f.agenda->Edit1, u"xyz"_s);
+        QVERIFY(f.openButton()->isChecked());
+        QTest::keyClicks(f.passwordEdit(), u"xyz"_s);
         const QRect stored(f.agenda->x(), f.agenda->y(), f.agenda->width(), f.agenda->height());
         QVERIFY(f.agenda->close());
         QVERIFY(!f.agenda->isVisible());
@@ -249,7 +255,7 @@ private slots:
         f.agenda->resize(277, 411);
         f.agenda->show();
         f.verifyClosed();
-        QVERIFY(f.agenda->Edit1->text().isEmpty());
+        QVERIFY(f.passwordEdit()->text().isEmpty());
         QCOMPARE(QRect(f.agenda->x(), f.agenda->y(), f.agenda->width(), f.agenda->height()), stored);
     }
 };

@@ -9,6 +9,7 @@
 #include "engine/Connection.h"
 #include "platform/Sound.h"
 #include "tests/schedule/ScheduleFixture.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QDateEdit>
 #include <QTimer>
@@ -42,6 +43,14 @@ struct Fixture : ScheduleFixture {
         db.insert(u"Tarefa.DB"_s, {{u"Medico"_s, doctor}, {u"Dia"_s, today().addDays(dayOffset)}, {u"Hora"_s, hour},
                                    {u"Assunto"_s, subject}, {u"Aviso"_s, warn}});
     }
+    controls::DBLookupComboBox* doctorBox() const { return widget<controls::DBLookupComboBox>(tasks.get(), u"doctorBox"_s); }
+    QTimer* reminderTimer() const { return widget<QTimer>(tasks.get(), u"reminderTimer"_s); }
+    controls::DBGrid* tasksGrid() const { return widget<controls::DBGrid>(tasks.get(), u"tasksGrid"_s); }
+    QToolButton* dateFilterButton() const { return widget<QToolButton>(tasks.get(), u"dateFilterButton"_s); }
+    QToolButton* helpButton() const { return widget<QToolButton>(tasks.get(), u"helpButton"_s); }
+    QDateEdit* dayEdit() const { return widget<QDateEdit>(tasks.get(), u"dayEdit"_s); }
+    controls::DBEdit* subjectEdit() const { return widget<controls::DBEdit>(tasks.get(), u"subjectEdit"_s); }
+    controls::DBCheckBox* warningBox() const { return widget<controls::DBCheckBox>(tasks.get(), u"warningBox"_s); }
     // Chooses the doctor in the box with the mouse and answers the password box.
     void choose(int index, const std::optional<QString>& password)
     {
@@ -49,13 +58,13 @@ struct Fixture : ScheduleFixture {
             dialogs.answerInput(*password);
         else
             dialogs.answerCancel();
-        pickWithMouse(tasks->DBLookupComboBox1, index);
+        pickWithMouse(doctorBox(), index);
         QVERIFY(dialogs.allAnswersUsed());
     }
     void tickAt(QTime time)
     {
         clock.setNow(QDateTime(today(), time));
-        tasks->Timer1Timer();
+        tasks->checkReminders();
     }
     QStringList subjects()
     {
@@ -81,13 +90,13 @@ private slots:
         f.start();
         QCOMPARE(f.tasks->windowTitle(), u"Gestor de Tarefas"_s);
         QVERIFY(!f.tasks->isVisible());
-        QVERIFY(f.tasks->Timer1->isActive()); // from creation, shown or not
-        QCOMPARE(f.tasks->Timer1->interval(), 60000);
+        QVERIFY(f.reminderTimer()->isActive()); // from creation, shown or not
+        QCOMPARE(f.reminderTimer()->interval(), 60000);
         QVERIFY(!f.dm->tasks.isActive());
-        QVERIFY(f.tasks->DBGrid1->isReadOnly());
-        QVERIFY(f.tasks->SpeedButton1->isChecked());
+        QVERIFY(f.tasksGrid()->isReadOnly());
+        QVERIFY(f.dateFilterButton()->isChecked());
         QCOMPARE(f.tasks->acceptedDoctor(), 0);
-        QCOMPARE(f.tasks->DateTimePicker1->date(), f.today());
+        QCOMPARE(f.dayEdit()->date(), f.today());
     }
 
     void reminderAtItsMinute_data()
@@ -137,9 +146,9 @@ private slots:
         f.tasks->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.tasks.get()));
         f.choose(0, u"abc"_s);
-        f.tasks->DBEdit1->setFocus();
-        QTest::keyClick(f.tasks->DBEdit1, Qt::Key_End);
-        QTest::keyClicks(f.tasks->DBEdit1, u" ao Rui"_s);
+        f.subjectEdit()->setFocus();
+        QTest::keyClick(f.subjectEdit(), Qt::Key_End);
+        QTest::keyClicks(f.subjectEdit(), u" ao Rui"_s);
         QVERIFY(f.dm->tasks.isEditing());
         f.tickAt(QTime(10, 30, 5));
         QVERIFY(f.dm->tasks.isEditing());
@@ -181,10 +190,10 @@ private slots:
         QCOMPARE(calls[0].defaultText, QString());
         QCOMPARE(f.tasks->acceptedDoctor(), accepted ? (doctorIndex == 0 ? f.ana : f.rui) : 0);
         QCOMPARE(f.dm->tasks.isActive(), accepted);
-        QCOMPARE(f.tasks->DBGrid1->isReadOnly(), !accepted);
+        QCOMPARE(f.tasksGrid()->isReadOnly(), !accepted);
 
         // Opening the list again closes the tasks until a password is given.
-        f.tasks->DBLookupComboBox1->showPopup();
+        f.doctorBox()->showPopup();
         QVERIFY(!f.dm->tasks.isActive());
     }
 
@@ -192,11 +201,11 @@ private slots:
     {
         Fixture f;
         f.start();
-        QTest::keyClick(f.tasks->DBLookupComboBox1, Qt::Key_Down);
-        QTest::keyClick(f.tasks->DBLookupComboBox1, Qt::Key_F4);
-        QVERIFY(!f.tasks->DBLookupComboBox1->view()->isVisible());
+        QTest::keyClick(f.doctorBox(), Qt::Key_Down);
+        QTest::keyClick(f.doctorBox(), Qt::Key_F4);
+        QVERIFY(!f.doctorBox()->view()->isVisible());
         QVERIFY(f.dialogs.calls.isEmpty());
-        QCOMPARE(f.tasks->DBLookupComboBox1->currentIndex(), -1);
+        QCOMPARE(f.doctorBox()->currentIndex(), -1);
     }
 
     void dtHidesPastDays()
@@ -209,11 +218,11 @@ private slots:
         f.start();
         f.choose(0, u"abc"_s);
         QCOMPARE(f.subjects(), (QStringList{u"hoje"_s, u"depois"_s}));
-        QTest::mouseClick(f.tasks->SpeedButton1, Qt::LeftButton);
-        QVERIFY(!f.tasks->SpeedButton1->isChecked());
+        QTest::mouseClick(f.dateFilterButton(), Qt::LeftButton);
+        QVERIFY(!f.dateFilterButton()->isChecked());
         QCOMPARE(f.subjects(), (QStringList{u"ontem"_s, u"hoje"_s, u"depois"_s}));
-        QCOMPARE(f.tasks->DBGrid1->model()->rowCount(), 3);
-        QTest::mouseClick(f.tasks->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(f.tasksGrid()->model()->rowCount(), 3);
+        QTest::mouseClick(f.dateFilterButton(), Qt::LeftButton);
         QCOMPARE(f.subjects(), (QStringList{u"hoje"_s, u"depois"_s}));
     }
 
@@ -226,18 +235,18 @@ private slots:
         f.start();
         f.tasks->show();
         f.choose(0, u"abc"_s);
-        QCOMPARE(f.tasks->DateTimePicker1->date(), f.today());
-        f.tasks->DBGrid1->setFocus();
-        QTest::keyClick(f.tasks->DBGrid1, Qt::Key_Insert);
+        QCOMPARE(f.dayEdit()->date(), f.today());
+        f.tasksGrid()->setFocus();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Insert);
         QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Insert);
-        QCOMPARE(f.tasks->DateTimePicker1->date(), QDate(1899, 12, 30));
-        QVERIFY(f.tasks->DBCheckBox1->isChecked());
+        QCOMPARE(f.dayEdit()->date(), QDate(1899, 12, 30));
+        QVERIFY(f.warningBox()->isChecked());
 
-        f.tasks->DateTimePicker1->setDate(f.today());
+        f.dayEdit()->setDate(f.today());
         QCOMPARE(f.dm->tasks.fieldByName(u"Dia"_s).asDate(), f.today());
         f.dm->tasks.fieldByName(u"Hora"_s).setValue(QTime(10, 30));
-        f.tasks->DBEdit1->setFocus();
-        QTest::keyClicks(f.tasks->DBEdit1, u"repetida"_s);
+        f.subjectEdit()->setFocus();
+        QTest::keyClicks(f.subjectEdit(), u"repetida"_s);
         QVERIFY(!f.tasks->close());
         const QStringList refused = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(refused.size(), 1);
@@ -256,7 +265,7 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.tasks->DateTimePicker1->setDate(f.today().addDays(2));
+        f.dayEdit()->setDate(f.today().addDays(2));
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
         QCOMPARE(f.db.count(u"Tarefa.DB"_s), 0);
     }
@@ -278,7 +287,7 @@ private slots:
     {
         Fixture f;
         f.start();
-        QTest::mouseClick(f.tasks->SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(f.helpButton(), Qt::LeftButton);
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
                  QStringList{u"1. Selecione o Médico.\r2. Insira novas tarefas na grelha, abaixo, em novas linhas (tecla Insert).\r"
                              u"3. Insira a Data e a Hora da tarefa. Será avisado nessa altura.\r4. As tarefas são sempre ordenanas por Dia/Hora.\r"

@@ -9,8 +9,10 @@
 #include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -57,30 +59,39 @@ struct Fixture {
         advanced->show();
         QApplication::setActiveWindow(advanced.get());
         QVERIFY(QTest::qWaitForWindowActive(advanced.get()));
-        advanced->Edit1->setFocus(Qt::TabFocusReason);
+        advancedName()->setFocus(Qt::TabFocusReason);
     }
     void showQuick()
     {
         quick->show();
         QApplication::setActiveWindow(quick.get());
         QVERIFY(QTest::qWaitForWindowActive(quick.get()));
-        quick->Edit1->setFocus(Qt::TabFocusReason);
+        quickName()->setFocus(Qt::TabFocusReason);
     }
     void searchName(const QString& text)
     {
-        advanced->Edit1->setFocus(Qt::TabFocusReason);
-        advanced->Edit1->clear();
-        QTest::keyClicks(advanced->Edit1, text);
-        QTest::keyClick(advanced->Edit1, Qt::Key_Return);
+        advancedName()->setFocus(Qt::TabFocusReason);
+        advancedName()->clear();
+        QTest::keyClicks(advancedName(), text);
+        QTest::keyClick(advancedName(), Qt::Key_Return);
     }
     void searchNumber(const QString& text)
     {
-        advanced->Edit2->setFocus(Qt::TabFocusReason);
-        advanced->Edit2->setText(text);
-        QTest::keyClick(advanced->Edit2, Qt::Key_Return);
+        advancedNumber()->setFocus(Qt::TabFocusReason);
+        advancedNumber()->setText(text);
+        QTest::keyClick(advancedNumber(), Qt::Key_Return);
     }
     qint64 current() { return module->patients.fieldByName(u"NF"_s).asInteger(); }
-    QString quickCurrent() { return quick->TablePesq.fieldByName(u"NOME"_s).asString(); }
+    // The parts of the two windows, by object name.
+    QLineEdit* advancedName() { return widget<QLineEdit>(advanced.get(), u"nameBox"_s); }
+    QLineEdit* advancedNumber() { return widget<QLineEdit>(advanced.get(), u"fileNumberBox"_s); }
+    QPushButton* next() { return widget<QPushButton>(advanced.get(), u"nextButton"_s); }
+    QLineEdit* quickName() { return widget<QLineEdit>(quick.get(), u"nameBox"_s); }
+    QLineEdit* quickNumber() { return widget<QLineEdit>(quick.get(), u"fileNumberBox"_s); }
+    controls::DBGrid* quickGrid() { return widget<controls::DBGrid>(quick.get(), u"patientsGrid"_s); }
+    // The quick search's own view of the patients, under its grid.
+    engine::Dataset& quickPatients() { return *quickGrid()->dataSource()->dataset(); }
+    QString quickCurrent() { return quickPatients().fieldByName(u"NOME"_s).asString(); }
     QStringList messages() { return dialogs.texts(DialogCall::Kind::Message); }
 };
 
@@ -129,9 +140,9 @@ private slots:
         advanced.show();
         QApplication::setActiveWindow(&advanced);
         QTRY_COMPARE(QApplication::activeWindow(), &advanced);
-        advanced.Edit1->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(advanced.Edit1, u"ZZZ"_s);
-        QTest::keyClick(advanced.Edit1, Qt::Key_Return);
+        widget<QLineEdit>(&advanced, u"nameBox"_s)->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(widget<QLineEdit>(&advanced, u"nameBox"_s), u"ZZZ"_s);
+        QTest::keyClick(widget<QLineEdit>(&advanced, u"nameBox"_s), Qt::Key_Return);
         QCOMPARE(dialogs.opened.size(), 1);
         QCOMPARE(dialogs.opened[0].text, u"Paciente Não Encontrado !"_s);
         QCOMPARE(dialogs.opened[0].parent, &advanced);
@@ -146,18 +157,18 @@ private slots:
         f.module->patients.setIndexFieldNames(u"NOME"_s);
         f.showAdvanced();
         f.searchName(u"sil"_s); // typed in small letters, searched in capitals
-        QCOMPARE(f.advanced->Edit1->text(), u"SIL"_s);
+        QCOMPARE(f.advancedName()->text(), u"SIL"_s);
         QCOMPARE(f.advanced->matches().mid(0, 4), (QVector<qint64>{3, 7, 12, 0}));
         QCOMPARE(f.current(), 3);
         QCOMPARE(f.module->patients.indexFieldNames(), u"NF"_s);
-        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        QVERIFY(f.next()->isEnabled());
         QCOMPARE(f.refreshes, 1);
-        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.next(), Qt::LeftButton);
         QCOMPARE(f.current(), 7);
-        QVERIFY(f.advanced->BitBtn3->isEnabled());
-        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QVERIFY(f.next()->isEnabled());
+        QTest::mouseClick(f.next(), Qt::LeftButton);
         QCOMPARE(f.current(), 12);
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(!f.next()->isEnabled());
         QCOMPARE(f.refreshes, 3);
         QVERIFY(f.messages().isEmpty());
         // The order stays on the file number afterwards.
@@ -172,19 +183,19 @@ private slots:
         f.showAdvanced();
         f.searchName(u"COSTA"_s);
         QCOMPARE(f.current(), 3);
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(!f.next()->isEnabled());
         // Several matches, then none: the message once, the patient and the button as they were...
         f.searchName(u"SIL"_s);
-        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        QVERIFY(f.next()->isEnabled());
         f.searchName(u"XAVIER"_s);
         QCOMPARE(f.messages(), QStringList{u"Paciente Não Encontrado !"_s});
         QCOMPARE(f.dialogs.calls.last().title, u"Mensagem de Aviso..."_s);
         QCOMPARE(f.current(), 3);
-        QVERIFY(f.advanced->BitBtn3->isEnabled());
+        QVERIFY(f.next()->isEnabled());
         // ...and "Próximo" then moves nowhere and turns itself off.
-        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.next(), Qt::LeftButton);
         QCOMPARE(f.current(), 3);
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(!f.next()->isEnabled());
     }
 
     void nameSearchComparesCaseAndWholeRuns()
@@ -226,10 +237,10 @@ private slots:
         Fixture f;
         f.start();
         f.showAdvanced();
-        f.advanced->BitBtn3->setEnabled(true);
+        f.next()->setEnabled(true);
         f.searchName(u"SIL"_s);
         QCOMPARE(f.messages(), QStringList{u"Paciente Não Encontrado !"_s});
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(!f.next()->isEnabled());
     }
 
     void numbersPast32767AreFoundAndStepped()
@@ -243,11 +254,11 @@ private slots:
         f.showAdvanced();
         f.searchName(u"SANTOS"_s);
         QCOMPARE(f.current(), 32767);
-        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.next(), Qt::LeftButton);
         QCOMPARE(f.current(), 40000);
-        QTest::mouseClick(f.advanced->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(f.next(), Qt::LeftButton);
         QCOMPARE(f.current(), 70000);
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(!f.next()->isEnabled());
         f.searchNumber(u"70000"_s);
         QCOMPARE(f.current(), 70000);
         QVERIFY(f.messages().isEmpty());
@@ -278,7 +289,7 @@ private slots:
         QVERIFY(f.module->patients.locate(u"NF"_s, 5));
         f.module->patients.setIndexFieldNames(u"NOME"_s); // the user orders by name again
         const int refreshes = f.refreshes;
-        f.advanced->Edit1->setText(u"SIL"_s);
+        f.advancedName()->setText(u"SIL"_s);
         f.searchNumber(typed);
         QCOMPARE(f.current(), current);
         if (message == u"12A") {
@@ -287,8 +298,8 @@ private slots:
         } else {
             QCOMPARE(f.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         }
-        QVERIFY(f.advanced->Edit1->text().isEmpty());
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(f.advancedName()->text().isEmpty());
+        QVERIFY(!f.next()->isEnabled());
         // The order chosen before is back; no refresh follows a file-number search.
         QCOMPARE(f.module->patients.indexFieldNames(), u"NOME"_s);
         QCOMPARE(f.refreshes, refreshes);
@@ -300,8 +311,8 @@ private slots:
         f.addSilvas();
         f.start();
         f.showAdvanced();
-        QTest::keyClick(f.advanced->Edit1, Qt::Key_Return);
-        QVERIFY(f.advanced->Edit2->hasFocus());
+        QTest::keyClick(f.advancedName(), Qt::Key_Return);
+        QVERIFY(f.advancedNumber()->hasFocus());
         QVERIFY(f.messages().isEmpty());
         QCOMPARE(f.refreshes, 0);
     }
@@ -313,15 +324,15 @@ private slots:
         f.showAdvanced();
         QCoreApplication::processEvents();
         const QColor yellow = controls::colorFromBgr(65535);
-        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Base), yellow);
-        QCOMPARE(f.advanced->Edit2->palette().color(QPalette::Base), QColor(Qt::white));
-        f.advanced->Edit2->setFocus(Qt::TabFocusReason);
-        f.advanced->Edit2->setText(u"12"_s);
-        f.advanced->Edit1->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.advanced->Edit2->palette().color(QPalette::Base), QColor(Qt::white));
-        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Base), yellow);
-        QCOMPARE(f.advanced->Edit1->palette().color(QPalette::Text), QColor(Qt::black));
-        QVERIFY(f.advanced->Edit2->text().isEmpty());
+        QCOMPARE(f.advancedName()->palette().color(QPalette::Base), yellow);
+        QCOMPARE(f.advancedNumber()->palette().color(QPalette::Base), QColor(Qt::white));
+        f.advancedNumber()->setFocus(Qt::TabFocusReason);
+        f.advancedNumber()->setText(u"12"_s);
+        f.advancedName()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(f.advancedNumber()->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(f.advancedName()->palette().color(QPalette::Base), yellow);
+        QCOMPARE(f.advancedName()->palette().color(QPalette::Text), QColor(Qt::black));
+        QVERIFY(f.advancedNumber()->text().isEmpty());
     }
 
     void anyKeyEmptiesTheMatchList()
@@ -332,7 +343,7 @@ private slots:
         f.showAdvanced();
         f.searchName(u"SIL"_s);
         QCOMPARE(f.advanced->matches().first(), 3);
-        QTest::keyClick(f.advanced->Edit1, Qt::Key_Backspace);
+        QTest::keyClick(f.advancedName(), Qt::Key_Backspace);
         QCOMPARE(f.advanced->matches().first(), 0);
         QCOMPARE(f.advanced->cursor(), 0);
     }
@@ -349,18 +360,18 @@ private slots:
         f.addPatient(5, u"BRUNO MARQUES"_s);
         f.start();
         f.showQuick();
-        QTest::keyClicks(f.quick->Edit1, u"ma"_s);
-        QCOMPARE(f.quick->Edit1->text(), u"MA"_s);
+        QTest::keyClicks(f.quickName(), u"ma"_s);
+        QCOMPARE(f.quickName()->text(), u"MA"_s);
         QCOMPARE(f.quickCurrent(), u"MANUEL COSTA"_s); // not ANA MARTINS, whose MA stands further in
-        QTest::keyClicks(f.quick->Edit1, u"R"_s);
+        QTest::keyClicks(f.quickName(), u"R"_s);
         QCOMPARE(f.quickCurrent(), u"MARIA SOUSA"_s);
-        QTest::keyClicks(f.quick->Edit1, u"X"_s); // no name begins with MARX: the selection stays
+        QTest::keyClicks(f.quickName(), u"X"_s); // no name begins with MARX: the selection stays
         QCOMPARE(f.quickCurrent(), u"MARIA SOUSA"_s);
-        QCOMPARE(f.quick->DBGrid1->currentIndex().row(), 3); // ANA, BRUNO, MANUEL, MARIA
+        QCOMPARE(f.quickGrid()->currentIndex().row(), 3); // ANA, BRUNO, MANUEL, MARIA
         // The number field: a number locates its file, other text is ignored.
-        QTest::keyClicks(f.quick->Edit2, u"2"_s);
+        QTest::keyClicks(f.quickNumber(), u"2"_s);
         QCOMPARE(f.quickCurrent(), u"TOMAS MATOS"_s);
-        QTest::keyClicks(f.quick->Edit2, u"x"_s);
+        QTest::keyClicks(f.quickNumber(), u"x"_s);
         QCOMPARE(f.quickCurrent(), u"TOMAS MATOS"_s);
         QVERIFY(f.messages().isEmpty());
     }
@@ -383,27 +394,27 @@ private slots:
         f.module->patients.setIndexFieldNames(u"NF"_s);
         f.showAdvanced();
         f.showQuick();
-        QTest::keyClicks(f.quick->Edit1, u"JOSE"_s);
+        QTest::keyClicks(f.quickName(), u"JOSE"_s);
         QCOMPARE(f.quickCurrent(), u"JOSE SILVESTRE"_s);
         if (how == u"enter1") {
-            QTest::keyClick(f.quick->Edit1, Qt::Key_Return);
+            QTest::keyClick(f.quickName(), Qt::Key_Return);
         } else if (how == u"enter2") {
-            f.quick->Edit2->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(f.quick->Edit2, Qt::Key_Return);
+            f.quickNumber()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.quickNumber(), Qt::Key_Return);
         } else if (how == u"grid") {
-            f.quick->DBGrid1->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(f.quick->DBGrid1, Qt::Key_Return);
+            f.quickGrid()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.quickGrid(), Qt::Key_Return);
         } else if (how == u"double") {
-            emit f.quick->DBGrid1->doubleClicked(f.quick->DBGrid1->currentIndex());
+            emit f.quickGrid()->doubleClicked(f.quickGrid()->currentIndex());
         } else {
-            QTest::mouseClick(f.quick->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(widget<QPushButton>(f.quick.get(), u"selectButton"_s), Qt::LeftButton);
         }
         QCOMPARE(f.current(), 12);
         QCOMPARE(f.module->patients.indexFieldNames(), u"NF"_s);
         QCOMPARE(f.refreshes, 1);
         QVERIFY(!f.quick->isVisible());
         QVERIFY(!f.advanced->isVisible());
-        QVERIFY(f.quick->Edit1->text().isEmpty());
+        QVERIFY(f.quickName()->text().isEmpty());
     }
 
     void quickCancelLeavesThePatient()
@@ -412,8 +423,8 @@ private slots:
         f.addSilvas();
         f.start();
         f.showQuick();
-        QTest::keyClicks(f.quick->Edit1, u"RUI"_s);
-        QTest::mouseClick(f.quick->BitBtn2, Qt::LeftButton);
+        QTest::keyClicks(f.quickName(), u"RUI"_s);
+        QTest::mouseClick(widget<QPushButton>(f.quick.get(), u"cancelButton"_s), Qt::LeftButton);
         QCOMPARE(f.current(), 1);
         QCOMPARE(f.refreshes, 0);
         QVERIFY(!f.quick->isVisible());
@@ -425,12 +436,13 @@ private slots:
         f.addSilvas();
         f.start();
         f.showQuick();
-        QCOMPARE(f.quick->TablePesq.recordCount(), 5);
+        QCOMPARE(f.quickPatients().recordCount(), 5);
         f.addPatient(20, u"ZELIA NOVA"_s);
         QApplication::setActiveWindow(nullptr);
-        f.quick->FormActivate();
-        QCOMPARE(f.quick->TablePesq.recordCount(), 6);
-        QTest::keyClicks(f.quick->Edit1, u"ZE"_s);
+        QEvent activate(QEvent::WindowActivate); // the window activated again
+        QApplication::sendEvent(f.quick.get(), &activate);
+        QCOMPARE(f.quickPatients().recordCount(), 6);
+        QTest::keyClicks(f.quickName(), u"ZE"_s);
         QCOMPARE(f.quickCurrent(), u"ZELIA NOVA"_s);
     }
 
@@ -451,28 +463,28 @@ private slots:
         f.addSilvas();
         f.start();
         f.showQuick();
-        QTest::keyClicks(f.quick->Edit1, u"AN"_s);
+        QTest::keyClicks(f.quickName(), u"AN"_s);
         f.showAdvanced();
         f.searchName(u"SIL"_s);
-        f.advanced->Edit2->setText(u"7"_s);
+        f.advancedNumber()->setText(u"7"_s);
         if (how == u"esc1") {
-            QTest::keyClick(f.advanced->Edit1, Qt::Key_Escape);
+            QTest::keyClick(f.advancedName(), Qt::Key_Escape);
         } else if (how == u"esc2") {
-            QTest::keyClick(f.advanced->Edit2, Qt::Key_Escape);
+            QTest::keyClick(f.advancedNumber(), Qt::Key_Escape);
         } else if (how == u"escButton") {
-            QTest::keyClick(f.advanced->BitBtn3, Qt::Key_Escape);
+            QTest::keyClick(f.next(), Qt::Key_Escape);
         } else {
             f.quick->close();
         }
         QVERIFY(!f.quick->isVisible());
         QVERIFY(!f.advanced->isVisible());
-        QVERIFY(f.advanced->Edit1->text().isEmpty());
-        QVERIFY(f.advanced->Edit2->text().isEmpty());
-        QVERIFY(f.quick->Edit1->text().isEmpty());
-        QVERIFY(!f.advanced->BitBtn3->isEnabled());
+        QVERIFY(f.advancedName()->text().isEmpty());
+        QVERIFY(f.advancedNumber()->text().isEmpty());
+        QVERIFY(f.quickName()->text().isEmpty());
+        QVERIFY(!f.next()->isEnabled());
         // Shown again: empty fields; the match list survived unless a key emptied it.
         f.showAdvanced();
-        QVERIFY(f.advanced->Edit1->text().isEmpty());
+        QVERIFY(f.advancedName()->text().isEmpty());
         if (how == u"closeQuick")
             QCOMPARE(f.advanced->matches().mid(0, 4), (QVector<qint64>{3, 7, 12, 0}));
     }

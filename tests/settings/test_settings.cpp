@@ -7,6 +7,7 @@
 #include "platform/WidgetDialogs.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,11 +72,20 @@ struct Fixture {
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->FormActivate();
+        activate();
     }
+    // The window activated again, as when the user comes back to it.
+    void activate()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(window.get(), &activation);
+    }
+    QToolButton* folders() { return widget<QToolButton>(window.get(), u"chooseLogoButton"_s); }
+    settings::LogoPreview* logo() { return widget<settings::LogoPreview>(window.get(), u"logoPreview"_s); }
+
     controls::DBEdit* box(const QString& field)
     {
-        for (controls::DBEdit* edit : window->Fields)
+        for (controls::DBEdit* edit : window->findChildren<controls::DBEdit*>())
             if (edit->dataField() == field)
                 return edit;
         return nullptr;
@@ -116,7 +126,7 @@ private slots:
     {
         Fixture<WatchedDialogs> f;
         f.start();
-        f.window->SpeedButton2->click();
+        f.folders()->click();
         QCOMPARE(f.dialogs.opened, (QList<QPair<QWidget*, bool>>{{f.window.get(), true}}));
     }
 
@@ -126,7 +136,7 @@ private slots:
         f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
         f.start();
         QStringList order;
-        QWidget* widget = f.window->Fields.first();
+        QWidget* widget = f.box(u"NOMEE"_s);
         for (int i = 0; i < 11; ++i) {
             order.append(static_cast<controls::DBEdit*>(widget)->dataField());
             widget = widget->nextInFocusChain();
@@ -137,9 +147,9 @@ private slots:
                                      u"LOGOTE"_s, u"DESCR1E"_s, u"DESCR3E"_s, u"DESCR2E"_s}));
         QCOMPARE(f.window->windowTitle(), u"Parâmetros Gerais..."_s);
         QCOMPARE(f.window->size(), QSize(720, 250));
-        QCOMPARE(f.window->GroupBox1->title(), u"Dados Empresa..."_s);
-        QCOMPARE(f.window->Image1->size(), QSize(122, 112));
-        QCOMPARE(f.window->SpeedButton2->toolTip(), u"Pastas..."_s);
+        QCOMPARE(::widget<QGroupBox>(f.window.get(), u"clinicBox"_s)->title(), u"Dados Empresa..."_s);
+        QCOMPARE(f.logo()->size(), QSize(122, 112));
+        QCOMPARE(f.folders()->toolTip(), u"Pastas..."_s);
         // Blue on light yellow; the focused box the other way round.
         controls::DBEdit* name = f.box(u"NOMEE"_s);
         controls::DBEdit* address = f.box(u"MORADAE"_s);
@@ -184,10 +194,10 @@ private slots:
         QVERIFY(!path.isEmpty());
         f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}, {u"LOGOTE"_s, path}});
         f.start();
-        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        QCOMPARE(f.logo()->picture().size(), QSize(60, 40));
         QVERIFY(f.dialogs.calls.isEmpty());
         // Stretched to the inside of the framed box.
-        const QColor shown = f.window->Image1->grab().toImage().pixelColor(61, 56);
+        const QColor shown = f.logo()->grab().toImage().pixelColor(61, 56);
         for (auto [value, expected] : {std::pair{shown.red(), 10}, {shown.green(), 120}, {shown.blue(), 200}})
             QVERIFY2(std::abs(value - expected) <= 3, qPrintable(shown.name())); // JPEG is not exact
     }
@@ -203,15 +213,15 @@ private slots:
         f.type(u"LOGOTE"_s, u"logo.png"_s);
         QCOMPARE(f.box(u"LOGOTE"_s)->text(), u"LOGO.PNG"_s);
         QTest::keyClick(f.box(u"LOGOTE"_s), Qt::Key_Return);
-        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        QCOMPARE(f.logo()->picture().size(), QSize(60, 40));
         // An unreadable path: the loader's message, the path kept as typed.
         f.type(u"LOGOTE"_s, u"naoexiste.bmp"_s);
         f.leave();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
         QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).first().contains(u"NAOEXISTE.BMP"_s));
-        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.logo()->picture().isNull());
         // Activation does not repeat the same message.
-        f.window->FormActivate();
+        f.activate();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).size(), 1);
         f.window->close();
         QCOMPARE(f.stored(u"LOGOTE"_s).toString(), u"NAOEXISTE.BMP"_s);
@@ -224,13 +234,13 @@ private slots:
         const QString path = writePicture(f.db.directory(), u"logo.png"_s, "PNG");
         f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}, {u"LOGOTE"_s, path}});
         f.start();
-        QVERIFY(!f.window->Image1->picture().isNull());
+        QVERIFY(!f.logo()->picture().isNull());
         controls::DBEdit* logo = f.box(u"LOGOTE"_s);
         logo->setFocus(Qt::TabFocusReason);
         logo->selectAll();
         QTest::keyClick(logo, Qt::Key_Delete);
         f.leave();
-        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.logo()->picture().isNull());
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 
@@ -252,11 +262,11 @@ private slots:
         QDir::setCurrent(f.db.directory());
         f.start(); // an empty EMPRESA table: the dialog makes its row
         const QString opened = QDir::currentPath();
-        QTest::mouseClick(f.window->SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(f.folders(), Qt::LeftButton);
         QCOMPARE(f.dialogs.asked.title, u"Ficheiro do Logotipo"_s);
         QCOMPARE(f.dialogs.asked.filter, u"*.BMP|*.bmp"_s);
         QVERIFY(f.dialogs.asked.fileName.isEmpty());
-        QCOMPARE(f.window->Image1->picture().size(), QSize(60, 40));
+        QCOMPARE(f.logo()->picture().size(), QSize(60, 40));
         QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
         f.window->close();
         QVERIFY(!f.window->isVisible());
@@ -271,9 +281,9 @@ private slots:
         f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
         f.start();
         f.dialogs.answerCancel();
-        QTest::mouseClick(f.window->SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(f.folders(), Qt::LeftButton);
         QCOMPARE(f.module->clinic.state(), engine::DatasetState::Browse);
-        QVERIFY(f.window->Image1->picture().isNull());
+        QVERIFY(f.logo()->picture().isNull());
         QVERIFY(f.dialogs.allAnswersUsed());
     }
 };

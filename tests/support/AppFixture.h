@@ -13,8 +13,10 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <memory>
 
 struct AppFixture {
@@ -34,7 +36,16 @@ struct AppFixture {
     }
     app::MainWindow& main() { return klv->mainWindow(); }
     data::DataModule& dm() { return klv->dataModule(); }
-    void page(int index) { main().TabbedNotebook1->setCurrentIndex(index); }
+    app::TabbedNotebook* notebook() { return widget<app::TabbedNotebook>(&main(), QStringLiteral("notebook")); }
+    controls::DBNavigator* navigator() { return widget<controls::DBNavigator>(&main(), QStringLiteral("navigator")); }
+    void page(int index) { notebook()->setCurrentIndex(index); }
+    // The tool-bar button of a chart view (1 ... 6).
+    QToolButton* chartButton(int view)
+    {
+        static const char* const names[] = {"topChartButton", "sideChartButton", "threeDChartButton", "milkTeethChartButton",
+                                            "firstMilkTeethVisitChartButton", "firstVisitChartButton"};
+        return widget<QToolButton>(&main(), QString::fromLatin1(names[view - 1]));
+    }
     QAction* menuItem(const QString& caption)
     {
         for (QAction* action : main().findChildren<QAction*>())

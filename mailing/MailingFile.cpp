@@ -1,0 +1,61 @@
+// Writing the mailing export's file.
+#include "mailing/MailingFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mailing {
+
+namespace {
+constexpr qsizetype flushSize = 1 << 16;
+}
+
+MailingFile::MailingFile(const QString& path) : m_file(path), m_encoder("windows-1252")
+{
+}
+
+bool MailingFile::create()
+{
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool MailingFile::writeLine(const QStringList& values)
+{
+    m_line.clear();
+    for (const QString& value : values) {
+        m_line += value;
+        m_line += u'\t';
+    }
+    m_line += u"\r\n"_s;
+    QByteArray bytes = m_encoder.encode(m_line);
+    // A character Windows-1252 lacks comes out as the substitute character: write "?" instead.
+    if (bytes.contains('\x1A')) {
+        bytes.replace('\x1A', '?');
+        m_lostCharacters = true;
+    }
+    m_pending += bytes;
+    return m_pending.size() < flushSize || flush();
+}
+
+bool MailingFile::flush()
+{
+    const bool written = m_file.write(m_pending) == m_pending.size();
+    m_pending.clear();
+    return written;
+}
+
+bool MailingFile::finish()
+{
+    if (!flush()) {
+        m_file.cancelWriting();
+        return false;
+    }
+    return m_file.commit();
+}
+
+void MailingFile::discard()
+{
+    m_pending.clear();
+    m_file.cancelWriting();
+}
+
+} // namespace mailing

@@ -1,0 +1,52 @@
+// The mailing export in the running application: the "Mailling&s" item.
+#include "tests/support/AppFixture.h"
+#include "app/KlvApplication.h"
+#include "app/MainWindow.h"
+#include "mailing/MailingExport.h"
+#include "tests/support/WidgetLookup.h"
+
+#include <QAction>
+#include <QtTest>
+
+namespace {
+
+// Started and shown, so that focus and visibility are real.
+struct Fixture : AppFixture {
+    void start()
+    {
+        QVERIFY(AppFixture::start());
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+    }
+};
+
+} // namespace
+
+class MailingInAppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal)); }
+
+    void oneMailingWindowAtATime()
+    {
+        Fixture f;
+        f.start();
+        QAction* item = widget<QAction>(&f.main(), u"mailingsItem"_s);
+        QVERIFY(item->isEnabled());
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F9));
+        item->trigger();
+        QPointer<mailing::MailingExport> first = f.main().findChild<mailing::MailingExport*>();
+        QVERIFY(first && first->isVisible());
+        item->trigger();
+        QCOMPARE(f.main().findChild<mailing::MailingExport*>(), first.data());
+        QCOMPARE(f.main().findChildren<mailing::MailingExport*>().size(), 1);
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        item->trigger();
+        QVERIFY(f.main().findChild<mailing::MailingExport*>() && f.main().findChild<mailing::MailingExport*>() != nullptr);
+        QCOMPARE(f.main().findChild<mailing::MailingExport*>()->width(), mailing::MailingExport::narrowWidth);
+    }
+};
+
+QTEST_MAIN(MailingInAppTest)
+#include "test_mailing_in_app.moc"
