@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
-#include <memory>
 
 namespace platform {
 
@@ -61,30 +60,6 @@ public:
     virtual Mode mode() const = 0;
     // The system's exclamation sound (a warning).
     virtual void exclamation() = 0;
-};
-
-// The real device: the window system's beep, Qt Multimedia for the wave-audio device.
-class QtSound final : public Sound {
-public:
-    QtSound();
-    ~QtSound() override;
-
-    void beep() override;
-    void exclamation() override;
-    void open(const QString& fileName) override;
-    void play() override;
-    void pause() override;
-    void resume() override;
-    void stop() override;
-    void next() override;
-    void record() override;
-    void save(const QString& fileName) override;
-    void close() override;
-    Mode mode() const override;
-
-private:
-    class Device;
-    std::unique_ptr<Device> m_device;
 };
 
 // A double that records what was asked of it and makes no sound. It opens only files that exist,

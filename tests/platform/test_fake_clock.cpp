@@ -1,5 +1,3 @@
-#include "PlatformTests.h"
-
 #include "platform/FakeClock.h"
 
 #include <QTimeZone>
@@ -56,10 +54,6 @@ private slots:
   }
 };
 
-int runFakeClockTests(int argc, char** argv)
-{
-  FakeClockTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(FakeClockTest)
 
-#include "tst_FakeClock.moc"
+#include "test_fake_clock.moc"

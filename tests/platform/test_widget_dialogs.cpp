@@ -1,6 +1,4 @@
-#include "PlatformTests.h"
-
-#include "platform/WidgetDialogs.h"
+#include "platform/widgets/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -299,10 +297,6 @@ private slots:
   }
 };
 
-int runWidgetDialogsTests(int argc, char** argv)
-{
-  WidgetDialogsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WidgetDialogsTest)
 
-#include "tst_WidgetDialogs.moc"
+#include "test_widget_dialogs.moc"

@@ -1,5 +1,5 @@
 // Help text shown in a simple browser window.
-#include "platform/HelpViewer.h"
+#include "platform/widgets/WindowHelpViewer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,3 @@
-#include "PlatformTests.h"
-
 #include "platform/FileDialogOptions.h"
 
 #include <QtTest>
@@ -65,10 +63,6 @@ private slots:
   }
 };
 
-int runFileDialogOptionsTests(int argc, char** argv)
-{
-  FileDialogOptionsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(FileDialogOptionsTest)
 
-#include "tst_FileDialogOptions.moc"
+#include "test_file_dialog_options.moc"

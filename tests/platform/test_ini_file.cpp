@@ -1,7 +1,5 @@
 // Tests of the settings file: values stored as typed, other lines kept, lookups as Windows makes them,
 // Windows-1252 bytes, and a write that cannot be made.
-#include "PlatformTests.h"
-
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -96,10 +94,6 @@ private slots:
   }
 };
 
-int runIniFileTests(int argc, char** argv)
-{
-  IniFileTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(IniFileTest)
 
-#include "tst_IniFile.moc"
+#include "test_ini_file.moc"

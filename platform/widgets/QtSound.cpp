@@ -1,8 +1,10 @@
 // The wave-audio device on Qt Multimedia: a wave file held in memory, played through the default
 // output and recorded from the default input in the file's own format.
-#include "platform/Sound.h"
+#include "platform/widgets/QtSound.h"
+
 #include "platform/WaveFile.h"
 
+#include <QApplication>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -243,6 +245,17 @@ QtSound::QtSound() : m_device(std::make_unique<Device>())
 }
 
 QtSound::~QtSound() = default;
+
+void QtSound::beep()
+{
+    QApplication::beep();
+}
+
+void QtSound::exclamation()
+{
+    // The window system offers one warning sound: its beep.
+    QApplication::beep();
+}
 
 void QtSound::open(const QString& fileName) { m_device->open(fileName); }
 void QtSound::play() { m_device->play(); }

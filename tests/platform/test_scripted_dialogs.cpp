@@ -1,5 +1,3 @@
-#include "PlatformTests.h"
-
 #include "platform/ScriptedDialogs.h"
 
 #include <QtTest>
@@ -176,10 +174,6 @@ private slots:
   }
 };
 
-int runScriptedDialogsTests(int argc, char** argv)
-{
-  ScriptedDialogsTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(ScriptedDialogsTest)
 
-#include "tst_ScriptedDialogs.moc"
+#include "test_scripted_dialogs.moc"

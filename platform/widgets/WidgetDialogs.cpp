@@ -1,4 +1,4 @@
-#include "platform/WidgetDialogs.h"
+#include "platform/widgets/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
