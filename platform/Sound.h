@@ -56,7 +56,7 @@ public:
     virtual void record() = 0;
     // Writes what the device holds as a wave file; a recording in progress ends first and is kept.
     virtual void save(const QString& fileName) = 0;
-    virtual void close() = 0;  // nothing when not open
+    virtual void close() = 0; // nothing when not open
     virtual Mode mode() const = 0;
     // The system's exclamation sound (a warning).
     virtual void exclamation() = 0;

@@ -66,7 +66,8 @@ public:
         if (!file)
             throw SoundError::cannotOpen(fileName, reason);
         if (!audioFormat(file->format))
-            throw SoundError::cannotOpen(fileName, u"formato de som não suportado (%1)"_s.arg(formatText(file->format)));
+            throw SoundError::cannotOpen(fileName,
+                                         u"formato de som não suportado (%1)"_s.arg(formatText(file->format)));
         m_wave = std::move(*file);
         m_position = 0;
         m_mode = Mode::Stopped;
@@ -196,7 +197,8 @@ private:
 
     SoundError unsupported() const
     {
-        return SoundError(u"O dispositivo de som não trabalha com o formato deste som (%1)."_s.arg(formatText(m_wave.format)));
+        return SoundError(
+            u"O dispositivo de som não trabalha com o formato deste som (%1)."_s.arg(formatText(m_wave.format)));
     }
 
     // Ends playing or recording; a recording is kept after what the device held.
@@ -257,15 +259,54 @@ void QtSound::exclamation()
     QApplication::beep();
 }
 
-void QtSound::open(const QString& fileName) { m_device->open(fileName); }
-void QtSound::play() { m_device->play(); }
-void QtSound::pause() { m_device->pause(); }
-void QtSound::resume() { m_device->resume(); }
-void QtSound::stop() { m_device->stop(); }
-void QtSound::next() { m_device->next(); }
-void QtSound::record() { m_device->record(); }
-void QtSound::save(const QString& fileName) { m_device->save(fileName); }
-void QtSound::close() { m_device->close(); }
-Sound::Mode QtSound::mode() const { return m_device->mode(); }
+void QtSound::open(const QString& fileName)
+{
+    m_device->open(fileName);
+}
+
+void QtSound::play()
+{
+    m_device->play();
+}
+
+void QtSound::pause()
+{
+    m_device->pause();
+}
+
+void QtSound::resume()
+{
+    m_device->resume();
+}
+
+void QtSound::stop()
+{
+    m_device->stop();
+}
+
+void QtSound::next()
+{
+    m_device->next();
+}
+
+void QtSound::record()
+{
+    m_device->record();
+}
+
+void QtSound::save(const QString& fileName)
+{
+    m_device->save(fileName);
+}
+
+void QtSound::close()
+{
+    m_device->close();
+}
+
+Sound::Mode QtSound::mode() const
+{
+    return m_device->mode();
+}
 
 } // namespace platform
