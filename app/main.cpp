@@ -3,12 +3,12 @@
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "engine/Connection.h"
-#include "platform/HelpViewer.h"
 #include "platform/Links.h"
 #include "platform/SocketImagingTransport.h"
-#include "platform/Sound.h"
 #include "platform/SystemClock.h"
-#include "platform/WidgetDialogs.h"
+#include "platform/widgets/QtSound.h"
+#include "platform/widgets/WidgetDialogs.h"
+#include "platform/widgets/WindowHelpViewer.h"
 #include "resources/ProductLogo.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@ Clock::~Clock() = default;
 
 QDate Clock::today() const
 {
-  return now().date();
+    return now().date();
 }
 
 } // namespace platform

@@ -9,13 +9,13 @@ namespace platform {
 // so tests can fix the moment.
 class Clock {
 public:
-  Clock() = default;
-  Clock(const Clock&) = delete;
-  Clock& operator=(const Clock&) = delete;
-  virtual ~Clock();
+    Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+    virtual ~Clock();
 
-  virtual QDateTime now() const = 0;
-  virtual QDate today() const;
+    virtual QDateTime now() const = 0;
+    virtual QDate today() const;
 };
 
 } // namespace platform

@@ -12,37 +12,37 @@ namespace platform {
 // owns one implementation and passes it by reference; tests pass a ScriptedDialogs.
 class Dialogs {
 public:
-  Dialogs() = default;
-  Dialogs(const Dialogs&) = delete;
-  Dialogs& operator=(const Dialogs&) = delete;
-  virtual ~Dialogs();
+    Dialogs() = default;
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+    virtual ~Dialogs();
 
-  // Title of plain messages; QCoreApplication::applicationName() until set.
-  QString applicationTitle() const;
-  void setApplicationTitle(const QString& title);
+    // Title of plain messages; QCoreApplication::applicationName() until set.
+    QString applicationTitle() const;
+    void setApplicationTitle(const QString& title);
 
-  // A plain notice with a single OK button.
-  virtual void message(const QString& text) = 0;
+    // A plain notice with a single OK button.
+    virtual void message(const QString& text) = 0;
 
-  // Yes/No question; true only when the user answers Yes.
-  bool confirm(const QString& text) { return confirm(text, defaultConfirmTitle()); }
-  virtual bool confirm(const QString& text, const QString& title) = 0;
+    // Yes/No question; true only when the user answers Yes.
+    bool confirm(const QString& text) { return confirm(text, defaultConfirmTitle()); }
+    virtual bool confirm(const QString& text, const QString& title) = 0;
 
-  // One line of text; nullopt when cancelled.
-  virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
-                                          const QString& defaultText) = 0;
+    // One line of text; nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
+                                            const QString& defaultText) = 0;
 
-  // Chosen file path; nullopt when cancelled.
-  virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
-  virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
+    // Chosen file path; nullopt when cancelled.
+    virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
 
-  // "Confirm", the title of the system's own confirmation dialog.
-  static QString defaultConfirmTitle();
-  // Texts break lines with "\r" or "\r\n"; dialogs show them with "\n".
-  static QString displayText(const QString& text);
+    // "Confirm", the title of the system's own confirmation dialog.
+    static QString defaultConfirmTitle();
+    // Texts break lines with "\r" or "\r\n"; dialogs show them with "\n".
+    static QString displayText(const QString& text);
 
 private:
-  std::optional<QString> m_applicationTitle;
+    std::optional<QString> m_applicationTitle;
 };
 
 } // namespace platform

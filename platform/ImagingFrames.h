@@ -24,8 +24,8 @@ QByteArray encodePoke(const QString& item, quint32 clipboardFormat, const QByteA
 struct Frame {
     enum class Kind { Text, Poke };
     Kind kind = Kind::Text;
-    QString item;          // pokes only
-    quint32 format = 0;    // pokes only
+    QString item;       // pokes only
+    quint32 format = 0; // pokes only
     QByteArray data;
 };
 

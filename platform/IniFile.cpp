@@ -62,7 +62,9 @@ QString oneLine(QString value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path) : m_path(std::move(path))
+{
+}
 
 QStringList IniFile::readLines() const
 {
@@ -131,7 +133,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QSaveFile file(m_path);
     const QByteArray bytes = encode(lines.join(u"\r\n"_s) + u"\r\n"_s);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw IniFileError(u"Não foi possível gravar o ficheiro de configuração «%1»:\r%2"_s.arg(m_path, file.errorString()));
+        throw IniFileError(
+            u"Não foi possível gravar o ficheiro de configuração «%1»:\r%2"_s.arg(m_path, file.errorString()));
 }
 
 } // namespace platform

@@ -15,18 +15,18 @@ public:
     // "ddeConnect", "poke", "disconnect".
     struct Call {
         QString operation;
-        QString target;      // program, window class, command line, service|topic, poke item
-        QString parameters;  // shell parameters; poke: the clipboard format
-        QByteArray data;     // window text or poked data
+        QString target;     // program, window class, command line, service|topic, poke item
+        QString parameters; // shell parameters; poke: the clipboard format
+        QByteArray data;    // window text or poked data
         qint64 patienceMs = 0;
     };
     QList<Call> calls;
 
     // What exists out there.
-    QSet<QString> windows;            // window classes found
-    QSet<QString> ddeServers;         // "service|topic" that answer
-    bool programsStart = true;        // whether started programs start
-    QString serverOfStartedProgram;   // "service|topic" that a program started minimised brings up
+    QSet<QString> windows;          // window classes found
+    QSet<QString> ddeServers;       // "service|topic" that answer
+    bool programsStart = true;      // whether started programs start
+    QString serverOfStartedProgram; // "service|topic" that a program started minimised brings up
 
     QStringList operations() const;
     QList<Call> callsOf(const QString& operation) const;

@@ -74,7 +74,9 @@ std::unique_ptr<QLocalSocket> connectTo(const QString& name)
 DdeConversation::~DdeConversation() = default;
 ImagingTransport::~ImagingTransport() = default;
 
-SocketImagingTransport::SocketImagingTransport(QString socketDirectory) : m_socketDirectory(std::move(socketDirectory)) {}
+SocketImagingTransport::SocketImagingTransport(QString socketDirectory) : m_socketDirectory(std::move(socketDirectory))
+{
+}
 
 QString SocketImagingTransport::socketName(const QString& name) const
 {

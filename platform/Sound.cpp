@@ -1,7 +1,6 @@
-// The sound device seam: its messages, the window system's beep and the recording double.
+// The sound device seam: its messages and the recording double.
 #include "platform/Sound.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -36,17 +35,6 @@ SoundError SoundError::noInput()
 }
 
 Sound::~Sound() = default;
-
-void QtSound::beep()
-{
-    QApplication::beep();
-}
-
-void QtSound::exclamation()
-{
-    // The window system offers one warning sound: its beep.
-    QApplication::beep();
-}
 
 // ---- the recording double ----------------------------------------------------------------
 

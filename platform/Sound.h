@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
-#include <memory>
 
 namespace platform {
 
@@ -57,34 +56,10 @@ public:
     virtual void record() = 0;
     // Writes what the device holds as a wave file; a recording in progress ends first and is kept.
     virtual void save(const QString& fileName) = 0;
-    virtual void close() = 0;  // nothing when not open
+    virtual void close() = 0; // nothing when not open
     virtual Mode mode() const = 0;
     // The system's exclamation sound (a warning).
     virtual void exclamation() = 0;
-};
-
-// The real device: the window system's beep, Qt Multimedia for the wave-audio device.
-class QtSound final : public Sound {
-public:
-    QtSound();
-    ~QtSound() override;
-
-    void beep() override;
-    void exclamation() override;
-    void open(const QString& fileName) override;
-    void play() override;
-    void pause() override;
-    void resume() override;
-    void stop() override;
-    void next() override;
-    void record() override;
-    void save(const QString& fileName) override;
-    void close() override;
-    Mode mode() const override;
-
-private:
-    class Device;
-    std::unique_ptr<Device> m_device;
 };
 
 // A double that records what was asked of it and makes no sound. It opens only files that exist,

@@ -4,12 +4,12 @@ namespace platform {
 
 QDateTime SystemClock::now() const
 {
-  return QDateTime::currentDateTime();
+    return QDateTime::currentDateTime();
 }
 
 QDate SystemClock::today() const
 {
-  return QDate::currentDate();
+    return QDate::currentDate();
 }
 
 } // namespace platform

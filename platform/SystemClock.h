@@ -7,8 +7,8 @@ namespace platform {
 // The machine's local time.
 class SystemClock final : public Clock {
 public:
-  QDateTime now() const override;
-  QDate today() const override;
+    QDateTime now() const override;
+    QDate today() const override;
 };
 
 } // namespace platform

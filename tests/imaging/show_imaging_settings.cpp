@@ -1,7 +1,7 @@
 // show_imaging_settings [julie|cdr]: shows the window "Configuração de ligação a Raio X" on a sample LM.ini, for a look.
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
-#include "platform/WidgetDialogs.h"
+#include "platform/widgets/WidgetDialogs.h"
 #include "tests/support/WidgetLookup.h"
 
 #include <QApplication>

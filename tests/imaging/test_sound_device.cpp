@@ -1,7 +1,7 @@
 // Tests of the sound layer: wave files read and written, the device's errors, and the real device
 // recording and playing a second of sound on a PulseAudio null sink and source started for the test.
-#include "platform/Sound.h"
 #include "platform/WaveFile.h"
+#include "platform/widgets/QtSound.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

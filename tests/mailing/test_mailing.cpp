@@ -282,7 +282,7 @@ private slots:
         Fixture f;
         f.db.connection().backend().begin();
         for (int i = 0; i < 3000; ++i)
-            f.db.addPatient(u"P%1"_s.arg(i * 7 % 1000, 4, 10, u'0'), {{u"IDADE"_s, i % 90}});
+            f.db.addPatient(u"P%1"_s.arg(i * 7 % 1000, 4, 10, QChar(u'0')), {{u"IDADE"_s, i % 90}});
         f.db.connection().backend().commit();
         QByteArray expected = "Ficha\tNome\tIdade\t\r\n";
         const QList<QVariantList> rows = f.db.connection().select(

@@ -4,7 +4,7 @@
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
-#include "platform/WidgetDialogs.h"
+#include "platform/widgets/WidgetDialogs.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"

@@ -1,5 +1,5 @@
 // Help text shown in a simple browser window.
-#include "platform/HelpViewer.h"
+#include "platform/widgets/WindowHelpViewer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,8 @@ void WindowHelpViewer::showContents(const QString& helpFile)
         m_window->resize(640, 560);
     }
     QString text;
-    for (const QString& path : {QDir(QCoreApplication::applicationDirPath()).filePath(helpFile), u":/help/"_s + helpFile}) {
+    for (const QString& path :
+         {QDir(QCoreApplication::applicationDirPath()).filePath(helpFile), u":/help/"_s + helpFile}) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             text = QString::fromUtf8(file.readAll());

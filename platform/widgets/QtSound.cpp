@@ -1,8 +1,10 @@
 // The wave-audio device on Qt Multimedia: a wave file held in memory, played through the default
 // output and recorded from the default input in the file's own format.
-#include "platform/Sound.h"
+#include "platform/widgets/QtSound.h"
+
 #include "platform/WaveFile.h"
 
+#include <QApplication>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -64,7 +66,8 @@ public:
         if (!file)
             throw SoundError::cannotOpen(fileName, reason);
         if (!audioFormat(file->format))
-            throw SoundError::cannotOpen(fileName, u"formato de som não suportado (%1)"_s.arg(formatText(file->format)));
+            throw SoundError::cannotOpen(fileName,
+                                         u"formato de som não suportado (%1)"_s.arg(formatText(file->format)));
         m_wave = std::move(*file);
         m_position = 0;
         m_mode = Mode::Stopped;
@@ -194,7 +197,8 @@ private:
 
     SoundError unsupported() const
     {
-        return SoundError(u"O dispositivo de som não trabalha com o formato deste som (%1)."_s.arg(formatText(m_wave.format)));
+        return SoundError(
+            u"O dispositivo de som não trabalha com o formato deste som (%1)."_s.arg(formatText(m_wave.format)));
     }
 
     // Ends playing or recording; a recording is kept after what the device held.
@@ -244,15 +248,65 @@ QtSound::QtSound() : m_device(std::make_unique<Device>())
 
 QtSound::~QtSound() = default;
 
-void QtSound::open(const QString& fileName) { m_device->open(fileName); }
-void QtSound::play() { m_device->play(); }
-void QtSound::pause() { m_device->pause(); }
-void QtSound::resume() { m_device->resume(); }
-void QtSound::stop() { m_device->stop(); }
-void QtSound::next() { m_device->next(); }
-void QtSound::record() { m_device->record(); }
-void QtSound::save(const QString& fileName) { m_device->save(fileName); }
-void QtSound::close() { m_device->close(); }
-Sound::Mode QtSound::mode() const { return m_device->mode(); }
+void QtSound::beep()
+{
+    QApplication::beep();
+}
+
+void QtSound::exclamation()
+{
+    // The window system offers one warning sound: its beep.
+    QApplication::beep();
+}
+
+void QtSound::open(const QString& fileName)
+{
+    m_device->open(fileName);
+}
+
+void QtSound::play()
+{
+    m_device->play();
+}
+
+void QtSound::pause()
+{
+    m_device->pause();
+}
+
+void QtSound::resume()
+{
+    m_device->resume();
+}
+
+void QtSound::stop()
+{
+    m_device->stop();
+}
+
+void QtSound::next()
+{
+    m_device->next();
+}
+
+void QtSound::record()
+{
+    m_device->record();
+}
+
+void QtSound::save(const QString& fileName)
+{
+    m_device->save(fileName);
+}
+
+void QtSound::close()
+{
+    m_device->close();
+}
+
+Sound::Mode QtSound::mode() const
+{
+    return m_device->mode();
+}
 
 } // namespace platform
