@@ -10,9 +10,9 @@ struct CommandLine {
     enum class Request { Run, Help, Version, Error };
 
     Request request = Request::Run;
-    QString database;        // --database DIR or a server location, empty when not given
+    QString database; // --database DIR or a server location, empty when not given
     bool exitAfterStartup = false;
-    QString error;           // what was wrong, for Request::Error
+    QString error; // what was wrong, for Request::Error
 
     // Reads the arguments (the program name first) without needing a display.
     static CommandLine parse(const QStringList& arguments);

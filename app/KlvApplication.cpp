@@ -1,8 +1,8 @@
 // Start-up: splash, main window, data module, stored position, long-lived windows.
 #include "app/KlvApplication.h"
 
-#include "app/SplashScreen.h"
 #include "app/MainWindow.h"
+#include "app/SplashScreen.h"
 #include "chart/ChartWindows.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
@@ -76,8 +76,11 @@ bool KlvApplication::startUp(bool showSplash)
         return false;
     }
     // While another workstation holds the database, a save waits with the windows still painted.
-    m_dataModule->database().setBusyWait(busyWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    m_dataModule->hooks.afterPatientCascade = [this] { m_mainWindow->afterNavigation(controls::DBNavigator::Button::Refresh); };
+    m_dataModule->database().setBusyWait(busyWaitMs,
+                                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    m_dataModule->hooks.afterPatientCascade = [this] {
+        m_mainWindow->afterNavigation(controls::DBNavigator::Button::Refresh);
+    };
     m_mainWindow->dataModuleReady();
     step();
 
@@ -164,7 +167,8 @@ void KlvApplication::startIntegrityCheck()
     m_integrityThread = std::thread([this, check = m_integrityCheck.get(), receiver = m_mainWindow.get()] {
         const QString damage = check->run();
         if (!damage.isEmpty())
-            QMetaObject::invokeMethod(receiver, [this, damage] { databaseChecked(damage); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                receiver, [this, damage] { databaseChecked(damage); }, Qt::QueuedConnection);
     });
 }
 
@@ -181,14 +185,15 @@ void KlvApplication::databaseChecked(const QString& damage)
     stopIntegrityCheck();
     const QString location = m_dataModule->database().location();
     // A server's database is restored by the server's administrator, not from a folder.
-    const QString question = engine::isServerLocation(location)
-        ? u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
-          u"Feche o programa e peça ao administrador do servidor que reponha a última cópia de segurança: o que "
-          u"gravar nesta base de dados pode perder-se ou estragar mais dados.\r\r"
-          u"Deseja continuar a trabalhar nesta base de dados mesmo assim?"_s
-        : u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
-          u"Feche o programa e reponha a última cópia de segurança desta pasta: o que gravar neste ficheiro pode "
-          u"perder-se ou estragar mais dados.\r\rDeseja continuar a trabalhar neste ficheiro mesmo assim?"_s;
+    const QString question =
+        engine::isServerLocation(location)
+            ? u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
+              u"Feche o programa e peça ao administrador do servidor que reponha a última cópia de segurança: o que "
+              u"gravar nesta base de dados pode perder-se ou estragar mais dados.\r\r"
+              u"Deseja continuar a trabalhar nesta base de dados mesmo assim?"_s
+            : u"ATENÇÃO:\r\rA base de dados «%1» está danificada (%2).\r\r"
+              u"Feche o programa e reponha a última cópia de segurança desta pasta: o que gravar neste ficheiro pode "
+              u"perder-se ou estragar mais dados.\r\rDeseja continuar a trabalhar neste ficheiro mesmo assim?"_s;
     const bool insist = m_services.dialogs.confirm(question.arg(QDir::toNativeSeparators(location), damage));
     if (insist)
         return;

@@ -12,9 +12,9 @@
 #include "app/pages/ProsthesisPage.h"
 #include "app/pages/TreatmentsPage.h"
 #include "chart/ArchCommands.h"
-#include "chart/PanoramicView.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
+#include "chart/PanoramicView.h"
 #include "controls/Colors.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
@@ -22,11 +22,11 @@
 #include "data/DataModule.h"
 #include "data/views/LogViewer.h"
 #include "engine/EngineError.h"
+#include "imaging/ImagingLink.h"
+#include "imaging/ImagingLinkSettings.h"
 #include "imaging/RadiographPage.h"
 #include "imaging/RadiographZoom.h"
 #include "imaging/VoiceNotePlayer.h"
-#include "imaging/ImagingLink.h"
-#include "imaging/ImagingLinkSettings.h"
 #include "mailing/MailingExport.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
@@ -132,7 +132,8 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     m_radiographsSource->setObjectName(u"radiographsSource"_s);
     m_treatmentsSource->setObjectName(u"treatmentsSource"_s);
     m_plansSource->setObjectName(u"plansSource"_s);
-    for (controls::DataSource* source : {m_patientsSource, m_materialsSource, m_radiographsSource, m_treatmentsSource, m_plansSource})
+    for (controls::DataSource* source :
+         {m_patientsSource, m_materialsSource, m_radiographsSource, m_treatmentsSource, m_plansSource})
         source->setErrorReporter([this](const QString& message) { m_app.services().dialogs.message(message); });
 
     buildMenus();
@@ -168,7 +169,8 @@ void MainWindow::guard(const std::function<void()>& command)
 
 void MainWindow::buildMenus()
 {
-    auto item = [this](QMenu* menu, const QString& caption, const QString& hint = {}, const QKeySequence& shortcut = {}) {
+    auto item = [this](QMenu* menu, const QString& caption, const QString& hint = {},
+                       const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setStatusTip(hint);
         action->setShortcut(shortcut);
@@ -185,7 +187,8 @@ void MainWindow::buildMenus()
 
     m_actionsMenu = menuBar()->addMenu(u"&Acções"_s);
     m_actionsMenu->setObjectName(u"actionsMenu"_s);
-    m_actionsMenu->menuAction()->setStatusTip(u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
+    m_actionsMenu->menuAction()->setStatusTip(
+        u"Activa a janela de Mensagens para Comunicar com outros Computadores na Rede."_s);
     m_printItem = pending(item(m_actionsMenu, u"&Imprimir"_s, u"Imprime a Informação deste paciente"_s));
     m_printItem->setObjectName(u"printItem"_s);
     QMenu* settingsMenu = m_actionsMenu->addMenu(u"Parâmetros"_s);
@@ -200,8 +203,10 @@ void MainWindow::buildMenus()
     m_milkTeethItem->setObjectName(u"milkTeethItem"_s);
     m_milkTeethItem->setCheckable(true);
     connect(item(settingsMenu, u"Voz"_s), &QAction::triggered, this, [this] { closeTreatmentCharts(); });
-    connect(item(settingsMenu, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this, [this] { saveWindowPositions(); });
-    connect(item(settingsMenu, u"Limpar posições dos ecrans"_s), &QAction::triggered, this, [this] { forgetWindowPositions(); });
+    connect(item(settingsMenu, u"Gravar posição dos ecrãns"_s), &QAction::triggered, this,
+            [this] { saveWindowPositions(); });
+    connect(item(settingsMenu, u"Limpar posições dos ecrans"_s), &QAction::triggered, this,
+            [this] { forgetWindowPositions(); });
     connect(item(m_actionsMenu, u"&Procura"_s, u"Pesquisa de paciente"_s, QKeySequence(Qt::CTRL | Qt::Key_Z)),
             &QAction::triggered, this, [this] { openQuickSearch(); });
     connect(item(m_actionsMenu, u"Procura Avançada"_s), &QAction::triggered, this, [this] { openAdvancedSearch(); });
@@ -209,15 +214,17 @@ void MainWindow::buildMenus()
     m_agendaItem->setObjectName(u"agendaItem"_s);
     m_agendaItem->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
     connect(m_agendaItem, &QAction::triggered, this, [this] { openAgenda(); });
-    m_mailingsItem = item(m_actionsMenu, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
-                      QKeySequence(Qt::Key_F9));
+    m_mailingsItem =
+        item(m_actionsMenu, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
+             QKeySequence(Qt::Key_F9));
     m_mailingsItem->setObjectName(u"mailingsItem"_s);
     m_mailingsItem->setShortcutContext(Qt::ApplicationShortcut); // F9 from every window
     connect(m_mailingsItem, &QAction::triggered, this, [this] { openMailingExport(); });
     QMenu* gridsMenu = m_actionsMenu->addMenu(u"&Grelhas"_s);
-    for (const auto& [caption, hint, page] : {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
-                                              std::tuple{u"&Tratamentos"_s, u"Página dos Tratamentos"_s, PageTratamentos},
-                                              std::tuple{u"Pl&anos de Tratamento"_s, u"Página dos Planos de Tratamento"_s, PagePlanos}}) {
+    for (const auto& [caption, hint, page] :
+         {std::tuple{u"&Pacientes"_s, u"Página da Grelha com a Informação de todos os Pacientes"_s, PageLista},
+          std::tuple{u"&Tratamentos"_s, u"Página dos Tratamentos"_s, PageTratamentos},
+          std::tuple{u"Pl&anos de Tratamento"_s, u"Página dos Planos de Tratamento"_s, PagePlanos}}) {
         const int target = page;
         connect(item(gridsMenu, caption, hint), &QAction::triggered, this, [this, target] {
             // The page's entry actions run even when it is already the current page.
@@ -229,7 +236,8 @@ void MainWindow::buildMenus()
     QMenu* orderMenu = m_actionsMenu->addMenu(u"&Ordenar"_s);
     m_orderByNameItem = item(orderMenu, u"&Nome"_s, u"Ordenação da Base de Dados por Nome do Paciente"_s);
     m_orderByNameItem->setObjectName(u"orderByNameItem"_s);
-    m_orderByNumberItem = item(orderMenu, u"N&úmero de Ficha"_s, u"Ordenação da Base de Dados por Número de Ficha do Paciente"_s);
+    m_orderByNumberItem =
+        item(orderMenu, u"N&úmero de Ficha"_s, u"Ordenação da Base de Dados por Número de Ficha do Paciente"_s);
     m_orderByNumberItem->setObjectName(u"orderByNumberItem"_s);
     m_orderByNameItem->setCheckable(true);
     m_orderByNumberItem->setCheckable(true);
@@ -244,12 +252,13 @@ void MainWindow::buildMenus()
 
     m_recordsMenu = menuBar()->addMenu(u"&Registos"_s);
     m_recordsMenu->setObjectName(u"recordsMenu"_s);
-    for (const auto& [caption, hint, button] : {std::tuple{u"&Primeiro"_s, u"Desloca-se para o Primeiro registo"_s, Button::First},
-                                                std::tuple{u"&Último"_s, u"Desloca-se para o Último registo"_s, Button::Last},
-                                                std::tuple{u"Pr&óximo"_s, u"Desloca-se para o Próximo registo"_s, Button::Next},
-                                                std::tuple{u"&Anterior"_s, u"Desloca-se para o registo Anterior"_s, Button::Prior},
-                                                std::tuple{u"&Novo"_s, u"Introdução de novo registo"_s, Button::Insert},
-                                                std::tuple{u"Apa&gar"_s, u"Apagar registo da base de dados"_s, Button::Delete}}) {
+    for (const auto& [caption, hint, button] :
+         {std::tuple{u"&Primeiro"_s, u"Desloca-se para o Primeiro registo"_s, Button::First},
+          std::tuple{u"&Último"_s, u"Desloca-se para o Último registo"_s, Button::Last},
+          std::tuple{u"Pr&óximo"_s, u"Desloca-se para o Próximo registo"_s, Button::Next},
+          std::tuple{u"&Anterior"_s, u"Desloca-se para o registo Anterior"_s, Button::Prior},
+          std::tuple{u"&Novo"_s, u"Introdução de novo registo"_s, Button::Insert},
+          std::tuple{u"Apa&gar"_s, u"Apagar registo da base de dados"_s, Button::Delete}}) {
         const Button target = button;
         QAction* action = item(m_recordsMenu, caption, hint);
         connect(action, &QAction::triggered, this, [this, target] { navigate(target); });
@@ -349,7 +358,8 @@ void MainWindow::buildToolBar()
     // Pressed: the printout window is shown; released: it is closed. Usable with the menu item.
     m_printButton = toggle(u"printButton"_s, u"Imprimir Informação do paciente"_s, u"IMP"_s);
     m_printButton->setEnabled(m_printItem->isEnabled());
-    connect(m_printItem, &QAction::changed, m_printButton, [this] { m_printButton->setEnabled(m_printItem->isEnabled()); });
+    connect(m_printItem, &QAction::changed, m_printButton,
+            [this] { m_printButton->setEnabled(m_printItem->isEnabled()); });
     m_searchButton = new QToolButton(bar);
     m_searchButton->setObjectName(u"searchButton"_s);
     m_searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -357,7 +367,8 @@ void MainWindow::buildToolBar()
     m_searchButton->setStatusTip(u"Pesquisa..."_s);
     connect(m_searchButton, &QToolButton::clicked, this, [this] { openQuickSearch(); });
     bar->addWidget(m_searchButton);
-    m_gridRestrictionButton = toggle(u"gridRestrictionButton"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
+    m_gridRestrictionButton =
+        toggle(u"gridRestrictionButton"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
     connect(m_gridRestrictionButton, &QToolButton::clicked, this, [this] { applyGridRestriction(); });
     bar->addWidget(m_savePositionsButton);
     m_agendaButton = command(u"agendaButton"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, m_agendaItem);
@@ -366,11 +377,12 @@ void MainWindow::buildToolBar()
     m_navigator = new controls::DBNavigator(bar);
     m_navigator->setObjectName(u"navigator"_s);
     m_navigator->setFlat(true);
-    const QList<QPair<Button, QString>> hints{{Button::First, u"Primeiro"_s},        {Button::Prior, u"Anterior"_s},
-                                              {Button::Next, u"Próximo"_s},          {Button::Last, u"Último"_s},
-                                              {Button::Insert, u"Novo Registo"_s},   {Button::Delete, u"Remover Registo"_s},
-                                              {Button::Edit, u"Editar o Registo"_s}, {Button::Post, u"Gravar"_s},
-                                              {Button::Cancel, u"Cancelar"_s},       {Button::Refresh, u"Actualizar"_s}};
+    const QList<QPair<Button, QString>> hints{
+        {Button::First, u"Primeiro"_s},        {Button::Prior, u"Anterior"_s},
+        {Button::Next, u"Próximo"_s},          {Button::Last, u"Último"_s},
+        {Button::Insert, u"Novo Registo"_s},   {Button::Delete, u"Remover Registo"_s},
+        {Button::Edit, u"Editar o Registo"_s}, {Button::Post, u"Gravar"_s},
+        {Button::Cancel, u"Cancelar"_s},       {Button::Refresh, u"Actualizar"_s}};
     for (const auto& [button, text] : hints)
         m_navigator->setHint(button, text);
     connect(m_navigator, &controls::DBNavigator::clicked, this, [this](Button button) { afterNavigation(button); });
@@ -405,15 +417,16 @@ QWidget* MainWindow::buildListPage()
     m_patientsGrid->setDataSource(m_patientsSource);
     m_patientsGrid->setReadOnly(true);
     m_patientsGrid->setRowSelect(true);
-    const QString hint = u"Clique 2 vezes para ver a ficha pormenorizada... / Prima a Barra para Reordenar por Nome e Ficha"_s;
+    const QString hint =
+        u"Clique 2 vezes para ver a ficha pormenorizada... / Prima a Barra para Reordenar por Nome e Ficha"_s;
     m_patientsGrid->setToolTip(hint);
     m_patientsGrid->setStatusTip(hint);
-    const QStringList fields{u"NF"_s,       u"NOME"_s,     u"MORADA"_s,  u"CPOSTAL"_s,  u"CIDADE"_s,    u"SEXO"_s,
-                             u"TELEF"_s,    u"PROF"_s,     u"ESTADO"_s,  u"DNASC"_s,    u"IDADE"_s,     u"NATUR"_s,
-                             u"NCONTRIB"_s, u"BENIF"_s,    u"BENIFIC"_s, u"PERUTENTE"_s, u"CENTROS"_s,  u"NCENTROS"_s,
-                             u"MEDICO"_s,   u"D1CONS"_s,   u"NCONS"_s,   u"RECOMEND"_s, u"TRMED"_s,     u"MEDIC"_s,
-                             u"NOMEMU"_s,   u"OPERADO"_s,  u"OPERADOQ"_s, u"PA"_s,      u"APARELHOS"_s, u"ULTVD"_s,
-                             u"ULTVDM"_s,   u"RXPN"_s,     u"MN"_s,      u"PROTESE"_s,  u"COSPE"_s,     u"MEDO"_s};
+    const QStringList fields{u"NF"_s,       u"NOME"_s,    u"MORADA"_s,   u"CPOSTAL"_s,   u"CIDADE"_s,    u"SEXO"_s,
+                             u"TELEF"_s,    u"PROF"_s,    u"ESTADO"_s,   u"DNASC"_s,     u"IDADE"_s,     u"NATUR"_s,
+                             u"NCONTRIB"_s, u"BENIF"_s,   u"BENIFIC"_s,  u"PERUTENTE"_s, u"CENTROS"_s,   u"NCENTROS"_s,
+                             u"MEDICO"_s,   u"D1CONS"_s,  u"NCONS"_s,    u"RECOMEND"_s,  u"TRMED"_s,     u"MEDIC"_s,
+                             u"NOMEMU"_s,   u"OPERADO"_s, u"OPERADOQ"_s, u"PA"_s,        u"APARELHOS"_s, u"ULTVD"_s,
+                             u"ULTVDM"_s,   u"RXPN"_s,    u"MN"_s,       u"PROTESE"_s,   u"COSPE"_s,     u"MEDO"_s};
     QStringList all = fields;
     for (int i = 1; i <= 16; ++i)
         all.append(u"R%1"_s.arg(i));
@@ -435,7 +448,8 @@ QWidget* MainWindow::buildListPage()
     m_patientsGrid->setColumns(columns);
     m_patientsGrid->setEnabled(false);
     connect(m_patientsGrid, &QAbstractItemView::doubleClicked, this, [this] { openListedPatient(); });
-    connect(m_patientsGrid, &controls::DBGrid::titleClicked, this, [this](int, const QString& field) { orderByListColumn(field); });
+    connect(m_patientsGrid, &controls::DBGrid::titleClicked, this,
+            [this](int, const QString& field) { orderByListColumn(field); });
     connect(m_patientsGrid, &controls::DBGrid::columnEntered, this, [this](int) { redrawChartsFromList(); });
     layout->addWidget(m_patientsGrid, 1);
     return page;
@@ -470,7 +484,8 @@ void MainWindow::dataModuleReady()
     m_notebook->replacePage(PagePlanos, m_plansPage);
     m_radiographPage = new imaging::RadiographPage(data, m_radiographsSource, m_app.services().dialogs);
     m_notebook->replacePage(PageRaiosX, m_radiographPage);
-    registerPositionedWindow(imaging::RadiographZoom::WindowId, [this]() -> QWidget* { return m_radiographPage->latestZoom(); });
+    registerPositionedWindow(imaging::RadiographZoom::WindowId,
+                             [this]() -> QWidget* { return m_radiographPage->latestZoom(); });
     m_voicePlayer = new imaging::VoiceNotePlayer(data, m_app.services().sound, m_app.services().dialogs);
     m_additionalPage->hostVoicePlayer(m_voicePlayer);
     data.hooks.closeSoundDevice = [this] { m_voicePlayer->closeDevice(); };
@@ -485,42 +500,31 @@ void MainWindow::dataModuleReady()
 void MainWindow::enterPage(int newTab)
 {
     m_patientsGrid->setEnabled(false);
-    const QList<Button> browse{Button::First, Button::Prior, Button::Next, Button::Last, Button::Insert,
+    const QList<Button> browse{Button::First, Button::Prior, Button::Next,   Button::Last,   Button::Insert,
                                Button::Edit,  Button::Post,  Button::Cancel, Button::Refresh};
     controls::DataSource* target = m_patientsSource;
     QList<Button> buttons = browse;
     switch (newTab) {
-    case PageHistoria:
-        buttons = {Button::Edit, Button::Post, Button::Cancel};
-        break;
+    case PageHistoria: buttons = {Button::Edit, Button::Post, Button::Cancel}; break;
     case PageProteses:
         buttons = {Button::Edit, Button::Post, Button::Cancel};
         if (m_prosthesisPage)
             guard([this] { m_prosthesisPage->drawProsthesisMarks(); });
         break;
-    case PageAdicional:
-        target = m_materialsSource;
-        break;
-    case PageRaiosX:
-        target = m_radiographsSource;
-        break;
-    case PageTratamentos:
-        target = m_treatmentsSource;
-        break;
-    case PagePlanos:
-        target = m_plansSource;
-        break;
+    case PageAdicional: target = m_materialsSource; break;
+    case PageRaiosX: target = m_radiographsSource; break;
+    case PageTratamentos: target = m_treatmentsSource; break;
+    case PagePlanos: target = m_plansSource; break;
     case PageFact:
         if (m_accountPage)
             guard([this] { m_accountPage->recalculate(); });
         break;
     case PageLista:
-        buttons = {Button::First, Button::Prior, Button::Next, Button::Last, Button::Edit, Button::Post, Button::Cancel,
-                   Button::Refresh};
+        buttons = {Button::First, Button::Prior, Button::Next,   Button::Last,
+                   Button::Edit,  Button::Post,  Button::Cancel, Button::Refresh};
         m_patientsGrid->setEnabled(true);
         break;
-    default:
-        break;
+    default: break;
     }
     m_navigator->setDataSource(target);
     for (int b = 0; b < controls::DBNavigator::buttonCount; ++b)
@@ -560,15 +564,13 @@ void MainWindow::afterNavigation(Button button)
                 data.treatments.fieldByName(u"NFTR"_s).setValue(nf);
                 data.treatments.fieldByName(u"CF"_s).setAsInteger(0);
                 break;
-            case PagePlanos:
-                data.plans.fieldByName(u"NFP"_s).setValue(nf);
-                break;
-            default:
-                break;
+            case PagePlanos: data.plans.fieldByName(u"NFP"_s).setValue(nf); break;
+            default: break;
             }
             return;
         }
-        const bool move = button == Button::First || button == Button::Prior || button == Button::Next || button == Button::Last;
+        const bool move =
+            button == Button::First || button == Button::Prior || button == Button::Next || button == Button::Last;
         if (!move && button != Button::Refresh)
             return;
         if (page == PageFicha) {
@@ -868,14 +870,16 @@ void MainWindow::startImagingLink()
 {
     const Services& services = m_app.services();
     guard([&] {
-        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] { return openIniFile(); })
-            .sendCurrentPatient();
+        imaging::ImagingLink(dm(), services.dialogs, services.clock, services.imaging, [this] {
+            return openIniFile();
+        }).sendCurrentPatient();
     });
 }
 
 void MainWindow::openImagingLinkSettings()
 {
-    imaging::ImagingLinkSettings::open(m_app.services().dialogs, [this] { return openIniFile(); }, this);
+    imaging::ImagingLinkSettings::open(
+        m_app.services().dialogs, [this] { return openIniFile(); }, this);
 }
 
 bool MainWindow::isMenuShortcut(const QKeyEvent& key) const

@@ -60,8 +60,17 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     using NavigateButton = controls::DBNavigator::Button;
-    enum Page { PageFicha, PageHistoria, PageProteses, PageAdicional, PageRaiosX, PageTratamentos, PagePlanos,
-                PageFact, PageLista };
+    enum Page {
+        PageFicha,
+        PageHistoria,
+        PageProteses,
+        PageAdicional,
+        PageRaiosX,
+        PageTratamentos,
+        PagePlanos,
+        PageFact,
+        PageLista
+    };
 
     explicit MainWindow(KlvApplication& application);
     ~MainWindow() override;
@@ -152,8 +161,8 @@ private:
     TabbedNotebook* m_notebook = nullptr;
     controls::DBNavigator* m_navigator = nullptr;
     controls::DBGrid* m_patientsGrid = nullptr; // the list page
-    QLabel* m_statusHint = nullptr;  // panel 0
-    QLabel* m_brandLabel = nullptr;  // panel 1, "LUMEDA"
+    QLabel* m_statusHint = nullptr;             // panel 0
+    QLabel* m_brandLabel = nullptr;             // panel 1, "LUMEDA"
     pages::PatientPage* m_patientPage = nullptr;
     pages::ClinicalHistoryPage* m_historyPage = nullptr;
     pages::ProsthesisPage* m_prosthesisPage = nullptr;
@@ -161,7 +170,7 @@ private:
     pages::TreatmentsPage* m_treatmentsPage = nullptr;
     pages::PlansPage* m_plansPage = nullptr;
     imaging::RadiographPage* m_radiographPage = nullptr;
-    imaging::VoiceNotePlayer* m_voicePlayer = nullptr;     // on page 3
+    imaging::VoiceNotePlayer* m_voicePlayer = nullptr;        // on page 3
     statistics::ProductionStatistics* m_statistics = nullptr; // on page 3
     QPointer<mailing::MailingExport> m_mailing;
     pages::AccountPage* m_accountPage = nullptr;
@@ -172,7 +181,7 @@ private:
     QHash<int, QToolButton*> m_chartButtons; // by view code
     QToolButton* m_imagingButton = nullptr;  // "Raio X"
     QToolButton* m_tasksButton = nullptr;
-    QToolButton* m_printButton = nullptr;    // toggle: the printout window
+    QToolButton* m_printButton = nullptr; // toggle: the printout window
     QToolButton* m_agendaButton = nullptr;
     // Menu items whose windows come with later parts; each is disabled until its window is wired.
     QAction* m_printItem = nullptr;

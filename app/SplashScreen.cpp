@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"SplashScreen"_s);
     setAutoFillBackground(true);
@@ -31,7 +32,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
     layout->addWidget(picture);
     auto* name = new QLabel(u"<div style='font-size:22pt; font-weight:bold; color:#1f5fa8'>KLV</div>"
                             "<div style='font-size:11pt'>Kelvora - Gestão de Clínica Dentária</div>"
-                            "<div style='font-size:8pt; color:#666'>LUMEDA · NCM</div>"_s, this);
+                            "<div style='font-size:8pt; color:#666'>LUMEDA · NCM</div>"_s,
+                            this);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     m_progressBar = new QProgressBar(this);
@@ -111,7 +113,8 @@ bool DialogsAboveSplash::confirm(const QString& text, const QString& title)
     return besideSplash([&] { return m_dialogs.confirm(text, title); });
 }
 
-std::optional<QString> DialogsAboveSplash::inputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+std::optional<QString> DialogsAboveSplash::inputBox(const QString& caption, const QString& prompt,
+                                                    const QString& defaultText)
 {
     return besideSplash([&] { return m_dialogs.inputBox(caption, prompt, defaultText); });
 }

@@ -17,8 +17,8 @@ public:
 
     // Shows the window and returns once it is on the screen and painted, before the slow steps.
     void showAndPaint();
-    void stepIt();          // advances the bar one step and paints at once
-    void finish();          // the bar at its maximum
+    void stepIt(); // advances the bar one step and paints at once
+    void finish(); // the bar at its maximum
 
 private:
     void paintNow();

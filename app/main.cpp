@@ -34,8 +34,7 @@ int main(int argc, char* argv[])
     case app::CommandLine::Request::Error:
         std::fprintf(stderr, "klv: %s\nExperimente «klv --help».\n", line.error.toLocal8Bit().constData());
         return 2;
-    case app::CommandLine::Request::Run:
-        break;
+    case app::CommandLine::Request::Run: break;
     }
 
     QApplication application(argc, argv);

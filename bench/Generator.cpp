@@ -4,8 +4,8 @@
 
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
-#include "engine/Location.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,26 +46,43 @@ public:
         return result;
     }
     double unit() { return double(next() >> 11) * 0x1.0p-53; } // [0, 1)
-    int below(int n) { return int(unit() * n); }                // [0, n)
+    int below(int n) { return int(unit() * n); }               // [0, n)
     int between(int low, int high) { return low + below(high - low + 1); }
     bool chance(double p) { return unit() < p; }
     // Favours the first entries of a list ranked by frequency, as names and surnames are.
-    int ranked(int n) { const double u = unit(); return int(u * u * n); }
-    template<typename T, size_t N>
-    const T& pick(const std::array<T, N>& items) { return items[size_t(below(int(N)))]; }
-    template<typename T, size_t N>
-    const T& pickRanked(const std::array<T, N>& items) { return items[size_t(ranked(int(N)))]; }
-    template<typename T>
-    const T& pick(const QList<T>& items) { return items[below(int(items.size()))]; }
-    template<typename T>
-    const T& pickRanked(const QList<T>& items) { return items[ranked(int(items.size()))]; }
+    int ranked(int n)
+    {
+        const double u = unit();
+        return int(u * u * n);
+    }
+    template <typename T, size_t N>
+    const T& pick(const std::array<T, N>& items)
+    {
+        return items[size_t(below(int(N)))];
+    }
+    template <typename T, size_t N>
+    const T& pickRanked(const std::array<T, N>& items)
+    {
+        return items[size_t(ranked(int(N)))];
+    }
+    template <typename T>
+    const T& pick(const QList<T>& items)
+    {
+        return items[below(int(items.size()))];
+    }
+    template <typename T>
+    const T& pickRanked(const QList<T>& items)
+    {
+        return items[ranked(int(items.size()))];
+    }
 
 private:
     static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
     std::array<quint64, 4> m_state{};
 };
 
-const std::array<const char16_t*, 8> healthSystems{u"SNS", u"SNS", u"SNS", u"ADSE", u"SAMS", u"MULTICARE", u"MÉDIS", u"ADVANCECAR"};
+const std::array<const char16_t*, 8> healthSystems{u"SNS",  u"SNS",       u"SNS",   u"ADSE",
+                                                   u"SAMS", u"MULTICARE", u"MÉDIS", u"ADVANCECAR"};
 struct Procedure {
     const char16_t* code;
     const char16_t* text;
@@ -101,12 +118,16 @@ const std::array<int, 22> procedureWeights{14, 16, 6, 3, 5, 6, 2, 12, 3, 2, 2, 1
 
 const std::array<int, 6> colours{0, 16777215, 65280, 12632256, 2, 8388736};
 const std::array<const char16_t*, 4> planActions{u"PLANO", u"ORÇAMENTO", u"REVISÃO", u"URGÊNCIA"};
-const std::array<const char16_t*, 8> planTexts{
-    u"REABILITAÇÃO ORAL - ARCADA SUPERIOR", u"REABILITAÇÃO ORAL - ARCADA INFERIOR", u"TRATAMENTO ORTODÔNTICO",
-    u"DESTARTARIZAÇÃO E POLIMENTO", u"RESTAURAÇÕES DOS QUADRANTES 1 E 2", u"IMPLANTE E COROA", u"ENDODONTIA E COROA",
-    u"PRÓTESE PARCIAL REMOVÍVEL"};
-const std::array<const char16_t*, 5> prosthesisKinds{u"COROA METALO-CERÂMICA", u"PONTE", u"IMPLANTE", u"PRÓTESE REMOVÍVEL",
-                                                       u"COROA DE ZIRCÓNIA"};
+const std::array<const char16_t*, 8> planTexts{u"REABILITAÇÃO ORAL - ARCADA SUPERIOR",
+                                               u"REABILITAÇÃO ORAL - ARCADA INFERIOR",
+                                               u"TRATAMENTO ORTODÔNTICO",
+                                               u"DESTARTARIZAÇÃO E POLIMENTO",
+                                               u"RESTAURAÇÕES DOS QUADRANTES 1 E 2",
+                                               u"IMPLANTE E COROA",
+                                               u"ENDODONTIA E COROA",
+                                               u"PRÓTESE PARCIAL REMOVÍVEL"};
+const std::array<const char16_t*, 5> prosthesisKinds{u"COROA METALO-CERÂMICA", u"PONTE", u"IMPLANTE",
+                                                     u"PRÓTESE REMOVÍVEL", u"COROA DE ZIRCÓNIA"};
 const std::array<const char16_t*, 4> radiographKinds{u"PERIAPICAL", u"BITE-WING", u"ORTOPANTOMOGRAFIA", u"OCLUSAL"};
 
 QString text(const char16_t* s)
@@ -234,7 +255,8 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
 
     connection->startTransaction();
     try {
-        const QStringList doctors{u"DR. ANTÓNIO MANUEL FERREIRA"_s, u"DRA. ANA RITA MARQUES"_s, u"DR. PEDRO MIGUEL SOUSA"_s};
+        const QStringList doctors{u"DR. ANTÓNIO MANUEL FERREIRA"_s, u"DRA. ANA RITA MARQUES"_s,
+                                  u"DR. PEDRO MIGUEL SOUSA"_s};
         for (const QString& doctor : doctors)
             connection->execute(u"insert into MEDICO (NOME, SIGLA, ACTIVO) values (?, ?, ?)"_s,
                                 {doctor, doctor.section(u' ', 1, 1).left(3), true});
@@ -242,14 +264,16 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
             connection->execute(u"insert into EXAME (CODIGO, DESCRICAO) values (?, ?)"_s,
                                 {text(procedure.code), text(procedure.text)});
 
-        const QString insertPatient = u"insert into Klvid (NOME, MORADA, DNASC, NATUR, D1CONS, TELEF, PROF, ESTADO, "
-                                      "BENIFIC, IDADE, BENIF, CPOSTAL, CIDADE, SEXO, NCONTRIB, NCONS, PERUTENTE, MEDICO, movel) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+        const QString insertPatient =
+            u"insert into Klvid (NOME, MORADA, DNASC, NATUR, D1CONS, TELEF, PROF, ESTADO, "
+            "BENIFIC, IDADE, BENIF, CPOSTAL, CIDADE, SEXO, NCONTRIB, NCONS, PERUTENTE, MEDICO, movel) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
         const tools::SampleData& sample = tools::SampleData::instance();
         for (int nf = 1; nf <= options.patients; ++nf) {
             const bool female = random.chance(0.55);
             const tools::SampleTown& city = random.pick(sample.towns);
-            const QDate born = QDate(1935, 1, 1).addDays(random.below(int(QDate(1935, 1, 1).daysTo(QDate(2021, 1, 1)))));
+            const QDate born =
+                QDate(1935, 1, 1).addDays(random.below(int(QDate(1935, 1, 1).daysTo(QDate(2021, 1, 1)))));
             int age = reference.year() - born.year();
             if (QDate(reference.year(), born.month(), born.day()) > reference)
                 --age;
@@ -258,27 +282,29 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
                 address += u' ' + random.pick(sample.floors).toUpper();
             const QString married = female ? (random.chance(0.5) ? u"CASADA"_s : u"SOLTEIRA"_s)
                                            : (random.chance(0.5) ? u"CASADO"_s : u"SOLTEIRO"_s);
-            connection->execute(insertPatient, {
-                patientName(random, female),
-                address,
-                born.startOfDay(),
-                random.pick(sample.birthplaces).left(20),
-                dayAt(firstDay.addDays(random.below(span)), 0),
-                phoneNumber(random),
-                female ? random.pick(sample.professions).female : random.pick(sample.professions).male,
-                married,
-                digits(random, 11, 1, 2),
-                age,
-                text(random.pick(healthSystems)),
-                QString::number(random.between(city.postalLow, city.postalHigh)) + digits(random, 3, 0, 9),
-                city.name,
-                female ? u"F"_s : u"M"_s,
-                digits(random, 9, 1, 2),
-                random.between(1, 40),
-                random.chance(0.2) ? QVariant(random.between(10, 80)) : QVariant(),
-                random.between(1, 3),
-                random.chance(0.5) ? QVariant(u"9"_s + digits(random, 8, 1, 6)) : QVariant(),
-            });
+            connection->execute(
+                insertPatient,
+                {
+                    patientName(random, female),
+                    address,
+                    born.startOfDay(),
+                    random.pick(sample.birthplaces).left(20),
+                    dayAt(firstDay.addDays(random.below(span)), 0),
+                    phoneNumber(random),
+                    female ? random.pick(sample.professions).female : random.pick(sample.professions).male,
+                    married,
+                    digits(random, 11, 1, 2),
+                    age,
+                    text(random.pick(healthSystems)),
+                    QString::number(random.between(city.postalLow, city.postalHigh)) + digits(random, 3, 0, 9),
+                    city.name,
+                    female ? u"F"_s : u"M"_s,
+                    digits(random, 9, 1, 2),
+                    random.between(1, 40),
+                    random.chance(0.2) ? QVariant(random.between(10, 80)) : QVariant(),
+                    random.between(1, 3),
+                    random.chance(0.5) ? QVariant(u"9"_s + digits(random, 8, 1, 6)) : QVariant(),
+                });
             ++counts.patients;
         }
 
@@ -296,25 +322,28 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
             const double honor = std::round(procedure.honor * (0.9 + 0.3 * random.unit()) * 2) / 2;
             const bool paid = random.chance(0.85);
             const int patient = random.between(1, linked);
-            connection->execute(insertTreatment, {
-                patient,
-                when,
-                procedure.onTooth ? QVariant(toothNumber(random)) : QVariant(),
-                honor,
-                random.between(0, 620),
-                random.between(0, 300),
-                random.pick(colours),
-                random.between(1, 5),
-                random.between(0, 6),
-                text(procedure.text),
-                when,
-                text(procedure.code),
-                paid ? QVariant(when.addDays(random.below(30))) : QVariant(),
-                random.between(1, 3),
-                random.chance(0.05) ? QVariant(u"VOLTAR EM %1 SEMANAS"_s.arg(random.between(1, 6))) : QVariant(),
-            });
+            connection->execute(
+                insertTreatment,
+                {
+                    patient,
+                    when,
+                    procedure.onTooth ? QVariant(toothNumber(random)) : QVariant(),
+                    honor,
+                    random.between(0, 620),
+                    random.between(0, 300),
+                    random.pick(colours),
+                    random.between(1, 5),
+                    random.between(0, 6),
+                    text(procedure.text),
+                    when,
+                    text(procedure.code),
+                    paid ? QVariant(when.addDays(random.below(30))) : QVariant(),
+                    random.between(1, 3),
+                    random.chance(0.05) ? QVariant(u"VOLTAR EM %1 SEMANAS"_s.arg(random.between(1, 6))) : QVariant(),
+                });
             ++counts.treatments;
-            const QString description = u"registo: "_s + QString::number(patient) + u"  Tratamento: "_s + text(procedure.text);
+            const QString description =
+                u"registo: "_s + QString::number(patient) + u"  Tratamento: "_s + text(procedure.text);
             connection->execute(insertLog, {when, u"KLV"_s, u"Tratamentos"_s, u"gravado"_s, description});
             connection->execute(insertLog, {when.addSecs(60), u"KLV"_s, u"Tratamentos"_s, u"gravado"_s, description});
             counts.logRows += 2;
@@ -334,12 +363,16 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
         for (int nf = 1; nf <= linked; ++nf) {
             const int plans = random.between(0, 4);
             for (int p = 1; p <= plans; ++p) {
-                connection->execute(insertPlan, {
-                    nf, text(random.pick(planActions)), p,
-                    dayAt(firstDay.addDays(random.below(span)), 9 * 60 + 15 * random.below(40)),
-                    text(random.pick(planTexts)), random.between(1, 3),
-                    random.chance(0.1) ? QVariant(u"AGUARDA APROVAÇÃO DO ORÇAMENTO"_s) : QVariant(),
-                });
+                connection->execute(insertPlan,
+                                    {
+                                        nf,
+                                        text(random.pick(planActions)),
+                                        p,
+                                        dayAt(firstDay.addDays(random.below(span)), 9 * 60 + 15 * random.below(40)),
+                                        text(random.pick(planTexts)),
+                                        random.between(1, 3),
+                                        random.chance(0.1) ? QVariant(u"AGUARDA APROVAÇÃO DO ORÇAMENTO"_s) : QVariant(),
+                                    });
                 ++counts.plans;
             }
             if (random.chance(0.15)) {
@@ -352,8 +385,9 @@ GeneratedCounts generateDatabase(const QString& location, const GeneratorOptions
             if (random.chance(0.3)) {
                 const int images = random.between(1, 3);
                 for (int n = 1; n <= images; ++n) {
-                    connection->execute(insertRadiograph, {nf, n, textOrNull(text(random.pick(radiographKinds)) + u' '
-                                                                               + toothNumber(random))});
+                    connection->execute(
+                        insertRadiograph,
+                        {nf, n, textOrNull(text(random.pick(radiographKinds)) + u' ' + toothNumber(random))});
                     ++counts.radiographs;
                 }
             }

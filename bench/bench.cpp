@@ -3,8 +3,8 @@
 
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
-#include "engine/postgres/PostgresLocation.h"
 #include "engine/Table.h"
+#include "engine/postgres/PostgresLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +20,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <time.h>
@@ -114,8 +114,8 @@ public:
     {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            throw engine::EngineError(u"sqlite3_prepare_v2: %1\n%2"_s.arg(QString::fromUtf8(sqlite3_errmsg(m_db)),
-                                                                           QString::fromUtf8(sql)));
+            throw engine::EngineError(
+                u"sqlite3_prepare_v2: %1\n%2"_s.arg(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(sql)));
         return statement;
     }
     qint64 scalar(const char* sql)
@@ -166,8 +166,14 @@ qint64 touchRow(sqlite3_stmt* statement)
         switch (sqlite3_column_type(statement, c)) {
         case SQLITE_INTEGER: sum += sqlite3_column_int64(statement, c); break;
         case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(statement, c)); break;
-        case SQLITE_TEXT: sqlite3_column_text(statement, c); sum += sqlite3_column_bytes(statement, c); break;
-        case SQLITE_BLOB: sqlite3_column_blob(statement, c); sum += sqlite3_column_bytes(statement, c); break;
+        case SQLITE_TEXT:
+            sqlite3_column_text(statement, c);
+            sum += sqlite3_column_bytes(statement, c);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_column_blob(statement, c);
+            sum += sqlite3_column_bytes(statement, c);
+            break;
         default: break;
         }
     }
@@ -234,7 +240,8 @@ QString ensureDatabase(const QString& base, int patients, int treatments, quint6
     QFile file(marker);
     if (!file.open(QIODevice::WriteOnly))
         throw engine::EngineError(u"Não foi possível escrever «%1»."_s.arg(marker));
-    file.write(QByteArray::number(patients) + ' ' + QByteArray::number(treatments) + ' ' + QByteArray::number(seed) + '\n');
+    file.write(QByteArray::number(patients) + ' ' + QByteArray::number(treatments) + ' ' + QByteArray::number(seed)
+               + '\n');
     return directory;
 }
 
@@ -260,7 +267,8 @@ void createServerDatabase(const QString& server, const QString& database)
     }
     QSqlDatabase::removeDatabase(connectionName);
     if (!error.isEmpty())
-        throw engine::EngineError(u"Não foi possível criar a base de dados %1 em %2: %3"_s.arg(database, server, error));
+        throw engine::EngineError(
+            u"Não foi possível criar a base de dados %1 em %2: %3"_s.arg(database, server, error));
 }
 
 // The same practice on the server: a database of its own there, named for its size, generated with the
@@ -314,10 +322,14 @@ QString figure(double value, const QString& unit)
 
 void printTable(const QList<Line>& lines)
 {
-    auto pad = [](const QString& text, int width) { return text + QString(std::max(0, width - int(text.size())), u' '); };
-    auto left = [](const QString& text, int width) { return QString(std::max(0, width - int(text.size())), u' ') + text; };
-    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(u"raw SQLite"_s, 13) + left(u"ratio"_s, 8)
-        + u"   goal"_s;
+    auto pad = [](const QString& text, int width) {
+        return text + QString(std::max(0, width - int(text.size())), u' ');
+    };
+    auto left = [](const QString& text, int width) {
+        return QString(std::max(0, width - int(text.size())), u' ') + text;
+    };
+    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(u"raw SQLite"_s, 13)
+                           + left(u"ratio"_s, 8) + u"   goal"_s;
     std::printf("\n%s\n%s\n", qPrintable(header), qPrintable(QString(header.size() + 22, u'-')));
     for (const Line& line : lines) {
         QString ratio = u"-"_s;
@@ -376,7 +388,8 @@ Peak measurePeak(const Practice& practice, bool raw)
     child.start(QCoreApplication::applicationFilePath(), {raw ? u"--walk-memory-raw"_s : u"--walk-memory"_s,
                                                           raw ? practice.directory : practice.engineLocation});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        throw engine::EngineError(u"O processo de medição de memória falhou: "_s + QString::fromUtf8(child.readAllStandardError()));
+        throw engine::EngineError(u"O processo de medição de memória falhou: "_s
+                                  + QString::fromUtf8(child.readAllStandardError()));
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     return {parts.value(0).toLongLong(), parts.value(1).toLongLong(), parts.value(2).toLongLong()};
 }
@@ -415,7 +428,8 @@ void benchWalks(const Practice& practice, const Options& options, QList<Line>& l
         line.hasGoal = true;
         line.met = line.ours <= 2 * line.raw;
         lines.append(line);
-        lines.append({u"  reference: raw SELECT * ... ORDER BY %1"_s.arg(c.order), notMeasured, median(star), u"ms"_s, {}});
+        lines.append(
+            {u"  reference: raw SELECT * ... ORDER BY %1"_s.arg(c.order), notMeasured, median(star), u"ms"_s, {}});
     }
 }
 
@@ -439,7 +453,8 @@ QStringList prefixesOf(RawDatabase& raw, quint64 seed, bool accentedFirst, int* 
     for (int tries = 0; prefixes.size() < locateCount && tries < 200 * locateCount; ++tries) {
         sqlite3_bind_int64(byNumber.statement, 1, 1 + random.below(int(patients)));
         if (sqlite3_step(byNumber.statement) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(byNumber.statement, 0)));
+            const QString name =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(byNumber.statement, 0)));
             const QString prefix = name.left(2 + random.below(3)).trimmed().toLower();
             const bool accented = !prefix.isEmpty() && prefix.front().unicode() > 127;
             if (prefix.size() >= 2 && (!accentedFirst || accented)) {
@@ -469,10 +484,12 @@ void benchLocate(const Practice& practice, const Options& options, QList<Line>& 
         bool goal;
     };
     const Case cases[] = {
-        {u"NOME"_s, u"NOME order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
+        {u"NOME"_s, u"NOME order"_s, &prefixes,
+         "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
         {u"NOME"_s, u"NOME order, accented capital first"_s, &accented,
          "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
-        {u"NF"_s, u"NF order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NF LIMIT 1", false},
+        {u"NF"_s, u"NF order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NF LIMIT 1",
+         false},
     };
     for (const Case& c : cases) {
         if (c.prefixes->isEmpty())
@@ -506,8 +523,8 @@ void benchLocate(const Practice& practice, const Options& options, QList<Line>& 
                 }
             }
         }
-        Line line{u"Locate NOME by prefix ignoring case, %1, median"_s.arg(c.label), median(ours), median(rawTimes), u"ms"_s,
-                  c.goal ? u"≤ 5× floor"_s : u"(reference)"_s};
+        Line line{u"Locate NOME by prefix ignoring case, %1, median"_s.arg(c.label), median(ours), median(rawTimes),
+                  u"ms"_s, c.goal ? u"≤ 5× floor"_s : u"(reference)"_s};
         line.hasGoal = c.goal;
         line.met = line.ours <= 5 * line.raw;
         lines.append(line);
@@ -516,21 +533,27 @@ void benchLocate(const Practice& practice, const Options& options, QList<Line>& 
         QList<double> sortedRaw = rawTimes;
         std::sort(sortedRaw.begin(), sortedRaw.end());
         lines.append({u"  slowest locate"_s, sorted.last(), sortedRaw.last(), u"ms"_s, {}});
-        lines.append({u"  found: engine %1, floor %2 of %3 prefixes (%4 with accents); wrong rows %5, other row than the floor %6"_s
-                          .arg(oursFound).arg(rawFound).arg(c.prefixes->size())
-                          .arg(c.prefixes == &prefixes ? nonAscii : accentedNonAscii).arg(wrong).arg(different),
-                      notMeasured, notMeasured, {}, {}});
+        lines.append(
+            {u"  found: engine %1, floor %2 of %3 prefixes (%4 with accents); wrong rows %5, other row than the floor %6"_s
+                 .arg(oursFound)
+                 .arg(rawFound)
+                 .arg(c.prefixes->size())
+                 .arg(c.prefixes == &prefixes ? nonAscii : accentedNonAscii)
+                 .arg(wrong)
+                 .arg(different),
+             notMeasured,
+             notMeasured,
+             {},
+             {}});
     }
 }
 
 // The patient table in number order with its four details following it, as the data module has them.
 struct PatientFile {
     explicit PatientFile(engine::Connection& connection)
-        : patients(connection, u"patients"_s, u"Klvid"_s)
-        , treatments(connection, u"treatments"_s, u"BDTR"_s)
-        , plans(connection, u"plans"_s, u"KLVP"_s)
-        , prostheses(connection, u"prostheses"_s, u"PROTESE"_s)
-        , radiographs(connection, u"radiographs"_s, u"RAIOX.DB"_s)
+        : patients(connection, u"patients"_s, u"Klvid"_s), treatments(connection, u"treatments"_s, u"BDTR"_s),
+          plans(connection, u"plans"_s, u"KLVP"_s), prostheses(connection, u"prostheses"_s, u"PROTESE"_s),
+          radiographs(connection, u"radiographs"_s, u"RAIOX.DB"_s)
     {
         patients.setIndexFieldNames(u"NF"_s);
         treatments.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
@@ -620,16 +643,20 @@ void benchMasterMoves(const Practice& practice, const Options& options, QList<Li
         }
     }
     if (oursRows != rawRows)
-        std::printf("warning: the master moves saw %lld detail rows in the engine, %lld in raw SQLite (%lld)\n", oursRows,
-                    rawRows, sink);
+        std::printf("warning: the master moves saw %lld detail rows in the engine, %lld in raw SQLite (%lld)\n",
+                    oursRows, rawRows, sink);
     Line line{u"Master move: Klvid.next() with 4 details following, median"_s, median(ours), median(rawTimes), u"ms"_s,
               u"< 1 ms"_s};
     line.hasGoal = true;
     line.met = line.ours < 1.0;
     lines.append(line);
     lines.append({u"  95th percentile"_s, percentile(ours, 95), percentile(rawTimes, 95), u"ms"_s, {}});
-    lines.append({u"  detail rows per move: %1"_s.arg(double(rawRows) / std::max<qsizetype>(rawTimes.size(), 1), 0, 'f', 1),
-                  notMeasured, notMeasured, {}, {}});
+    lines.append(
+        {u"  detail rows per move: %1"_s.arg(double(rawRows) / std::max<qsizetype>(rawTimes.size(), 1), 0, 'f', 1),
+         notMeasured,
+         notMeasured,
+         {},
+         {}});
 }
 
 // Next patient as the patient page does it: next(), then a refresh of the patient table so that others'
@@ -709,14 +736,24 @@ void benchMemory(const Practice& small, const Practice& large, QList<Line>& line
     const Peak rawSmall = measurePeak(small, true);
     const Peak rawLarge = measurePeak(large, true);
     auto mb = [](qint64 kb) { return double(kb) / 1024.0; };
-    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursSmall.rows), mb(oursSmall.afterKb),
-                  mb(rawSmall.afterKb), u"MB"_s, {}});
-    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursLarge.rows), mb(oursLarge.afterKb),
-                  mb(rawLarge.afterKb), u"MB"_s, {}});
-    lines.append({u"  before the walks (connection open), %1 patients"_s.arg(oursLarge.rows), mb(oursLarge.beforeKb),
-                  mb(rawLarge.beforeKb), u"MB"_s, {}});
+    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursSmall.rows),
+                  mb(oursSmall.afterKb),
+                  mb(rawSmall.afterKb),
+                  u"MB"_s,
+                  {}});
+    lines.append({u"Peak memory (VmHWM) of both walks, %1 patients"_s.arg(oursLarge.rows),
+                  mb(oursLarge.afterKb),
+                  mb(rawLarge.afterKb),
+                  u"MB"_s,
+                  {}});
+    lines.append({u"  before the walks (connection open), %1 patients"_s.arg(oursLarge.rows),
+                  mb(oursLarge.beforeKb),
+                  mb(rawLarge.beforeKb),
+                  u"MB"_s,
+                  {}});
     Line growth{u"Peak memory growth from %1 to %2 patients"_s.arg(oursSmall.rows).arg(oursLarge.rows),
-                mb(oursLarge.afterKb - oursSmall.afterKb), mb(rawLarge.afterKb - rawSmall.afterKb), u"MB"_s, u"< 10 MB"_s};
+                mb(oursLarge.afterKb - oursSmall.afterKb), mb(rawLarge.afterKb - rawSmall.afterKb), u"MB"_s,
+                u"< 10 MB"_s};
     growth.hasGoal = true;
     growth.met = growth.ours < 10.0;
     lines.append(growth);
@@ -764,8 +801,10 @@ int main(int argc, char** argv)
 
         Options options;
         if (!parseOptions(args, options)) {
-            std::fprintf(stderr, "usage: klv-bench [--patients N] [--treatments M] [--keep DIR] [--seed S] [--runs R]\n"
-                                 "                 [--cpu] [--only walk,locate,master,next,memory] [--server postgresql://USER@HOST:PORT/DB]\n");
+            std::fprintf(
+                stderr,
+                "usage: klv-bench [--patients N] [--treatments M] [--keep DIR] [--seed S] [--runs R]\n"
+                "                 [--cpu] [--only walk,locate,master,next,memory] [--server postgresql://USER@HOST:PORT/DB]\n");
             return 2;
         }
         std::unique_ptr<QTemporaryDir> temporary;
@@ -780,15 +819,15 @@ int main(int argc, char** argv)
             Practice generated;
             generated.directory = ensureDatabase(base, patients, treatments, options.seed);
             generated.engineLocation = options.server.isEmpty()
-                ? generated.directory
-                : ensureServerDatabase(options.server, patients, treatments, options.seed);
+                                           ? generated.directory
+                                           : ensureServerDatabase(options.server, patients, treatments, options.seed);
             return generated;
         };
         const Practice main = practice(options.patients, options.treatments);
         auto scaled = [&](int patients) {
             return patients == options.patients
-                ? main
-                : practice(patients, int(qint64(options.treatments) * patients / options.patients));
+                       ? main
+                       : practice(patients, int(qint64(options.treatments) * patients / options.patients));
         };
         auto selected = [&](const QString& part) { return options.only.isEmpty() || options.only.contains(part); };
         Practice small, large;

@@ -30,9 +30,10 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const bench::GeneratedCounts counts = bench::generateDatabase(args[1], options);
-        std::printf("%s: %lld patients, %lld treatments, %lld plans, %lld prostheses, %lld radiographs, %lld log rows in %.1f s\n",
-                    qPrintable(args[1]), counts.patients, counts.treatments, counts.plans, counts.prostheses,
-                    counts.radiographs, counts.logRows, double(timer.elapsed()) / 1000.0);
+        std::printf(
+            "%s: %lld patients, %lld treatments, %lld plans, %lld prostheses, %lld radiographs, %lld log rows in %.1f s\n",
+            qPrintable(args[1]), counts.patients, counts.treatments, counts.plans, counts.prostheses,
+            counts.radiographs, counts.logRows, double(timer.elapsed()) / 1000.0);
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "klv-bench-generate: %s\n", error.what());
         return 1;

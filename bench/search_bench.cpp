@@ -1,4 +1,5 @@
-// klv-search-bench: times the part-of-name search (Enter to first match current) and the quick search's locate per keystroke.
+// klv-search-bench: times the part-of-name search (Enter to first match current) and the quick search's locate per
+// keystroke.
 #include "bench/Generator.h"
 
 #include "data/DataModule.h"
@@ -155,12 +156,14 @@ int main(int argc, char** argv)
     double worst = 0;
     QString worstAt;
     for (int run = 0; run < options.runs; ++run)
-        for (const QString& word : {u"MARIA JOSE"_s, u"SILVA"_s, u"ZULMIRA"_s, u"JOAO PEDRO"_s, u"ANTONIO"_s, u"XAVIER"_s}) {
+        for (const QString& word :
+             {u"MARIA JOSE"_s, u"SILVA"_s, u"ZULMIRA"_s, u"JOAO PEDRO"_s, u"ANTONIO"_s, u"XAVIER"_s}) {
             quickName->clear();
             for (const QChar letter : word) {
                 QElapsedTimer timer;
                 timer.start();
-                press(quickName, letter.isSpace() ? Qt::Key_Space : Qt::Key_A + (letter.unicode() - u'A'), QString(letter));
+                press(quickName, letter.isSpace() ? Qt::Key_Space : Qt::Key_A + (letter.unicode() - u'A'),
+                      QString(letter));
                 const double elapsed = milliseconds(timer);
                 if (qEnvironmentVariableIsSet("KLV_BENCH_VERBOSE") && run == 0)
                     std::printf("    %-12s %.3f ms\n", qPrintable(quickName->text()), elapsed);
@@ -172,9 +175,10 @@ int main(int argc, char** argv)
             }
         }
     std::sort(keystrokes.begin(), keystrokes.end());
-    std::printf("\nquick search, locate per keystroke over %lld keystrokes:\n  median %.3f ms, 95th percentile %.3f ms, "
-                "worst %.3f ms (at \"%s\")\n",
-                qlonglong(keystrokes.size()), median(keystrokes), keystrokes[qsizetype(keystrokes.size() * 0.95)], worst,
-                qPrintable(worstAt));
+    std::printf(
+        "\nquick search, locate per keystroke over %lld keystrokes:\n  median %.3f ms, 95th percentile %.3f ms, "
+        "worst %.3f ms (at \"%s\")\n",
+        qlonglong(keystrokes.size()), median(keystrokes), keystrokes[qsizetype(keystrokes.size() * 0.95)], worst,
+        qPrintable(worstAt));
     return 0;
 }

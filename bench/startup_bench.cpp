@@ -67,7 +67,7 @@ Run runProcess(const QString& program, const QStringList& arguments)
         return run;
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
     run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     return run;
 }
@@ -205,7 +205,9 @@ int main(int argc, char* argv[])
                    .arg(median(series.peak), 6, 'f', 1);
     };
     auto verdict = [](bool met) { return met ? u"ok"_s : u"MISSED"_s; };
-    out << u"Start-up to main window and start-up counts written; medians of %1 alternating runs (%2 cold)\n"_s.arg(runs).arg(coldRuns);
+    out << u"Start-up to main window and start-up counts written; medians of %1 alternating runs (%2 cold)\n"_s
+               .arg(runs)
+               .arg(coldRuns);
     line(u"bare Qt main window:"_s, bare);
     line(u"empty database:"_s, emptyRuns);
     if (!small.isEmpty())
@@ -222,15 +224,19 @@ int main(int argc, char* argv[])
     const double emptyOverBare = median(emptyRuns.wall) / median(bare.wall);
     const double coldOverWarm = median(cold.wall) / median(largeRuns.wall);
     out << u"Goals\n"_s;
-    out << u"  large - empty start-up:  %1 ms     (goal: at most 100 ms)  %2\n"_s.arg(extraTime, 0, 'f', 1).arg(verdict(extraTime <= 100));
-    out << u"  large - empty peak:      %1 MiB    (goal: at most 10 MiB)  %2\n"_s.arg(extraMemory, 0, 'f', 1).arg(verdict(extraMemory <= 10));
+    out << u"  large - empty start-up:  %1 ms     (goal: at most 100 ms)  %2\n"_s.arg(extraTime, 0, 'f', 1)
+               .arg(verdict(extraTime <= 100));
+    out << u"  large - empty peak:      %1 MiB    (goal: at most 10 MiB)  %2\n"_s.arg(extraMemory, 0, 'f', 1)
+               .arg(verdict(extraMemory <= 10));
     if (!small.isEmpty()) {
         const double growth = median(largeRuns.peak) - median(smallRuns.peak);
         out << u"  large - small peak:      %1 MiB    (10,000 against 100,000 patients)\n"_s.arg(growth, 0, 'f', 1);
     }
-    out << u"  empty / bare window:     %1×       (goal: at most 3×)  %2\n"_s.arg(emptyOverBare, 0, 'f', 2).arg(verdict(emptyOverBare <= 3));
+    out << u"  empty / bare window:     %1×       (goal: at most 3×)  %2\n"_s.arg(emptyOverBare, 0, 'f', 2)
+               .arg(verdict(emptyOverBare <= 3));
     if (!onServer)
-        out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2).arg(verdict(coldOverWarm <= 2));
+        out << u"  cold / warm (large):     %1×       (goal: at most 2×)  %2\n"_s.arg(coldOverWarm, 0, 'f', 2)
+                   .arg(verdict(coldOverWarm <= 2));
 
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(large);
@@ -238,6 +244,7 @@ int main(int argc, char* argv[])
     timer.start();
     const QString damage = connection->checkIntegrity();
     out << u"Check of every page of the large database (runs on its own thread after the main window is shown)\n"_s;
-    out << u"  %1 ms, %2\n"_s.arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(damage.isEmpty() ? u"sound"_s : damage);
+    out << u"  %1 ms, %2\n"_s.arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+               .arg(damage.isEmpty() ? u"sound"_s : damage);
     return 0;
 }

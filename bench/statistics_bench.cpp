@@ -33,8 +33,8 @@ struct Options {
     int treatments = 1000000;
     int runs = 5;
     int year = 2020;
-    QString keep; // a folder that keeps the generated database between runs
-    QString only; // "statistics" or "mailing": that part alone
+    QString keep;     // a folder that keeps the generated database between runs
+    QString only;     // "statistics" or "mailing": that part alone
     bool cpu = false; // the thread's CPU time instead of wall-clock time: steadier on a busy machine
 };
 
@@ -46,11 +46,11 @@ Options parse(const QStringList& arguments)
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
-        int* number = argument == u"--patients" ? &options.patients
-            : argument == u"--treatments"       ? &options.treatments
-            : argument == u"--runs"             ? &options.runs
-            : argument == u"--year"             ? &options.year
-                                                : nullptr;
+        int* number = argument == u"--patients"     ? &options.patients
+                      : argument == u"--treatments" ? &options.treatments
+                      : argument == u"--runs"       ? &options.runs
+                      : argument == u"--year"       ? &options.year
+                                                    : nullptr;
         if (number) {
             *number = value.toInt();
             ++i;
@@ -63,7 +63,9 @@ Options parse(const QStringList& arguments)
             options.only = value;
             ++i;
         } else {
-            std::fprintf(stderr, "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing] [--cpu]\n");
+            std::fprintf(
+                stderr,
+                "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing] [--cpu]\n");
             std::exit(2);
         }
     }
@@ -178,29 +180,33 @@ void benchStatistics(const QString& directory, const Options& options)
     const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
     const QByteArray to = statistics::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
 
-    std::printf("production statistics, %s to %s, median of %d runs (index BDTR_DATA on %s)\n", qPrintable(first.toString(Qt::ISODate)),
-                qPrintable(last.toString(Qt::ISODate)), options.runs, qPrintable(raw.indexColumns()));
-    std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "raw ms", "ratio", "chart ms");
+    std::printf("production statistics, %s to %s, median of %d runs (index BDTR_DATA on %s)\n",
+                qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)), options.runs,
+                qPrintable(raw.indexColumns()));
+    std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "raw ms", "ratio",
+                "chart ms");
     double worst = 0;
     for (int node = 0; node < statistics::statisticsNodeCount; ++node) {
         if (node == statistics::materialsNode || statistics::isGroupNode(node))
             continue;
         statistics::StatisticsTotals totals;
-        const double engineMs = timed(options.runs, [&] {
-            totals = statistics::computeStatistics(countQuery, sumQuery, node, first, last);
-        });
+        const double engineMs = timed(
+            options.runs, [&] { totals = statistics::computeStatistics(countQuery, sumQuery, node, first, last); });
         int rawCount = 0;
         double rawSum = 0;
         const double rawMs = timed(options.runs, [&] {
-            rawCount = raw.run(statistics::statisticsCountSql(node), statistics::statisticsSumSql(node), from, to, &rawSum);
+            rawCount =
+                raw.run(statistics::statisticsCountSql(node), statistics::statisticsSumSql(node), from, to, &rawSum);
         });
-        const double chartMs = timed(options.runs, [&] { statistics::computePeriodFigures(*connection, node, first, last); });
+        const double chartMs =
+            timed(options.runs, [&] { statistics::computePeriodFigures(*connection, node, first, last); });
         const double ratio = rawMs > 0 ? engineMs / rawMs : 0;
         worst = std::max(worst, ratio);
-        std::printf("  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
-                    qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
-                    totals.sum.toDouble(), engineMs, rawMs, ratio, chartMs,
-                    rawCount != totals.count || std::abs(rawSum - totals.sum.toDouble()) > 1e-6 ? "  (differs from raw!)" : "");
+        std::printf(
+            "  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
+            qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
+            totals.sum.toDouble(), engineMs, rawMs, ratio, chartMs,
+            rawCount != totals.count || std::abs(rawSum - totals.sum.toDouble()) > 1e-6 ? "  (differs from raw!)" : "");
     }
     std::printf("  worst ratio %.2fx (goal: within 1.2x of raw)\n\n", worst);
 }

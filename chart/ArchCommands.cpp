@@ -15,9 +15,8 @@ int pressArch(ChartWindows& charts, int view, Arch arch)
 
 void installArchCommands(ChartWindows& charts)
 {
-    QObject::connect(&charts, &ChartWindows::archRequested, &charts, [&charts](int view, Arch arch) {
-        charts.guard([&] { pressArch(charts, view, arch); });
-    });
+    QObject::connect(&charts, &ChartWindows::archRequested, &charts,
+                     [&charts](int view, Arch arch) { charts.guard([&] { pressArch(charts, view, arch); }); });
 }
 
 } // namespace chart

@@ -24,7 +24,7 @@ namespace {
 
 struct Style {
     QColor background;
-    QColor fill;     // the teeth: white, or the window colour where white lets it through
+    QColor fill; // the teeth: white, or the window colour where white lets it through
     // Lines have a faint blue tint, so that no blend of a line with white or with a grey background
     // ever equals the background exactly: a pixel of the background colour is background.
     QColor outline = QColor(20, 20, 34);
@@ -33,8 +33,14 @@ struct Style {
     bool gradients = false;               // soft shading of the 3D view
 };
 
-QPen outlinePen(const Style& s) { return QPen(s.outline, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
-QPen detailPen(const Style& s) { return QPen(s.detail, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen outlinePen(const Style& s)
+{
+    return QPen(s.outline, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+QPen detailPen(const Style& s)
+{
+    return QPen(s.detail, 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 // ---- arches seen from above -------------------------------------------------------------------
 
@@ -44,7 +50,10 @@ struct ArchTooth {
     double radius; // of its hit circle, or half its hit box
 };
 
-double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 // Where each tooth of an arch faces: local +x along the arch, local +y outwards (cheek, lip).
 struct Placement {
@@ -82,14 +91,10 @@ std::vector<Placement> place(const std::vector<ArchTooth>& arch, QPointF inside)
 QSizeF occlusalSize(Kind kind, double r, double spacing)
 {
     switch (kind) {
-    case Kind::Molar:
-        return {std::min(2.1 * r, 1.0 * spacing), 2.05 * r};
-    case Kind::Premolar:
-        return {std::min(1.75 * r, 1.0 * spacing), 2.05 * r};
-    case Kind::Canine:
-        return {std::min(2.2 * r, 1.0 * spacing), 2.1 * r};
-    case Kind::Incisor:
-        return {std::min(2.2 * r, 1.0 * spacing), 1.5 * r};
+    case Kind::Molar: return {std::min(2.1 * r, 1.0 * spacing), 2.05 * r};
+    case Kind::Premolar: return {std::min(1.75 * r, 1.0 * spacing), 2.05 * r};
+    case Kind::Canine: return {std::min(2.2 * r, 1.0 * spacing), 2.1 * r};
+    case Kind::Incisor: return {std::min(2.2 * r, 1.0 * spacing), 1.5 * r};
     }
     return {r, r};
 }
@@ -212,7 +217,8 @@ void paintTopView(QPainter& p, const Style& s)
 {
     const auto circles = topViewCircles();
     const auto front = topViewFrontBoxes();
-    paintArchFromAbove(p, s, archOf({18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28}, circles, front, 12),
+    paintArchFromAbove(p, s,
+                       archOf({18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28}, circles, front, 12),
                        QPointF(90, 95), false);
     paintArchFromAbove(p, s, archOf({48, 47, 46, 45, 44, 43, 42, 41, 31, 32, 33, 34, 35, 36, 37, 38}, circles, {}),
                        QPointF(90, 215), true);
@@ -309,8 +315,8 @@ void paint3DView(QPainter& p, const Style& s)
             p.drawPath(details);
         }
     };
-    paintArch(archOf({18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28}, circles, front), QPointF(100, 80),
-              false);
+    paintArch(archOf({18, 17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27, 28}, circles, front),
+              QPointF(100, 80), false);
     paintArch(archOf({48, 47, 46, 45, 44, 43, 42, 41, 31, 32, 33, 34, 35, 36, 37, 38}, circles, front),
               QPointF(100, 300), true);
 }

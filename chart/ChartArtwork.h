@@ -5,8 +5,8 @@
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
-#include <QSize>
 #include <QRect>
+#include <QSize>
 #include <array>
 #include <utility>
 #include <vector>
@@ -48,7 +48,7 @@ public:
 
 private:
     mutable std::array<QImage, 7> m_pictures; // by view, painted when first asked for; 0 unused
-    std::array<QImage, 6> m_canals;   // by code; 0 unused
+    std::array<QImage, 6> m_canals;           // by code; 0 unused
     std::array<QImage, 6> m_canalsTurned;
     std::array<QImage, 15> m_cursorBits; // by id: ARGB figure
     std::array<QCursor, 15> m_cursors;

@@ -8,10 +8,7 @@
 
 namespace chart {
 
-ChartPicture::ChartPicture(const QImage& bare, QWidget* parent)
-    : QWidget(parent)
-    , m_bare(bare)
-    , m_surface(bare)
+ChartPicture::ChartPicture(const QImage& bare, QWidget* parent) : QWidget(parent), m_bare(bare), m_surface(bare)
 {
     setFixedSize(bare.size());
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -19,8 +16,7 @@ ChartPicture::ChartPicture(const QImage& bare, QWidget* parent)
 }
 
 ChartPicture::ChartPicture(QSize size, std::function<QImage()> paintBare, QWidget* parent)
-    : QWidget(parent)
-    , m_paintBare(std::move(paintBare))
+    : QWidget(parent), m_paintBare(std::move(paintBare))
 {
     setFixedSize(size);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -19,9 +19,21 @@ public:
     ChartPicture(QSize size, std::function<QImage()> paintBare, QWidget* parent = nullptr);
 
     // The drawing surface: paint marks into it, then call update().
-    QImage& surface() { paintBareIfNeeded(); return m_surface; }
-    const QImage& surface() const { paintBareIfNeeded(); return m_surface; }
-    const QImage& bare() const { paintBareIfNeeded(); return m_bare; }
+    QImage& surface()
+    {
+        paintBareIfNeeded();
+        return m_surface;
+    }
+    const QImage& surface() const
+    {
+        paintBareIfNeeded();
+        return m_surface;
+    }
+    const QImage& bare() const
+    {
+        paintBareIfNeeded();
+        return m_bare;
+    }
     // Back to the bare picture, shown at once.
     void clearMarks();
     // The pop-up menu opened by the right button over the picture itself; none leaves it to the window.

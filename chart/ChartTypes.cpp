@@ -7,7 +7,7 @@ namespace chart {
 
 QString kindText(int kindIndex)
 {
-    static const char16_t* const texts[] = {u"I", u"II", u"III", u"IV", u"V",
+    static const char16_t* const texts[] = {u"I",       u"II",       u"III",      u"IV",       u"V",
                                             u"1 Canal", u"2 Canais", u"3 Canais", u"4 Canais", u"Pulpotomia"};
     if (kindIndex < 0 || kindIndex > 9)
         return {};

@@ -22,24 +22,30 @@ enum View : int {
 // The upper or the lower arch, for the whole-arch prosthesis commands.
 enum class Arch { Upper, Lower };
 
-inline bool isTreatmentView(int view) { return view >= TopChart && view <= MilkChart; }
-inline bool isFindingsView(int view) { return view == MilkFirstChart || view == FirstChart; }
+inline bool isTreatmentView(int view)
+{
+    return view >= TopChart && view <= MilkChart;
+}
+inline bool isFindingsView(int view)
+{
+    return view == MilkFirstChart || view == FirstChart;
+}
 
 // Colours as stored in BDTR.CC: 0x00BBGGRR, red in the low byte.
 namespace colour {
 // Treatment palette.
-constexpr qint32 Black = 0;              // restoration
-constexpr qint32 Lime = 65280;           // extraction
-constexpr qint32 Silver = 12632256;      // prosthesis (both palettes)
-constexpr qint32 White = 16777215;       // endodontia
-constexpr qint32 Purple = 8388736;       // other
-constexpr qint32 Descaling = 2;          // whole-arch descaling rows, made outside the charts
+constexpr qint32 Black = 0;         // restoration
+constexpr qint32 Lime = 65280;      // extraction
+constexpr qint32 Silver = 12632256; // prosthesis (both palettes)
+constexpr qint32 White = 16777215;  // endodontia
+constexpr qint32 Purple = 8388736;  // other
+constexpr qint32 Descaling = 2;     // whole-arch descaling rows, made outside the charts
 // Findings palette.
-constexpr qint32 Red = 255;              // decayed
-constexpr qint32 Blue = 16711680;        // filled
-constexpr qint32 Green = 32768;          // extracted
-constexpr qint32 Yellow = 65535;         // devitalised
-constexpr qint32 Cyan = 16776960;        // impacted
+constexpr qint32 Red = 255;       // decayed
+constexpr qint32 Blue = 16711680; // filled
+constexpr qint32 Green = 32768;   // extracted
+constexpr qint32 Yellow = 65535;  // devitalised
+constexpr qint32 Cyan = 16776960; // impacted
 // Windows.
 constexpr qint32 TreatmentWindow = 16773070; // 0xFFEFCE
 constexpr qint32 FindingsWindow = 13565945;  // 0xCEFFF9
@@ -68,11 +74,20 @@ QString findingText(qint32 colour);
 // Pointer sizes 1..9 (3 is normal); a mark made at size n is a disc of radius n + 2.
 constexpr int NormalPointerSize = 3;
 constexpr int PointerSizes = 9;
-constexpr int radiusOfSize(int size) { return size + 2; }
+constexpr int radiusOfSize(int size)
+{
+    return size + 2;
+}
 
 // Pointer shape numbers: 1..9 the size pointers; 10..14 the canal pointers.
-constexpr int sizePointer(int size) { return size; }
+constexpr int sizePointer(int size)
+{
+    return size;
+}
 // Canal code 1..5 → CURSOR_14 ("1 Canal") … CURSOR_10 ("Pulpotomia").
-constexpr int canalPointer(int canalCode) { return 15 - canalCode; }
+constexpr int canalPointer(int canalCode)
+{
+    return 15 - canalCode;
+}
 
 } // namespace chart

@@ -6,9 +6,9 @@
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
 #include "chart/HitTables.h"
+#include "chart/PaletteMenus.h"
 #include "chart/PanoramicView.h"
 #include "chart/TopView.h"
-#include "chart/PaletteMenus.h"
 #include "chart/TreatmentPalette.h"
 #include "data/DataModule.h"
 
@@ -20,11 +20,9 @@
 namespace chart {
 
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
-    : QWidget(nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                  | Qt::MSWindowsFixedSizeDialogHint)
-    , m_charts(charts)
-    , m_setup(setup)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
+                           | Qt::MSWindowsFixedSizeDialogHint),
+      m_charts(charts), m_setup(setup)
 {
     setWindowTitle(setup.caption);
     setFixedSize(setup.client.width(), setup.client.height() + StatusLineHeight);
@@ -34,11 +32,12 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     setAutoFillBackground(true);
 
     // Painted at first show: six windows are built at start-up, few of them are opened.
-    m_picture = new ChartPicture(ChartArtwork::pictureSize(setup.view),
-                              [artwork = &charts.artwork(), view = setup.view, colour = toQColor(setup.colour)] {
-                                  return artwork->windowPicture(view, colour);
-                              },
-                              this);
+    m_picture = new ChartPicture(
+        ChartArtwork::pictureSize(setup.view),
+        [artwork = &charts.artwork(), view = setup.view, colour = toQColor(setup.colour)] {
+            return artwork->windowPicture(view, colour);
+        },
+        this);
     m_picture->setObjectName(QStringLiteral("picture"));
     m_picture->move(0, 0);
     connect(m_picture, &ChartPicture::pressed, this, &ChartWindow::pressPicture);

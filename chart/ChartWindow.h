@@ -19,10 +19,10 @@ class ChartWindows;
 struct ChartWindowSetup {
     int view;
     QString caption;
-    qint32 colour;    // 0x00BBGGRR
+    qint32 colour; // 0x00BBGGRR
     QSize client;
-    QPoint position;  // default left, top
-    int windowId;     // for the stored positions
+    QPoint position; // default left, top
+    int windowId;    // for the stored positions
 };
 
 // A chart window: dialog border without border icons, on top of the application's other windows,

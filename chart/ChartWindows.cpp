@@ -5,17 +5,17 @@
 #include "chart/ChartPicture.h"
 #include "chart/ChartTypes.h"
 #include "chart/FindingsPalette.h"
-#include "chart/HitTables.h"
-#include "chart/TopView.h"
-#include "chart/LateralView.h"
-#include "chart/MilkFirstConsultationView.h"
-#include "chart/View3D.h"
-#include "chart/MilkTeethView.h"
 #include "chart/FirstConsultationView.h"
+#include "chart/HitTables.h"
+#include "chart/LateralView.h"
 #include "chart/MarkPainter.h"
-#include "chart/PanoramicView.h"
 #include "chart/MarkRecorder.h"
+#include "chart/MilkFirstConsultationView.h"
+#include "chart/MilkTeethView.h"
 #include "chart/PaletteMenus.h"
+#include "chart/PanoramicView.h"
+#include "chart/TopView.h"
+#include "chart/View3D.h"
 #include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
@@ -28,15 +28,11 @@
 namespace chart {
 
 ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound, ChartHost host)
-    : m_dm(dataModule)
-    , m_sound(sound)
-    , m_host(std::move(host))
-    , m_artwork(std::make_unique<ChartArtwork>())
-    , m_recorder(std::make_unique<MarkRecorder>(dataModule))
-    , m_treatment(std::make_unique<TreatmentPalette>())
-    , m_findings(std::make_unique<FindingsPalette>(*m_treatment))
-    , m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment))
-    , m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
+    : m_dm(dataModule), m_sound(sound), m_host(std::move(host)), m_artwork(std::make_unique<ChartArtwork>()),
+      m_recorder(std::make_unique<MarkRecorder>(dataModule)), m_treatment(std::make_unique<TreatmentPalette>()),
+      m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
+      m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment)),
+      m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
 {
     // The arch prosthesis acts on the current view (treatment palette) or on view 6 (findings palette).
     connect(m_treatment.get(), &TreatmentPalette::archRequested, this,
@@ -97,7 +93,7 @@ ChartWindow& ChartWindows::window(int view) const
 
 QList<QPair<int, QWidget*>> ChartWindows::positionedWindows() const
 {
-    return {{1, m_topView.get()}, {2, m_lateralView.get()}, {3, m_view3D.get()},
+    return {{1, m_topView.get()},       {2, m_lateralView.get()},           {3, m_view3D.get()},
             {4, m_milkTeethView.get()}, {6, m_firstConsultationView.get()}, {11, m_milkFirstConsultationView.get()}};
 }
 
@@ -187,8 +183,8 @@ bool ChartWindows::press(int view, QPoint at)
 
 bool ChartWindows::recordMark(int view, int tooth, QPoint at)
 {
-    const MarkRow row = isFindingsView(view) ? findingMark(*m_findings, view, tooth, at)
-                                             : treatmentMark(*m_treatment, view, tooth, at);
+    const MarkRow row =
+        isFindingsView(view) ? findingMark(*m_findings, view, tooth, at) : treatmentMark(*m_treatment, view, tooth, at);
     // The first-consultation chart of the permanent teeth inserts at the current row; the others append.
     if (!m_recorder->write(row, view == FirstChart))
         return false;

@@ -6,8 +6,7 @@
 namespace chart {
 
 FindingsPalette::FindingsPalette(TreatmentPalette& treatments, QObject* parent)
-    : QObject(parent)
-    , m_treatments(treatments)
+    : QObject(parent), m_treatments(treatments)
 {
 }
 
@@ -31,8 +30,7 @@ void FindingsPalette::chooseFinding(Item item)
         if (item == OneTooth)
             chooseOneTooth();
         return;
-    case Items:
-        return;
+    case Items: return;
     }
     uncheckAll();
     m_checked[item] = true;

@@ -19,11 +19,11 @@ public:
     explicit FindingsPalette(TreatmentPalette& treatments, QObject* parent = nullptr);
 
     // Commands of the menu items.
-    void chooseFinding(Item item);      // the five colour items (not Prosthesis nor OneTooth)
-    void chooseOneTooth();              // "1 Dente" under "Cinza       - Prótese"
-    void chooseArch(Arch arch);         // "Superior" / "Inferior": as "1 Dente", then archRequested
-    void chooseSize(int size);          // "Tamanho 1" … "Tamanho 9"
-    void chooseNormal();                // "Normal"
+    void chooseFinding(Item item); // the five colour items (not Prosthesis nor OneTooth)
+    void chooseOneTooth();         // "1 Dente" under "Cinza       - Prótese"
+    void chooseArch(Arch arch);    // "Superior" / "Inferior": as "1 Dente", then archRequested
+    void chooseSize(int size);     // "Tamanho 1" … "Tamanho 9"
+    void chooseNormal();           // "Normal"
     // Removes the check of the seven items.
     void uncheckAll();
     // "Superior" and "Inferior" are disabled while the view 5 window is open.

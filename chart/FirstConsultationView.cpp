@@ -1,4 +1,5 @@
-// FirstConsultationView "Informação 1º Consulta": the window, with the findings palette over its picture, and its start.
+// FirstConsultationView "Informação 1º Consulta": the window, with the findings palette over its picture, and its
+// start.
 #include "chart/FirstConsultationView.h"
 
 #include "chart/ChartPicture.h"

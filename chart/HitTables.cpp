@@ -33,16 +33,16 @@ constexpr HitCircle k3DCircles[] = {
 };
 
 // The upper central incisors first, then the lower incisors; the two bands do not overlap.
-constexpr HitBox k3DFront[] = {{80, 148, 97, 177, 11},  {102, 148, 119, 177, 21}, {116, 204, 126, 231, 32},
+constexpr HitBox k3DFront[] = {{80, 148, 97, 177, 11},   {102, 148, 119, 177, 21}, {116, 204, 126, 231, 32},
                                {104, 204, 115, 231, 31}, {88, 204, 103, 231, 41},  {77, 204, 87, 231, 42}};
 
 // Upper teeth 18 to 28 from left to right, then lower teeth 48 to 38.
 constexpr HitBox kLateralBoxes[] = {
-    {4, 20, 29, 74, 18},     {32, 20, 56, 75, 17},    {60, 15, 81, 73, 16},    {86, 10, 103, 75, 15},
-    {108, 8, 125, 75, 14},   {130, 0, 149, 76, 13},   {154, 7, 168, 76, 12},   {174, 7, 195, 75, 11},
-    {208, 6, 229, 74, 21},   {235, 6, 249, 74, 22},   {254, 0, 272, 79, 23},   {278, 9, 293, 74, 24},
-    {298, 9, 316, 74, 25},   {320, 14, 341, 75, 26},  {346, 18, 369, 75, 27},  {373, 20, 393, 74, 28},
-    {11, 122, 26, 172, 48},  {30, 123, 54, 180, 47},  {60, 124, 84, 186, 46},  {87, 123, 106, 188, 45},
+    {4, 20, 29, 74, 18},      {32, 20, 56, 75, 17},     {60, 15, 81, 73, 16},     {86, 10, 103, 75, 15},
+    {108, 8, 125, 75, 14},    {130, 0, 149, 76, 13},    {154, 7, 168, 76, 12},    {174, 7, 195, 75, 11},
+    {208, 6, 229, 74, 21},    {235, 6, 249, 74, 22},    {254, 0, 272, 79, 23},    {278, 9, 293, 74, 24},
+    {298, 9, 316, 74, 25},    {320, 14, 341, 75, 26},   {346, 18, 369, 75, 27},   {373, 20, 393, 74, 28},
+    {11, 122, 26, 172, 48},   {30, 123, 54, 180, 47},   {60, 124, 84, 186, 46},   {87, 123, 106, 188, 45},
     {111, 123, 127, 189, 44}, {130, 122, 149, 197, 43}, {153, 124, 169, 197, 42}, {173, 122, 188, 189, 41},
     {211, 123, 227, 189, 31}, {231, 125, 246, 198, 32}, {251, 123, 269, 198, 33}, {272, 126, 289, 191, 34},
     {293, 126, 311, 191, 35}, {315, 127, 340, 189, 36}, {343, 127, 370, 184, 37}, {372, 126, 399, 178, 38},
@@ -68,10 +68,9 @@ constexpr HitBox kMilkBoxes[] = {
 
 // The teeth of the top half other than the central incisors.
 constexpr HitCircle kMilkCircles[] = {
-    {53, 34, 36, 52},  {45, 41, 25, 53},  {38, 52, 49, 54},   {35, 70, 64, 55},
-    {88, 34, 36, 62},  {97, 40, 25, 63},  {104, 52, 49, 64},  {106, 70, 64, 65},
-    {88, 134, 36, 72}, {96, 128, 25, 73}, {104, 117, 64, 74}, {106, 99, 81, 75},
-    {53, 134, 36, 82}, {44, 128, 25, 83}, {37, 117, 64, 84},  {35, 99, 81, 85},
+    {53, 34, 36, 52},  {45, 41, 25, 53},  {38, 52, 49, 54},  {35, 70, 64, 55},  {88, 34, 36, 62},   {97, 40, 25, 63},
+    {104, 52, 49, 64}, {106, 70, 64, 65}, {88, 134, 36, 72}, {96, 128, 25, 73}, {104, 117, 64, 74}, {106, 99, 81, 75},
+    {53, 134, 36, 82}, {44, 128, 25, 83}, {37, 117, 64, 84}, {35, 99, 81, 85},
 };
 
 template <typename Shape>
@@ -85,14 +84,38 @@ std::optional<int> firstAccepting(std::span<const Shape> shapes, int x, int y)
 
 } // namespace
 
-std::span<const HitCircle> topViewCircles() { return kTopCircles; }
-std::span<const HitBox> lateralBoxes() { return kLateralBoxes; }
-std::span<const HitCircle> view3DCircles() { return k3DCircles; }
-std::span<const HitBox> milkBoxes() { return kMilkBoxes; }
-std::span<const HitCircle> milkCircles() { return kMilkCircles; }
-std::span<const HitBox> firstConsultationBoxes() { return kFirstBoxes; }
-std::span<const HitBox> topViewFrontBoxes() { return kTopFront; }
-std::span<const HitBox> view3DFrontBoxes() { return k3DFront; }
+std::span<const HitCircle> topViewCircles()
+{
+    return kTopCircles;
+}
+std::span<const HitBox> lateralBoxes()
+{
+    return kLateralBoxes;
+}
+std::span<const HitCircle> view3DCircles()
+{
+    return k3DCircles;
+}
+std::span<const HitBox> milkBoxes()
+{
+    return kMilkBoxes;
+}
+std::span<const HitCircle> milkCircles()
+{
+    return kMilkCircles;
+}
+std::span<const HitBox> firstConsultationBoxes()
+{
+    return kFirstBoxes;
+}
+std::span<const HitBox> topViewFrontBoxes()
+{
+    return kTopFront;
+}
+std::span<const HitBox> view3DFrontBoxes()
+{
+    return k3DFront;
+}
 
 std::optional<int> hitTest(int view, int x, int y)
 {
@@ -101,8 +124,7 @@ std::optional<int> hitTest(int view, int x, int y)
         if (auto tooth = firstAccepting(topViewCircles(), x, y))
             return tooth;
         return firstAccepting(topViewFrontBoxes(), x, y);
-    case LateralChart:
-        return firstAccepting(lateralBoxes(), x, y);
+    case LateralChart: return firstAccepting(lateralBoxes(), x, y);
     case Chart3D:
         if (auto tooth = firstAccepting(view3DCircles(), x, y))
             return tooth;
@@ -112,10 +134,8 @@ std::optional<int> hitTest(int view, int x, int y)
         if (auto tooth = firstAccepting(milkBoxes(), x, y))
             return tooth;
         return firstAccepting(milkCircles(), x, y);
-    case FirstChart:
-        return firstAccepting(firstConsultationBoxes(), x, y);
-    default:
-        return std::nullopt;
+    case FirstChart: return firstAccepting(firstConsultationBoxes(), x, y);
+    default: return std::nullopt;
     }
 }
 

@@ -16,10 +16,10 @@ class ChartArtwork;
 
 // The drawing fields of a BDTR row; empty values count as 0.
 struct Mark {
-    int x = 0;          // CX
-    int y = 0;          // CY
-    qint32 colour = 0;  // CC
-    int radius = 0;     // CR: radius, or canal code of an endodontia mark
+    int x = 0;         // CX
+    int y = 0;         // CY
+    qint32 colour = 0; // CC
+    int radius = 0;    // CR: radius, or canal code of an endodontia mark
 };
 
 // How a mark is drawn.

@@ -37,8 +37,7 @@ MarkRow findingMark(const FindingsPalette& palette, int view, int tooth, QPoint 
     return row;
 }
 
-MarkRecorder::MarkRecorder(data::DataModule& dataModule)
-    : m_dm(dataModule)
+MarkRecorder::MarkRecorder(data::DataModule& dataModule) : m_dm(dataModule)
 {
 }
 

@@ -17,12 +17,12 @@ class TreatmentPalette;
 
 // The fields a chart writes into a new BDTR row.
 struct MarkRow {
-    int tooth = 0;       // DENTE, as two digits
-    QString text;        // TRATAMENTO
-    QPoint at;           // CX, CY
-    qint32 colour = 0;   // CC
-    int radius = 0;      // CR: radius, or canal code of an endodontia mark
-    int view = 0;        // CF
+    int tooth = 0;     // DENTE, as two digits
+    QString text;      // TRATAMENTO
+    QPoint at;         // CX, CY
+    qint32 colour = 0; // CC
+    int radius = 0;    // CR: radius, or canal code of an endodontia mark
+    int view = 0;      // CF
 };
 
 // The row of a treatment mark made on view 1..4 with the palette as it stands.

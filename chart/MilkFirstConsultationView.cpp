@@ -1,4 +1,5 @@
-// MilkFirstConsultationView "Primeira Consulta (Dentição de Leite)": the window, with the findings palette over its picture.
+// MilkFirstConsultationView "Primeira Consulta (Dentição de Leite)": the window, with the findings palette over its
+// picture.
 #include "chart/MilkFirstConsultationView.h"
 
 #include "chart/ChartPicture.h"
@@ -12,8 +13,9 @@ using namespace Qt::StringLiterals;
 namespace chart {
 
 MilkFirstConsultationView::MilkFirstConsultationView(ChartWindows& charts)
-    : ChartWindow(charts, {MilkFirstChart, u"Primeira Consulta (Dentição de Leite)"_s, colour::FindingsWindow, {360, 168},
-                           {431, 0}, 11})
+    : ChartWindow(
+        charts,
+        {MilkFirstChart, u"Primeira Consulta (Dentição de Leite)"_s, colour::FindingsWindow, {360, 168}, {431, 0}, 11})
 {
     setObjectName(u"MilkFirstConsultationView"_s);
     picture().setPopupMenu(&charts.findingsMenu());

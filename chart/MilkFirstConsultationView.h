@@ -1,4 +1,5 @@
-// MilkFirstConsultationView "Primeira Consulta (Dentição de Leite)": findings on the milk teeth at the first consultation.
+// MilkFirstConsultationView "Primeira Consulta (Dentição de Leite)": findings on the milk teeth at the first
+// consultation.
 #pragma once
 
 #include "chart/ChartWindow.h"

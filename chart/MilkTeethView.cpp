@@ -1,4 +1,5 @@
-// MilkTeethView "Dentição de Leite": the window; pointer copied from the top view, presses and redraws through ChartWindows.
+// MilkTeethView "Dentição de Leite": the window; pointer copied from the top view, presses and redraws through
+// ChartWindows.
 #include "chart/MilkTeethView.h"
 
 #include "chart/ChartTypes.h"

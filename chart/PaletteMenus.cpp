@@ -73,8 +73,7 @@ QAction* findItem(const QMenu* menu, const QString& caption)
 // ---- treatment palette --------------------------------------------------------------------
 
 TreatmentPaletteMenu::TreatmentPaletteMenu(TreatmentPalette& palette, QWidget* parent)
-    : QMenu(parent)
-    , m_palette(palette)
+    : QMenu(parent), m_palette(palette)
 {
     setToolTipsVisible(true);
     auto sync = [this] { this->sync(); };
@@ -83,30 +82,37 @@ TreatmentPaletteMenu::TreatmentPaletteMenu(TreatmentPalette& palette, QWidget* p
     m_restorationMenu = addSubmenu(this, u"Preto       -  Restaurar"_s, u"Selecione para Dente Cariado"_s, true);
     static const char16_t* const classes[] = {u"Classe I", u"Classe II", u"Classe III", u"Classe IV", u"Classe V"};
     for (int i = 0; i < 5; ++i)
-        m_classes.append(addItem(m_restorationMenu, QString::fromUtf16(classes[i]), {}, [&p, i] { p.chooseClass(i); }, sync));
+        m_classes.append(addItem(
+            m_restorationMenu, QString::fromUtf16(classes[i]), {}, [&p, i] { p.chooseClass(i); }, sync));
 
-    m_extractionItem = addItem(this, u"Limão      -  Exodontia"_s, u"Selecione para Dente Obturado"_s,
-                      [&p] { p.chooseExtraction(); }, sync);
+    m_extractionItem = addItem(
+        this, u"Limão      -  Exodontia"_s, u"Selecione para Dente Obturado"_s, [&p] { p.chooseExtraction(); }, sync);
 
     // Clicking the prosthesis item chooses silver; merely opening its items by resting the pointer
     // on it chooses nothing.
     m_prosthesisMenu = addSubmenu(this, u"Cinza       -  Prótese"_s, u"Selecione para Dente Extraído"_s, true);
-    m_oneTooth = addItem(m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync);
-    addItem(m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
-    addItem(m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
+    m_oneTooth = addItem(
+        m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync);
+    addItem(
+        m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
+    addItem(
+        m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
 
     m_endodonticsMenu = addSubmenu(this, u"Endodontia"_s, {}, true);
     for (int i = 0; i < 5; ++i)
-        m_canals.append(addItem(m_endodonticsMenu, canalCaption(i), {}, [&p, i] { p.chooseCanal(i); }, sync));
+        m_canals.append(addItem(
+            m_endodonticsMenu, canalCaption(i), {}, [&p, i] { p.chooseCanal(i); }, sync));
 
-    m_otherItem = addItem(this, u".......         -  Rôxo"_s, {}, [&p] { p.choosePurple(); }, sync);
+    m_otherItem = addItem(
+        this, u".......         -  Rôxo"_s, {}, [&p] { p.choosePurple(); }, sync);
     addSeparator();
 
     m_sizeMenu = addSubmenu(this, u"Tamanho  Ponteiro"_s, u"Aumenta a dimensão do ponteiro"_s, false);
     for (int size = 1; size <= PointerSizes; ++size)
-        m_sizes.append(addItem(m_sizeMenu, sizeCaption(size), sizeItemHint(size), [&p, size] { p.chooseSize(size); }, sync,
-                               false));
-    m_normal = addItem(this, u"Normal"_s, u"Dimensão Normal"_s, [&p] { p.chooseNormal(); }, sync, false);
+        m_sizes.append(addItem(
+            m_sizeMenu, sizeCaption(size), sizeItemHint(size), [&p, size] { p.chooseSize(size); }, sync, false));
+    m_normal = addItem(
+        this, u"Normal"_s, u"Dimensão Normal"_s, [&p] { p.chooseNormal(); }, sync, false);
 
     connect(&m_palette, &TreatmentPalette::changed, this, &TreatmentPaletteMenu::sync);
     this->sync();
@@ -128,7 +134,8 @@ void TreatmentPaletteMenu::mouseReleaseEvent(QMouseEvent* event)
 void TreatmentPaletteMenu::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && activeAction() == m_prosthesisMenu->menuAction())
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && activeAction() == m_prosthesisMenu->menuAction())
         chooseProsthesis();
     QMenu::keyPressEvent(event);
 }
@@ -160,38 +167,42 @@ void TreatmentPaletteMenu::sync()
 
 // ---- findings palette ---------------------------------------------------------------------
 
-FindingsPaletteMenu::FindingsPaletteMenu(FindingsPalette& palette, QWidget* parent)
-    : QMenu(parent)
-    , m_palette(palette)
+FindingsPaletteMenu::FindingsPaletteMenu(FindingsPalette& palette, QWidget* parent) : QMenu(parent), m_palette(palette)
 {
     setToolTipsVisible(true);
     auto sync = [this] { this->sync(); };
     auto& p = m_palette;
     using F = FindingsPalette;
     auto colourItem = [&](const QString& caption, const QString& hint, F::Item item) {
-        return addItem(this, caption, hint, [&p, item] { p.chooseFinding(item); }, sync);
+        return addItem(
+            this, caption, hint, [&p, item] { p.chooseFinding(item); }, sync);
     };
 
     m_colours.append(colourItem(u"Vermelho - Cariado"_s, u"Selecione para Dente Cariado"_s, F::Decayed));
     m_colours.append(colourItem(u"Azul         - Obturado"_s, u"Selecione para Dente Obturado"_s, F::Filled));
     m_colours.append(colourItem(u"Verde       - Extraído"_s, u"Selecione para Dente Extraído"_s, F::Extracted));
-    m_colours.append(colourItem(u"Amarelo   - Desvitalizado"_s, u"Selecione para Dente Desvitalizado"_s, F::Devitalised));
+    m_colours.append(
+        colourItem(u"Amarelo   - Desvitalizado"_s, u"Selecione para Dente Desvitalizado"_s, F::Devitalised));
     // Opening the prosthesis items chooses nothing by itself.
     m_prosthesisMenu = addSubmenu(this, u"Cinza       - Prótese"_s, {}, true);
     m_colours.append(m_prosthesisMenu->menuAction());
-    m_colours.append(addItem(m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync));
-    m_upperItem = addItem(m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
-    m_lowerItem = addItem(m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
+    m_colours.append(addItem(
+        m_prosthesisMenu, u"1 Dente"_s, {}, [&p] { p.chooseOneTooth(); }, sync));
+    m_upperItem = addItem(
+        m_prosthesisMenu, u"Superior"_s, {}, [&p] { p.chooseArch(Arch::Upper); }, sync, false);
+    m_lowerItem = addItem(
+        m_prosthesisMenu, u"Inferior"_s, {}, [&p] { p.chooseArch(Arch::Lower); }, sync, false);
     m_colours.append(colourItem(u"Cyan        - Incluso"_s, u"Selecione para Dente Incluso"_s, F::Impacted));
     addSeparator();
 
     QMenu* sizeMenu = addSubmenu(this, u"Tamanho  Ponteiro"_s, u"Aumenta a dimensão do ponteiro"_s, false);
     for (int size = 1; size <= PointerSizes; ++size)
-        m_sizes.append(addItem(sizeMenu, sizeCaption(size), sizeItemHint(size), [&p, size] { p.chooseSize(size); }, sync,
-                               false));
+        m_sizes.append(addItem(
+            sizeMenu, sizeCaption(size), sizeItemHint(size), [&p, size] { p.chooseSize(size); }, sync, false));
     // This menu's normal size item stays disabled: "Normal" is the way back to the normal size.
     m_sizes[NormalPointerSize - 1]->setEnabled(false);
-    m_normal = addItem(this, u"Normal"_s, u"Dimensão Normal"_s, [&p] { p.chooseNormal(); }, sync, false);
+    m_normal = addItem(
+        this, u"Normal"_s, u"Dimensão Normal"_s, [&p] { p.chooseNormal(); }, sync, false);
 
     connect(&m_palette, &FindingsPalette::changed, this, &FindingsPaletteMenu::sync);
     this->sync();

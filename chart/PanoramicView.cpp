@@ -40,7 +40,7 @@ struct BoxSetup {
     const char16_t* caption;
     QRect geometry; // in the design client area
     QSize picture;
-    bool milk;      // shown when the milk-teeth choice is checked (otherwise when it is not)
+    bool milk; // shown when the milk-teeth choice is checked (otherwise when it is not)
     bool always;
 };
 
@@ -50,7 +50,13 @@ const BoxSetup Boxes[] = {
     {Chart3D, u"view3DPicture", u"Vista a 3D", {601, 60, 203, 403}, {201, 385}, false, false},
     {FirstChart, u"firstConsultationPicture", u"1ª. Consulta", {5, 304, 409, 220}, {400, 200}, false, false},
     {MilkChart, u"milkTeethPicture", u"Dentição de Leite", {615, 60, 175, 381}, {168, 360}, true, false},
-    {MilkFirstChart, u"milkFirstConsultationPicture", u"1ª. Consulta da Dentição de Leite", {23, 324, 367, 189}, {360, 168}, true, false},
+    {MilkFirstChart,
+     u"milkFirstConsultationPicture",
+     u"1ª. Consulta da Dentição de Leite",
+     {23, 324, 367, 189},
+     {360, 168},
+     true,
+     false},
 };
 
 QPalette coloured(QPalette palette, qint32 back, qint32 text)
@@ -64,8 +70,8 @@ QPalette coloured(QPalette palette, qint32 back, qint32 text)
 } // namespace
 
 PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_charts(charts)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_charts(charts)
 {
     setObjectName(u"PanoramicView"_s);
     setWindowTitle(u" "_s);
@@ -120,13 +126,16 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
         box->setStyleSheet(u"QGroupBox { color: navy; font-weight: bold; }"_s);
         box->setGeometry(setup.geometry.translated(0, -TitleHeight));
         // The chart's drawing in full colour on a picture of the box's size, painted at first show.
-        auto* picture = new ChartPicture(setup.picture, [artwork = &artwork, size = setup.picture, view = setup.view] {
-            QImage bare(size, QImage::Format_RGB32);
-            bare.fill(toQColor(WindowColour));
-            QPainter p(&bare);
-            p.drawImage(0, 0, view == MilkChart ? artwork->turnedMilkPicture() : artwork->picture(view));
-            return bare;
-        }, box);
+        auto* picture = new ChartPicture(
+            setup.picture,
+            [artwork = &artwork, size = setup.picture, view = setup.view] {
+                QImage bare(size, QImage::Format_RGB32);
+                bare.fill(toQColor(WindowColour));
+                QPainter p(&bare);
+                p.drawImage(0, 0, view == MilkChart ? artwork->turnedMilkPicture() : artwork->picture(view));
+                return bare;
+            },
+            box);
         picture->setObjectName(QString::fromUtf16(setup.name));
         picture->move((setup.geometry.width() - setup.picture.width()) / 2, 16);
         box->setVisible(setup.always || setup.milk == milkTeeth);

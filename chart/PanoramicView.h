@@ -51,9 +51,9 @@ private:
 
     ChartWindows& m_charts;
     QGroupBox* m_boxes[7] = {};
-    QLabel* m_titleLabel = nullptr;      // "visão panorãmica"
+    QLabel* m_titleLabel = nullptr;       // "visão panorãmica"
     QToolButton* m_leaveButton = nullptr; // "saír..."
-    QLabel* m_statusLabel = nullptr;     // ":: " and the patient's name
+    QLabel* m_statusLabel = nullptr;      // ":: " and the patient's name
     ChartPicture* m_topViewPicture = nullptr;
     ChartPicture* m_lateralViewPicture = nullptr;
     ChartPicture* m_view3DPicture = nullptr;

@@ -61,11 +61,11 @@ QPainterPath occlusalOutline(Kind kind, double w, double h)
     switch (kind) {
     case Kind::Molar:
         // Rounded square with the buccal and lingual grooves showing as small dips.
-        return superellipse(a, b, 2.7, [](double t) {
-            return 1.0 - notch(t, M_PI / 2, 0.07, 0.16) - notch(t, -M_PI / 2, 0.06, 0.16);
-        });
+        return superellipse(
+            a, b, 2.7, [](double t) { return 1.0 - notch(t, M_PI / 2, 0.07, 0.16) - notch(t, -M_PI / 2, 0.06, 0.16); });
     case Kind::Premolar:
-        return superellipse(a, b, 2.3, [](double t) { return 1.0 - notch(t, 0, 0.05, 0.3) - notch(t, M_PI, 0.05, 0.3); });
+        return superellipse(a, b, 2.3,
+                            [](double t) { return 1.0 - notch(t, 0, 0.05, 0.3) - notch(t, M_PI, 0.05, 0.3); });
     case Kind::Canine:
         // A rounded diamond, fuller on the lip side.
         return superellipse(a, b, 1.7, [](double t) { return 1.0 + 0.08 * std::sin(t); });
@@ -144,8 +144,7 @@ QPainterPath occlusalPits(Kind kind, double w, double h)
         path.addEllipse(QPointF(-0.6 * a, -0.05 * b), r, r);
         path.addEllipse(QPointF(0.6 * a, -0.05 * b), r, r);
         break;
-    default:
-        break;
+    default: break;
     }
     return path;
 }
@@ -159,8 +158,7 @@ QPainterPath root(double x0, double x1, double top, double ax, double length, do
     const double span = length - top;
     path.moveTo(x0, -top + 2);
     path.lineTo(x0, -top);
-    path.cubicTo(x0 + bend * 0.3, -top - 0.55 * span, ax - 0.25 * (x1 - x0) + bend, -length + 0.12 * span, ax,
-                 -length);
+    path.cubicTo(x0 + bend * 0.3, -top - 0.55 * span, ax - 0.25 * (x1 - x0) + bend, -length + 0.12 * span, ax, -length);
     path.cubicTo(ax + 0.25 * (x1 - x0) + bend, -length + 0.12 * span, x1 + bend * 0.3, -top - 0.55 * span, x1, -top);
     path.lineTo(x1, -top + 2);
     path.closeSubpath();

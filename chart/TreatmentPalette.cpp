@@ -5,8 +5,7 @@
 
 namespace chart {
 
-TreatmentPalette::TreatmentPalette(QObject* parent)
-    : QObject(parent)
+TreatmentPalette::TreatmentPalette(QObject* parent) : QObject(parent)
 {
 }
 

@@ -21,15 +21,15 @@ public:
     explicit TreatmentPalette(QObject* parent = nullptr);
 
     // Commands of the menu items.
-    void chooseClass(int classIndex);  // "Classe I" … "Classe V": 0..4
-    void chooseExtraction();           // "Limão      -  Exodontia"
-    void chooseProsthesis();           // "Cinza       -  Prótese"
-    void chooseOneTooth();             // "1 Dente"
-    void chooseArch(Arch arch);        // "Superior" / "Inferior": as "1 Dente", then archRequested
-    void chooseCanal(int canalItem);   // "1 Canal" … "Pulpotomia": 0..4
-    void choosePurple();               // ".......         -  Rôxo"
-    void chooseSize(int size);         // "Tamanho 1" … "Tamanho 9"
-    void chooseNormal();               // "Normal"
+    void chooseClass(int classIndex); // "Classe I" … "Classe V": 0..4
+    void chooseExtraction();          // "Limão      -  Exodontia"
+    void chooseProsthesis();          // "Cinza       -  Prótese"
+    void chooseOneTooth();            // "1 Dente"
+    void chooseArch(Arch arch);       // "Superior" / "Inferior": as "1 Dente", then archRequested
+    void chooseCanal(int canalItem);  // "1 Canal" … "Pulpotomia": 0..4
+    void choosePurple();              // ".......         -  Rôxo"
+    void chooseSize(int size);        // "Tamanho 1" … "Tamanho 9"
+    void chooseNormal();              // "Normal"
 
     // Shows the size pointer of the size whose item is disabled, after a colour choice.
     void restoreSizePointer();

@@ -42,7 +42,7 @@ bool DBCheckBox::isFieldEmpty() const
             return false;
         const QString text = current->asString();
         return text.compare(m_valueChecked, Qt::CaseInsensitive) != 0
-            && text.compare(m_valueUnchecked, Qt::CaseInsensitive) != 0;
+               && text.compare(m_valueUnchecked, Qt::CaseInsensitive) != 0;
     } catch (const engine::EngineError&) {
         return true;
     }
@@ -55,8 +55,8 @@ void DBCheckBox::refresh()
     if (current) {
         try {
             checked = current->type() == engine::FieldType::Boolean
-                ? !current->isNull() && current->asBoolean()
-                : current->asString().compare(m_valueChecked, Qt::CaseInsensitive) == 0;
+                          ? !current->isNull() && current->asBoolean()
+                          : current->asString().compare(m_valueChecked, Qt::CaseInsensitive) == 0;
         } catch (const engine::EngineError&) {
             checked = false;
         }

@@ -10,7 +10,8 @@
 namespace controls {
 
 DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent), m_link(this, [this] { refresh(); }, [this] { writeBeforePost(); })
+    : QComboBox(parent), m_link(
+                             this, [this] { refresh(); }, [this] { writeBeforePost(); })
 {
     setFreeText(true);
     connect(this, &QComboBox::activated, this, &DBComboBox::picked);

@@ -16,7 +16,8 @@ constexpr int unlimitedLength = 32767;
 }
 
 DBEdit::DBEdit(QWidget* parent)
-    : QLineEdit(parent), m_link(this, [this] { refresh(); }, [this] { writeBeforePost(); })
+    : QLineEdit(parent), m_link(
+                             this, [this] { refresh(); }, [this] { writeBeforePost(); })
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
     refresh();
@@ -101,7 +102,8 @@ bool DBEdit::editsText(QKeyEvent* event) const
     // Undo and redo are not among them: they only take back what was typed in this edit, and on a
     // row that is not being edited there is nothing to take back.
     static const QKeySequence::StandardKey editing[] = {
-        QKeySequence::Paste, QKeySequence::Cut, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+        QKeySequence::Paste,           QKeySequence::Cut,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
         QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine};
     for (QKeySequence::StandardKey key : editing)
         if (event->matches(key))
@@ -129,8 +131,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         }
         QLineEdit::keyPressEvent(event);
         return;
-    default:
-        break;
+    default: break;
     }
     if (!isReadOnly() && editsText(event) && !m_link.isEditing()) {
         // The row goes into edit mode (and shows its fresh values) before the key changes the text;
@@ -148,8 +149,8 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
             setCursorPosition(cursor);
     }
     if (m_charCase != CharCase::Normal && cased(event->text()) != event->text()) {
-        QKeyEvent changed(event->type(), event->key(), event->modifiers(), cased(event->text()),
-                          event->isAutoRepeat(), ushort(event->count()));
+        QKeyEvent changed(event->type(), event->key(), event->modifiers(), cased(event->text()), event->isAutoRepeat(),
+                          ushort(event->count()));
         QLineEdit::keyPressEvent(&changed);
         event->setAccepted(changed.isAccepted());
         return;

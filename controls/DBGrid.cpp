@@ -149,7 +149,8 @@ QWidget* DBGrid::openEditor() const
     // covers the current cell.
     const QRect cell = visualRect(index);
     for (QObject* child : viewport()->children())
-        if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isVisible() && widget->geometry().intersects(cell))
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget && widget->isVisible() && widget->geometry().intersects(cell))
             return widget;
     return nullptr;
 }

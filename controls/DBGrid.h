@@ -32,13 +32,13 @@ public:
     QString fieldName(int column) const;
 
     // Options.
-    void setRowSelect(bool on);       // whole rows are selected, not cells
+    void setRowSelect(bool on); // whole rows are selected, not cells
     bool rowSelect() const { return m_rowSelect; }
     void setRowLines(bool on);
     void setColumnLines(bool on);
-    void setIndicator(bool on);       // the row indicator at the left
-    void setTitles(bool on);          // the title row
-    void setReadOnly(bool on);        // no editing, inserting or deleting
+    void setIndicator(bool on); // the row indicator at the left
+    void setTitles(bool on);    // the title row
+    void setReadOnly(bool on);  // no editing, inserting or deleting
     bool isReadOnly() const { return m_readOnly; }
     // Asked before Ctrl+Delete deletes; without it, the row is deleted without a question.
     void setDeleteConfirmation(std::function<bool()> confirm) { m_confirmDelete = std::move(confirm); }

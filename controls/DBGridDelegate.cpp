@@ -48,7 +48,8 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         for (const auto& [key, text] : model->choices(index.column()))
             combo->addItem(text, key);
         // A pick from the list is written at once, as a typed value is when the cell is left.
-        connect(combo, &QComboBox::activated, this, [this, combo] { emit const_cast<DBGridDelegate*>(this)->commitData(combo); });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { emit const_cast<DBGridDelegate*>(this)->commitData(combo); });
         return combo;
     }
     auto* line = new QLineEdit(parent);
@@ -96,7 +97,8 @@ std::pair<QVariant, int> DBGridDelegate::editorValue(QWidget* editor, const QMod
             return {line->text(), int(Qt::EditRole)};
         const DatasetTableModel* model = tableModel(index);
         const engine::Field* field = model ? model->fieldAt(index.column()) : nullptr;
-        const QString stored = field ? EditMask(field->attributes().editMask).stored(line->displayText()) : line->text();
+        const QString stored =
+            field ? EditMask(field->attributes().editMask).stored(line->displayText()) : line->text();
         return {stored, int(Qt::EditRole)};
     }
     return {QVariant(), int(Qt::EditRole)};

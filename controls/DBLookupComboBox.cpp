@@ -171,7 +171,7 @@ void DBLookupComboBox::picked(int index)
         return;
     }
     const bool writable = bound.target && !m_readOnly && m_link.dataSource() && m_link.dataSource()->canModify()
-        && !bound.target->isReadOnly();
+                          && !bound.target->isReadOnly();
     const bool written = writable && m_link.write([&](engine::Field&) { bound.target->setValue(key); });
     if (!written)
         refresh();

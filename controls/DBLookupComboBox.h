@@ -24,8 +24,8 @@ public:
 
     void setListSource(DataSource* source);
     DataSource* listSource() const { return m_listSource; }
-    void setKeyField(const QString& name);     // in the list, e.g. "CODIGO"
-    void setListField(const QString& name);    // in the list, e.g. "NOME"
+    void setKeyField(const QString& name);  // in the list, e.g. "CODIGO"
+    void setListField(const QString& name); // in the list, e.g. "NOME"
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // The key of the item shown; null when none.

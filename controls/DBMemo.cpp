@@ -9,7 +9,8 @@
 namespace controls {
 
 DBMemo::DBMemo(QWidget* parent)
-    : QPlainTextEdit(parent), m_link(this, [this] { refresh(); }, [this] { writeBeforePost(); })
+    : QPlainTextEdit(parent), m_link(
+                                  this, [this] { refresh(); }, [this] { writeBeforePost(); })
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
@@ -52,10 +53,10 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
     // Keys that change the text put the row into edit mode first; moving, copying, undoing (there
     // is nothing to undo on a row not being edited) and other control keys do not.
     const QString text = event->text();
-    const bool changesText = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete
-        || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || (event->key() == Qt::Key_Tab && !tabChangesFocus()) || event->matches(QKeySequence::Paste)
-        || event->matches(QKeySequence::Cut)
+    const bool changesText =
+        event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter || (event->key() == Qt::Key_Tab && !tabChangesFocus())
+        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)
         || (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier));
     if (!isReadOnly() && changesText && !startEditing()) {
         event->accept();

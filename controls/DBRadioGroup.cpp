@@ -78,7 +78,7 @@ void DBRadioGroup::refresh()
 void DBRadioGroup::chosen(int index)
 {
     const bool written = !m_readOnly && m_link.canModify() && index >= 0 && index < m_values.size()
-        && m_link.write([&](engine::Field& field) { field.setAsString(m_values[index]); });
+                         && m_link.write([&](engine::Field& field) { field.setAsString(m_values[index]); });
     if (!written)
         refresh();
 }

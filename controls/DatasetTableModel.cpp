@@ -400,12 +400,9 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const
             alignment = field ? field->attributes().alignment & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
         return int(alignment | Qt::AlignVCenter);
     }
-    case Qt::BackgroundRole:
-        return columnDef.color.isValid() ? QVariant(QBrush(columnDef.color)) : QVariant();
-    case Qt::ForegroundRole:
-        return columnDef.textColor.isValid() ? QVariant(QBrush(columnDef.textColor)) : QVariant();
-    default:
-        return QVariant();
+    case Qt::BackgroundRole: return columnDef.color.isValid() ? QVariant(QBrush(columnDef.color)) : QVariant();
+    case Qt::ForegroundRole: return columnDef.textColor.isValid() ? QVariant(QBrush(columnDef.textColor)) : QVariant();
+    default: return QVariant();
     }
 }
 
@@ -432,7 +429,8 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
     switch (role) {
     case Qt::DisplayRole: return title(section);
     case Qt::TextAlignmentRole: return int((columnDef.titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-    case Qt::BackgroundRole: return columnDef.titleColor.isValid() ? QVariant(QBrush(columnDef.titleColor)) : QVariant();
+    case Qt::BackgroundRole:
+        return columnDef.titleColor.isValid() ? QVariant(QBrush(columnDef.titleColor)) : QVariant();
     case Qt::ForegroundRole:
         return columnDef.titleTextColor.isValid() ? QVariant(QBrush(columnDef.titleTextColor)) : QVariant();
     default: return QVariant();

@@ -44,8 +44,8 @@ public:
     bool isFollowingDataset() const { return m_following; }
 
     // Row mapping.
-    int datasetRow(int modelRow) const;   // -1 for the row being inserted
-    int currentModelRow() const;          // -1 when the dataset has no current row
+    int datasetRow(int modelRow) const; // -1 for the row being inserted
+    int currentModelRow() const;        // -1 when the dataset has no current row
     bool isInsertionRow(int modelRow) const { return modelRow >= 0 && modelRow == m_shape.insertion; }
     // Makes the model row the dataset's current row; a pending edit is posted first and the target
     // row follows the rows that moved with that post. False when refused (reported) or abandoned.

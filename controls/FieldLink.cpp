@@ -82,7 +82,8 @@ void FieldLink::fieldChanged(engine::Field* changed)
     if (!own)
         return;
     // A lookup field shows a value that follows its key field.
-    if (changed == own || (own->isLookup() && changed->name().compare(own->lookup().keyField, Qt::CaseInsensitive) == 0))
+    if (changed == own
+        || (own->isLookup() && changed->name().compare(own->lookup().keyField, Qt::CaseInsensitive) == 0))
         m_refresh();
 }
 

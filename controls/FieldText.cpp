@@ -72,8 +72,7 @@ QString displayText(const engine::Field& field, const QVariant& value)
         if (!attributes.editMask.isEmpty())
             return EditMask(attributes.editMask).shown(value.toString());
         break;
-    default:
-        break;
+    default: break;
     }
     return editText(field, value);
 }

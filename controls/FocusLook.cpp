@@ -26,9 +26,10 @@ void apply(QWidget* widget, const LookColors& colors)
     // A list that cannot be typed into is drawn by the style as a shaded button, which hides its
     // colour: it gets a flat box of the look's colour instead.
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable() && colors.background.isValid())
-        combo->setStyleSheet(u"QComboBox { background-color: %1; color: %2; border: 1px solid #8a8a8a;"
-                             " border-radius: 2px; padding: 1px 4px; }"_s
-                                 .arg(colors.background.name(), (colors.text.isValid() ? colors.text : QColor(Qt::black)).name()));
+        combo->setStyleSheet(
+            u"QComboBox { background-color: %1; color: %2; border: 1px solid #8a8a8a;"
+            " border-radius: 2px; padding: 1px 4px; }"_s.arg(
+                colors.background.name(), (colors.text.isValid() ? colors.text : QColor(Qt::black)).name()));
     QFont font = widget->font();
     font.setBold(colors.bold);
     widget->setFont(font);
@@ -36,10 +37,7 @@ void apply(QWidget* widget, const LookColors& colors)
 
 class FocusLookFilter : public QObject {
 public:
-    FocusLookFilter(QWidget* widget, const Look& look) : QObject(widget), look(look)
-    {
-        setObjectName(u"focusLook"_s);
-    }
+    FocusLookFilter(QWidget* widget, const Look& look) : QObject(widget), look(look) { setObjectName(u"focusLook"_s); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -69,12 +67,14 @@ Look Look::patientField()
 
 Look Look::whiteField()
 {
-    return {{colorFromBgr(16777215), colorFromBgr(8388608), false}, {colorFromBgr(65535), colorFromBgr(8388608), false}};
+    return {{colorFromBgr(16777215), colorFromBgr(8388608), false},
+            {colorFromBgr(65535), colorFromBgr(8388608), false}};
 }
 
 void setFocusLook(QWidget* widget, const Look& look)
 {
-    auto* filter = dynamic_cast<FocusLookFilter*>(widget->findChild<QObject*>(u"focusLook"_s, Qt::FindDirectChildrenOnly));
+    auto* filter =
+        dynamic_cast<FocusLookFilter*>(widget->findChild<QObject*>(u"focusLook"_s, Qt::FindDirectChildrenOnly));
     if (filter) {
         filter->look = look;
     } else {

@@ -19,9 +19,9 @@ struct Look {
     LookColors focused;
 
     // The looks of the record pages' boxes.
-    static Look name();          // the patient's name: light blue, bold dark text, unchanged on focus
-    static Look patientField();  // pale cyan at rest, yellow with dark blue text while focused
-    static Look whiteField();    // white at rest, yellow while focused, dark blue text
+    static Look name();         // the patient's name: light blue, bold dark text, unchanged on focus
+    static Look patientField(); // pale cyan at rest, yellow with dark blue text while focused
+    static Look whiteField();   // white at rest, yellow while focused, dark blue text
 };
 
 // Gives widget the look; the rest colours now, the focused ones while it holds the focus.

@@ -10,17 +10,17 @@ namespace controls {
 
 struct GridColumn {
     QString fieldName;
-    QString title;                 // empty: the field's display label
+    QString title; // empty: the field's display label
     Qt::Alignment titleAlignment = Qt::AlignLeft;
-    QColor titleColor;             // title background; invalid: the header's own
+    QColor titleColor; // title background; invalid: the header's own
     QColor titleTextColor;
-    QColor color;                  // cell background; invalid: the grid's own
+    QColor color; // cell background; invalid: the grid's own
     QColor textColor;
-    Qt::Alignment alignment = {};  // cells; none: the field's alignment
-    int width = 0;                 // in characters; 0: from the field (and at least the title)
+    Qt::Alignment alignment = {}; // cells; none: the field's alignment
+    int width = 0;                // in characters; 0: from the field (and at least the title)
     bool readOnly = false;
     bool visible = true;
-    QStringList pickList;          // fixed values offered in a drop-down while editing
+    QStringList pickList; // fixed values offered in a drop-down while editing
 
     GridColumn() = default;
     bool operator==(const GridColumn&) const = default;

@@ -20,25 +20,23 @@ QString typedValueError(const engine::Field& field, const QString& typed, const 
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc:
-        expected = u"escreva um número inteiro entre %1 e %2"_s.arg(QString::number(engine::integerMinimum(field.type())),
-                                                                 QString::number(engine::integerMaximum(field.type())));
+        expected =
+            u"escreva um número inteiro entre %1 e %2"_s.arg(QString::number(engine::integerMinimum(field.type())),
+                                                             QString::number(engine::integerMaximum(field.type())));
         break;
     case FieldType::Float:
         expected = u"escreva um número, por exemplo %1"_s.arg(locale.toString(1250.5, 'f', 2));
         break;
     case FieldType::Date:
-        expected = u"escreva uma data, por exemplo %1"_s.arg(locale.toString(QDate(2026, 12, 31), QLocale::ShortFormat));
+        expected =
+            u"escreva uma data, por exemplo %1"_s.arg(locale.toString(QDate(2026, 12, 31), QLocale::ShortFormat));
         break;
     case FieldType::DateTime:
         expected = u"escreva uma data, por exemplo %1, e se quiser a hora"_s.arg(
             locale.toString(QDate(2026, 12, 31), QLocale::ShortFormat));
         break;
-    case FieldType::Time:
-        expected = u"escreva uma hora, por exemplo 09:30"_s;
-        break;
-    default:
-        expected = u"corrija o valor escrito"_s;
-        break;
+    case FieldType::Time: expected = u"escreva uma hora, por exemplo 09:30"_s; break;
+    default: expected = u"corrija o valor escrito"_s; break;
     }
     return u"«%1» não é válido em «%2»: %3."_s.arg(typed.trimmed(), caption, expected);
 }

@@ -19,31 +19,21 @@ using engine::EngineError;
 namespace data {
 
 DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObject* parent)
-    : QObject(parent)
-    , m_dialogs(dialogs)
-    , m_clock(clock)
-    , m_connection(engine::Connection::createDefault(QString::fromLatin1(connectionName)))
-    , patients(*m_connection, u"patients"_s, u"Klvid"_s)
-    , prostheses(*m_connection, u"prostheses"_s, u"PROTESE"_s)
-    , treatments(*m_connection, u"treatments"_s, u"BDTR"_s)
-    , plans(*m_connection, u"plans"_s, u"KLVP"_s)
-    , materials(*m_connection, u"materials"_s, u"MATERAIS"_s)
-    , radiographs(*m_connection, u"radiographs"_s, u"RAIOX.DB"_s)
-    , procedures(*m_connection, u"procedures"_s, u"EXAME"_s)
-    , healthSystems(*m_connection, u"healthSystems"_s, u"CONVENCAO"_s)
-    , doctors(*m_connection, u"doctors"_s, u"MEDICO"_s)
-    , clinic(*m_connection, u"clinic"_s, u"EMPRESA"_s)
-    , windowPositions(*m_connection, u"windowPositions"_s, u"posicao.DB"_s)
-    , auditLog(*m_connection, u"auditLog"_s, u"logs.db"_s)
-    , tasks(*m_connection, u"tasks"_s, u"Tarefa.DB"_s)
-    , patientNames(*m_connection, u"patientNames"_s)
-    , prosthesisTeeth(*m_connection, u"prosthesisTeeth"_s)
-    , statisticsCount(*m_connection, u"statisticsCount"_s)
-    , statisticsSum(*m_connection, u"statisticsSum"_s)
-    , doctorAppointments(*m_connection, u"doctorAppointments"_s)
-    , doctorPasswords(*m_connection, u"doctorPasswords"_s)
-    , invoices(*m_connection, u"invoices"_s)
-    , scratch(*m_connection, u"scratch"_s)
+    : QObject(parent), m_dialogs(dialogs), m_clock(clock),
+      m_connection(engine::Connection::createDefault(QString::fromLatin1(connectionName))),
+      patients(*m_connection, u"patients"_s, u"Klvid"_s), prostheses(*m_connection, u"prostheses"_s, u"PROTESE"_s),
+      treatments(*m_connection, u"treatments"_s, u"BDTR"_s), plans(*m_connection, u"plans"_s, u"KLVP"_s),
+      materials(*m_connection, u"materials"_s, u"MATERAIS"_s),
+      radiographs(*m_connection, u"radiographs"_s, u"RAIOX.DB"_s),
+      procedures(*m_connection, u"procedures"_s, u"EXAME"_s),
+      healthSystems(*m_connection, u"healthSystems"_s, u"CONVENCAO"_s),
+      doctors(*m_connection, u"doctors"_s, u"MEDICO"_s), clinic(*m_connection, u"clinic"_s, u"EMPRESA"_s),
+      windowPositions(*m_connection, u"windowPositions"_s, u"posicao.DB"_s),
+      auditLog(*m_connection, u"auditLog"_s, u"logs.db"_s), tasks(*m_connection, u"tasks"_s, u"Tarefa.DB"_s),
+      patientNames(*m_connection, u"patientNames"_s), prosthesisTeeth(*m_connection, u"prosthesisTeeth"_s),
+      statisticsCount(*m_connection, u"statisticsCount"_s), statisticsSum(*m_connection, u"statisticsSum"_s),
+      doctorAppointments(*m_connection, u"doctorAppointments"_s), doctorPasswords(*m_connection, u"doctorPasswords"_s),
+      invoices(*m_connection, u"invoices"_s), scratch(*m_connection, u"scratch"_s)
 {
     // The connection is made before anything else; its failure ends the start-up.
     openDatabase();
@@ -71,8 +61,9 @@ void DataModule::openDatabase()
     if (!engine::Aliases::isDefined(alias))
         QDir().mkpath(directory);
     else if (QFileInfo(directory).isDir() && !m_connection->backend().databaseExists(directory)
-             && !m_dialogs.confirm(u"Não existe nenhuma base de dados na pasta «%1».\r\r"
-                                   u"Deseja criar nesta pasta um novo consultório, vazio?"_s.arg(QDir::toNativeSeparators(directory))))
+             && !m_dialogs.confirm(
+                 u"Não existe nenhuma base de dados na pasta «%1».\r\r"
+                 u"Deseja criar nesta pasta um novo consultório, vazio?"_s.arg(QDir::toNativeSeparators(directory))))
         throw engine::Abort();
     m_connection->openAlias(alias);
 }
@@ -100,15 +91,15 @@ void DataModule::declareComponents()
 
     patientNames.setSql(u"Select NF, NOME from KLVID"_s);
     prosthesisTeeth.setSql(u"select DENTE from BDTR where NFTR = :N and CC = 12632256"_s);
-    doctorAppointments.setSql(QStringList{u"select codmedico,notasag,data,estado,codexame,nomeag,hora,descricao"_s,
-                                  u"from agenda,exame"_s,
-                                  u"where data = :Data and codigo = codexame and codmedico = :Cmed"_s,
-                                  u"order by hora"_s});
+    doctorAppointments.setSql(
+        QStringList{u"select codmedico,notasag,data,estado,codexame,nomeag,hora,descricao"_s, u"from agenda,exame"_s,
+                    u"where data = :Data and codigo = codexame and codmedico = :Cmed"_s, u"order by hora"_s});
     doctorPasswords.setSql(QStringList{u"select nome, passwrd, codigo from medico"_s, u"where Activo = True"_s});
     invoices.setSql(QStringList{u"select numero, data, total, descricao, precof "_s, u"from factura, linhas, exame "_s,
-                                 u"where numerof = numero and "_s, u"tipof = tipo and "_s,
-                                 u"codexf = exame.codigo and "_s, u"codue = :codue"_s});
-    const auto attributes = [](const QString& label, int width, Qt::Alignment alignment = Qt::AlignLeft, const QString& format = {}) {
+                                u"where numerof = numero and "_s, u"tipof = tipo and "_s,
+                                u"codexf = exame.codigo and "_s, u"codue = :codue"_s});
+    const auto attributes = [](const QString& label, int width, Qt::Alignment alignment = Qt::AlignLeft,
+                               const QString& format = {}) {
         engine::FieldAttributes a;
         a.displayLabel = label;
         a.displayWidth = width;
@@ -124,19 +115,21 @@ void DataModule::declareComponents()
 
     // Labels, formats and lookups of the declared fields.
     const QList<QPair<engine::Table*, QString>> tables{
-        {&patients, u"Klvid"_s}, {&prostheses, u"PROTESE"_s}, {&treatments, u"BDTR"_s}, {&plans, u"KLVP"_s},
-        {&materials, u"MATERAIS"_s}, {&radiographs, u"RAIOX.DB"_s}, {&procedures, u"EXAME"_s},
-        {&healthSystems, u"CONVENCAO"_s}, {&doctors, u"MEDICO"_s}, {&clinic, u"EMPRESA"_s},
-        {&windowPositions, u"posicao.DB"_s}, {&auditLog, u"logs.db"_s}, {&tasks, u"Tarefa.DB"_s}};
+        {&patients, u"Klvid"_s},   {&prostheses, u"PROTESE"_s},         {&treatments, u"BDTR"_s},
+        {&plans, u"KLVP"_s},       {&materials, u"MATERAIS"_s},         {&radiographs, u"RAIOX.DB"_s},
+        {&procedures, u"EXAME"_s}, {&healthSystems, u"CONVENCAO"_s},    {&doctors, u"MEDICO"_s},
+        {&clinic, u"EMPRESA"_s},   {&windowPositions, u"posicao.DB"_s}, {&auditLog, u"logs.db"_s},
+        {&tasks, u"Tarefa.DB"_s}};
     for (const auto& [table, name] : tables) {
         const TableDefinition& definition = tableDefinition(name);
         for (const FieldDefinition& field : definition.fields)
             table->setFieldAttributes(field.name, field.attributes);
         for (const LookupDefinition& lookup : definition.lookups) {
             engine::Dataset* source = lookup.lookupTable.compare(u"MEDICO"_s, Qt::CaseInsensitive) == 0
-                ? static_cast<engine::Dataset*>(&doctors)
-                : static_cast<engine::Dataset*>(&procedures);
-            table->addLookupField(lookup.name, lookup.size, {lookup.keyField, source, lookup.lookupKey, lookup.resultField});
+                                          ? static_cast<engine::Dataset*>(&doctors)
+                                          : static_cast<engine::Dataset*>(&procedures);
+            table->addLookupField(lookup.name, lookup.size,
+                                  {lookup.keyField, source, lookup.lookupKey, lookup.resultField});
             table->setFieldAttributes(lookup.name, lookup.attributes);
         }
     }
@@ -178,7 +171,8 @@ void DataModule::upgradeSchema()
     tryExecSql(u"alter table klvp add notasp char(254)"_s);
     tryExecSql(u"alter table bdtr add notast char(254)"_s);
     tryExecSql(u"alter table klvid add movel char(19)"_s);
-    tryExecSql(u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
+    tryExecSql(
+        u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
 }
 
 void DataModule::openComponents()
@@ -251,8 +245,9 @@ std::optional<WindowPosition> DataModule::readWindowPosition(int id)
         if (!runSql(u"select form, t, l, h, w from posicao where form = :f"_s, id, true))
             return std::nullopt;
         scratch.first();
-        return WindowPosition{int(scratch.fieldByName(u"t"_s).asInteger()), int(scratch.fieldByName(u"l"_s).asInteger()),
-                              int(scratch.fieldByName(u"h"_s).asInteger()), int(scratch.fieldByName(u"w"_s).asInteger())};
+        return WindowPosition{
+            int(scratch.fieldByName(u"t"_s).asInteger()), int(scratch.fieldByName(u"l"_s).asInteger()),
+            int(scratch.fieldByName(u"h"_s).asInteger()), int(scratch.fieldByName(u"w"_s).asInteger())};
     } catch (const EngineError& error) {
         if (!m_positionsErrorShown) {
             m_positionsErrorShown = true;
@@ -265,11 +260,15 @@ std::optional<WindowPosition> DataModule::readWindowPosition(int id)
 void DataModule::saveWindowPosition(int id, int top, int left, int height, int width)
 {
     if (runSql(u"select form from posicao where form = :f"_s, id, true))
-        runSql(u"update posicao set t = %1, l = %2, h = %3, w = %4 where form = :f"_s.arg(top).arg(left).arg(height).arg(width),
-               id, false);
+        runSql(
+            u"update posicao set t = %1, l = %2, h = %3, w = %4 where form = :f"_s.arg(top).arg(left).arg(height).arg(
+                width),
+            id, false);
     else
-        runSql(u"insert into posicao (form, t, l, h, w) values (:f, %1, %2, %3, %4)"_s.arg(top).arg(left).arg(height).arg(width),
-               id, false);
+        runSql(
+            u"insert into posicao (form, t, l, h, w) values (:f, %1, %2, %3, %4)"_s.arg(top).arg(left).arg(height).arg(
+                width),
+            id, false);
 }
 
 void DataModule::forgetWindowPositions()
@@ -283,13 +282,14 @@ void DataModule::forgetWindowPositions()
 
 static QString treatmentDescription(Dataset& t)
 {
-    return u"registo: "_s + t.fieldByName(u"NFTR"_s).asString() + u"  Tratamento: "_s + t.fieldByName(u"TRATAMENTO"_s).asString();
+    return u"registo: "_s + t.fieldByName(u"NFTR"_s).asString() + u"  Tratamento: "_s
+           + t.fieldByName(u"TRATAMENTO"_s).asString();
 }
 
 static QString planDescription(Dataset& t)
 {
     return u"registo: "_s + t.fieldByName(u"NFP"_s).asString() + u"  Plano: "_s + t.fieldByName(u"ACCAO"_s).asString()
-        + u"   "_s + t.fieldByName(u"DESCRICAO"_s).asString();
+           + u"   "_s + t.fieldByName(u"DESCRICAO"_s).asString();
 }
 
 void DataModule::installRules()
@@ -313,13 +313,17 @@ void DataModule::installRules()
         if (procedures.isActive())
             procedures.refresh();
     };
-    treatments.events.afterEdit = [this, klv](Dataset& t) { writeLog(klv, u"Tratamentos"_s, u"editar"_s, treatmentDescription(t)); };
+    treatments.events.afterEdit = [this, klv](Dataset& t) {
+        writeLog(klv, u"Tratamentos"_s, u"editar"_s, treatmentDescription(t));
+    };
     treatments.events.beforePost = [this](Dataset& t) {
         if (t.state() == engine::DatasetState::Insert)
             t.fieldByName(u"DATAI"_s).setAsDateTime(m_clock.now());
         requirePatient(t.fieldByName(u"NFTR"_s).value());
     };
-    treatments.events.afterPost = [this, klv](Dataset& t) { writeLog(klv, u"Tratamentos"_s, u"gravado"_s, treatmentDescription(t)); };
+    treatments.events.afterPost = [this, klv](Dataset& t) {
+        writeLog(klv, u"Tratamentos"_s, u"gravado"_s, treatmentDescription(t));
+    };
     treatments.events.beforeDelete = [this, klv](Dataset& t) {
         beginDeletion(t, [&] { writeLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t)); });
     };
@@ -373,11 +377,13 @@ void DataModule::beforePatientDelete()
         throw engine::Abort();
     const QVariant nf = patients.fieldByName(u"NF"_s).value();
     bool found = false;
-    for (const QString& statement : {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
-                                     u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
+    for (const QString& statement :
+         {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
+          u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
         found = runSql(statement, nf, true) || found;
     if (found) {
-        m_dialogs.message(u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s);
+        m_dialogs.message(
+            u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s);
         throw engine::Abort();
     }
     if (hooks.closeSoundDevice)
@@ -424,8 +430,9 @@ void DataModule::requirePatient(const QVariant& nf)
     if (nf.isNull())
         return; // the required field says so
     if (m_connection->select(u"select NF from Klvid where NF = :nf"_s, {nf}).isEmpty())
-        throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s
-                              .arg(patients.tableName()));
+        throw EngineError(
+            u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(
+                patients.tableName()));
 }
 
 // A row's deletion and its "apagar" entry are one transaction, unless one is open (the patient cascade).

@@ -26,11 +26,11 @@ struct WindowPosition {
 
 // What the data rules ask of the windows; each may be left empty.
 struct DataModuleHooks {
-    std::function<void()> afterPatientCascade;          // the main window's after-navigation actions (refresh)
-    std::function<void()> closeSoundDevice;             // the voice-note player lets go of its file
-    std::function<void()> treatmentDeleted;             // redraw the visible charts
-    std::function<std::optional<int>()> taskDoctor;     // the doctor chosen in the task manager
-    std::function<void(const QDate&)> taskDayChanged;   // the task manager shows the current task's day
+    std::function<void()> afterPatientCascade;        // the main window's after-navigation actions (refresh)
+    std::function<void()> closeSoundDevice;           // the voice-note player lets go of its file
+    std::function<void()> treatmentDeleted;           // redraw the visible charts
+    std::function<std::optional<int>()> taskDoctor;   // the doctor chosen in the task manager
+    std::function<void(const QDate&)> taskDayChanged; // the task manager shows the current task's day
 };
 
 class DataModule : public QObject {

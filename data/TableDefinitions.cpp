@@ -29,15 +29,51 @@ public:
         if (engine::isNumericType(m_field.type()))
             m_field.attributes.alignment = Qt::AlignRight;
     }
-    Field& label(const QString& text) { m_field.attributes.displayLabel = text; return *this; }
-    Field& format(const QString& text) { m_field.attributes.displayFormat = text; return *this; }
-    Field& mask(const QString& text) { m_field.attributes.editMask = text; return *this; }
-    Field& centred() { m_field.attributes.alignment = Qt::AlignHCenter; return *this; }
-    Field& right() { m_field.attributes.alignment = Qt::AlignRight; return *this; }
-    Field& left() { m_field.attributes.alignment = Qt::AlignLeft; return *this; }
-    Field& width(int characters) { m_field.attributes.displayWidth = characters; return *this; }
-    Field& hidden() { m_field.attributes.visible = false; return *this; }
-    Field& readOnly() { m_field.attributes.readOnly = true; return *this; }
+    Field& label(const QString& text)
+    {
+        m_field.attributes.displayLabel = text;
+        return *this;
+    }
+    Field& format(const QString& text)
+    {
+        m_field.attributes.displayFormat = text;
+        return *this;
+    }
+    Field& mask(const QString& text)
+    {
+        m_field.attributes.editMask = text;
+        return *this;
+    }
+    Field& centred()
+    {
+        m_field.attributes.alignment = Qt::AlignHCenter;
+        return *this;
+    }
+    Field& right()
+    {
+        m_field.attributes.alignment = Qt::AlignRight;
+        return *this;
+    }
+    Field& left()
+    {
+        m_field.attributes.alignment = Qt::AlignLeft;
+        return *this;
+    }
+    Field& width(int characters)
+    {
+        m_field.attributes.displayWidth = characters;
+        return *this;
+    }
+    Field& hidden()
+    {
+        m_field.attributes.visible = false;
+        return *this;
+    }
+    Field& readOnly()
+    {
+        m_field.attributes.readOnly = true;
+        return *this;
+    }
     Field& required()
     {
         m_field.required = true;
@@ -50,18 +86,51 @@ private:
     FieldDefinition m_field;
 };
 
-Field text(const QString& name, int size) { return Field(name, chars(size)); }
-Field int16(const QString& name) { return Field(name, u"smallint"_s); }
-Field int32(const QString& name) { return Field(name, u"integer"_s); }
+Field text(const QString& name, int size)
+{
+    return Field(name, chars(size));
+}
+Field int16(const QString& name)
+{
+    return Field(name, u"smallint"_s);
+}
+Field int32(const QString& name)
+{
+    return Field(name, u"integer"_s);
+}
 // Numbered by the engine, never edited.
-Field autoinc(const QString& name) { return Field(name, u"autoinc"_s).readOnly(); }
-Field dateTime(const QString& name) { return Field(name, u"timestamp"_s); }
-Field date(const QString& name) { return Field(name, u"date"_s); }
-Field timeOfDay(const QString& name) { return Field(name, u"time"_s); }
-Field floating(const QString& name) { return Field(name, u"float"_s); }
-Field boolean(const QString& name) { return Field(name, u"boolean"_s); }
-Field memo(const QString& name) { return Field(name, u"memo"_s); }
-Field graphic(const QString& name) { return Field(name, u"graphic"_s); }
+Field autoinc(const QString& name)
+{
+    return Field(name, u"autoinc"_s).readOnly();
+}
+Field dateTime(const QString& name)
+{
+    return Field(name, u"timestamp"_s);
+}
+Field date(const QString& name)
+{
+    return Field(name, u"date"_s);
+}
+Field timeOfDay(const QString& name)
+{
+    return Field(name, u"time"_s);
+}
+Field floating(const QString& name)
+{
+    return Field(name, u"float"_s);
+}
+Field boolean(const QString& name)
+{
+    return Field(name, u"boolean"_s);
+}
+Field memo(const QString& name)
+{
+    return Field(name, u"memo"_s);
+}
+Field graphic(const QString& name)
+{
+    return Field(name, u"graphic"_s);
+}
 
 // A doctor's name looked up from a doctor number.
 LookupDefinition doctorName(const QString& name, const QString& keyField, const QString& after)
@@ -137,8 +206,8 @@ TableDefinition treatments()
 {
     TableDefinition t;
     t.name = u"BDTR"_s;
-    LookupDefinition procedure{u"RECEBIDO"_s, u"CODEXF"_s, u"EXAME"_s, u"CODIGO"_s, u"DESCRICAO"_s, 100,
-                               u"DATAI"_s, {}};
+    LookupDefinition procedure{u"RECEBIDO"_s,  u"CODEXF"_s, u"EXAME"_s, u"CODIGO"_s,
+                               u"DESCRICAO"_s, 100,         u"DATAI"_s, {}};
     procedure.attributes.readOnly = true;
     t.fields = {
         int16(u"NFTR"_s).required(),
@@ -219,22 +288,14 @@ TableDefinition doctors()
     t.reference = true;
     t.name = u"MEDICO"_s;
     t.fields = {
-        autoinc(u"CODIGO"_s),
-        text(u"NOME"_s, 50),
-        text(u"MORADA"_s, 50),
-        text(u"CPOSTAL"_s, 7).mask(PostalCodeMask),
-        text(u"CIDADE"_s, 25),
-        text(u"SIGLA"_s, 6),
-        dateTime(u"DNASC"_s),
-        text(u"CONTRIB"_s, 9),
-        text(u"TELEFONE1"_s, 15),
-        text(u"TELEFONE2"_s, 15),
-        text(u"TELEFONE3"_s, 15),
-        memo(u"NOTAS"_s),
-        int16(u"DURACAO"_s),
-        text(u"ESPECIALIDADE"_s, 50),
-        text(u"PASSWRD"_s, 6),
-        boolean(u"ACTIVO"_s),
+        autoinc(u"CODIGO"_s),     text(u"NOME"_s, 50),
+        text(u"MORADA"_s, 50),    text(u"CPOSTAL"_s, 7).mask(PostalCodeMask),
+        text(u"CIDADE"_s, 25),    text(u"SIGLA"_s, 6),
+        dateTime(u"DNASC"_s),     text(u"CONTRIB"_s, 9),
+        text(u"TELEFONE1"_s, 15), text(u"TELEFONE2"_s, 15),
+        text(u"TELEFONE3"_s, 15), memo(u"NOTAS"_s),
+        int16(u"DURACAO"_s),      text(u"ESPECIALIDADE"_s, 50),
+        text(u"PASSWRD"_s, 6),    boolean(u"ACTIVO"_s),
     };
     t.primaryKey = {u"CODIGO"_s};
     return t;
@@ -274,17 +335,9 @@ TableDefinition materials()
     TableDefinition t;
     t.name = u"MATERAIS"_s;
     t.fields = {
-        text(u"REF"_s, 20),
-        text(u"NOME"_s, 50),
-        text(u"DESCRICAO"_s, 254),
-        int16(u"CUSTO"_s),
-        text(u"CUSTO_UNID"_s, 20),
-        int16(u"QME"_s),
-        text(u"QME_UNID"_s, 20),
-        int16(u"CONS"_s),
-        text(u"CONS_UNID"_s, 20),
-        text(u"EXAMES"_s, 100),
-        int16(u"NUMMAT"_s),
+        text(u"REF"_s, 20),        text(u"NOME"_s, 50),    text(u"DESCRICAO"_s, 254), int16(u"CUSTO"_s),
+        text(u"CUSTO_UNID"_s, 20), int16(u"QME"_s),        text(u"QME_UNID"_s, 20),   int16(u"CONS"_s),
+        text(u"CONS_UNID"_s, 20),  text(u"EXAMES"_s, 100), int16(u"NUMMAT"_s),
     };
     // Not unique: a material may be entered before its reference is known.
     t.indexes = {indexOn(u"MATERAIS_REF"_s, {u"REF"_s})};
@@ -296,26 +349,16 @@ TableDefinition clinic()
     TableDefinition t;
     t.name = u"EMPRESA"_s;
     t.fields = {
-        int16(u"MAXPAC"_s),
-        text(u"NOMEE"_s, 60),
-        text(u"DESCR1E"_s, 60),
-        text(u"DESCR2E"_s, 60),
-        text(u"TELEFAXE"_s, 50),
-        text(u"CPE"_s, 7).label(u"C. Postal"_s).mask(PostalCodeMask).centred(),
-        text(u"LOCALE"_s, 20),
-        text(u"CSE"_s, 15),
-        text(u"DESCR3E"_s, 60),
-        text(u"CONTRIBE"_s, 9),
-        text(u"LOGOTE"_s, 254),
-        int32(u"MAXFACTURA"_s),
-        int32(u"MAXVD"_s),
-        int32(u"MAXRECIBO"_s),
-        int32(u"MAXDINT"_s),
-        text(u"MORADAE"_s, 50),
-        text(u"SERIE"_s, 1),
-        int16(u"NVIAS"_s),
-        int16(u"LARGP"_s),
-        int16(u"ALTP"_s),
+        int16(u"MAXPAC"_s),      text(u"NOMEE"_s, 60),
+        text(u"DESCR1E"_s, 60),  text(u"DESCR2E"_s, 60),
+        text(u"TELEFAXE"_s, 50), text(u"CPE"_s, 7).label(u"C. Postal"_s).mask(PostalCodeMask).centred(),
+        text(u"LOCALE"_s, 20),   text(u"CSE"_s, 15),
+        text(u"DESCR3E"_s, 60),  text(u"CONTRIBE"_s, 9),
+        text(u"LOGOTE"_s, 254),  int32(u"MAXFACTURA"_s),
+        int32(u"MAXVD"_s),       int32(u"MAXRECIBO"_s),
+        int32(u"MAXDINT"_s),     text(u"MORADAE"_s, 50),
+        text(u"SERIE"_s, 1),     int16(u"NVIAS"_s),
+        int16(u"LARGP"_s),       int16(u"ALTP"_s),
     };
     return t;
 }
@@ -415,7 +458,8 @@ engine::FieldType FieldDefinition::type() const
 
 int FieldDefinition::size() const
 {
-    static const QRegularExpression sized(u"^(char|blob)\\s*\\(\\s*(\\d+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sized(u"^(char|blob)\\s*\\(\\s*(\\d+)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = sized.match(sqlType.trimmed());
     return match.hasMatch() ? match.captured(2).toInt() : 0;
 }
@@ -483,9 +527,8 @@ QStringList TableDefinition::declaredFieldNames() const
 const QList<TableDefinition>& systemTables()
 {
     static const QList<TableDefinition> tables = {
-        patients(), treatments(), plans(), prostheses(), radiographs(),
-        doctors(), procedures(), healthSystems(), materials(), clinic(),
-        tasks(), windowPositions(), auditLog(),
+        patients(),      treatments(), plans(),  prostheses(), radiographs(),     doctors(),  procedures(),
+        healthSystems(), materials(),  clinic(), tasks(),      windowPositions(), auditLog(),
     };
     return tables;
 }

@@ -12,9 +12,9 @@ namespace data {
 
 // A stored column.
 struct FieldDefinition {
-    QString name;                   // as the tables name it, case kept ("NF", "honor", "movel")
-    QString sqlType;                // in the local dialect: "char(50)", "smallint", "blob(240, 1)" ...
-    bool required = false;          // created "not null"; also set in attributes.required
+    QString name;          // as the tables name it, case kept ("NF", "honor", "movel")
+    QString sqlType;       // in the local dialect: "char(50)", "smallint", "blob(240, 1)" ...
+    bool required = false; // created "not null"; also set in attributes.required
     engine::FieldAttributes attributes;
 
     engine::FieldType type() const; // the engine type the column type declares
@@ -28,8 +28,8 @@ struct LookupDefinition {
     QString lookupTable;
     QString lookupKey;
     QString resultField;
-    int size = 0;                   // characters of the text result
-    QString after;                  // the stored field it is declared after
+    int size = 0;  // characters of the text result
+    QString after; // the stored field it is declared after
     engine::FieldAttributes attributes;
 };
 
@@ -40,15 +40,15 @@ struct IndexDefinition {
 };
 
 struct TableDefinition {
-    QString name;                   // as opened: "Klvid", "RAIOX.DB", "logs.db"
-    QList<FieldDefinition> fields;  // stored fields in declared order
-    QStringList primaryKey;         // a single autoinc field is the row key and needs no clause
+    QString name;                  // as opened: "Klvid", "RAIOX.DB", "logs.db"
+    QList<FieldDefinition> fields; // stored fields in declared order
+    QStringList primaryKey;        // a single autoinc field is the row key and needs no clause
     QList<IndexDefinition> indexes;
     QList<LookupDefinition> lookups;
-    bool reference = false;         // kept outside the system (doctors, procedures, health systems): read, never made
+    bool reference = false; // kept outside the system (doctors, procedures, health systems): read, never made
 
-    QString storedName() const;     // without extension: "RAIOX"
-    QString sqlName() const;        // as written in a statement: Klvid, "RAIOX.DB"
+    QString storedName() const; // without extension: "RAIOX"
+    QString sqlName() const;    // as written in a statement: Klvid, "RAIOX.DB"
     QString createStatement() const;
     QStringList indexStatements() const;
 

@@ -25,13 +25,13 @@ public:
     virtual int parameterCount() const = 0;
     // Runs the statement or steps to its next row; false when no row is left.
     virtual bool next() = 0;
-    virtual void reset() = 0;                       // ready to run again; bindings kept
+    virtual void reset() = 0; // ready to run again; bindings kept
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual FieldType columnType(int column, int* size) const = 0; // from the declared type
-    virtual QVariant value(int column) const = 0;  // in stored form; decode with Backend::decode
+    virtual QVariant value(int column) const = 0;                  // in stored form; decode with Backend::decode
     virtual qint64 integerValue(int column) const { return value(column).toLongLong(); }
-    virtual int changes() const = 0;                // rows written by the last run
+    virtual int changes() const = 0; // rows written by the last run
 };
 
 // Reads the whole database and tells what is damaged. run() may be called on any thread, once;
@@ -73,20 +73,19 @@ public:
     virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;
 
     virtual std::optional<TableInfo> describeTable(const QString& storedName) = 0;
-    virtual QStringList tableNames() = 0;           // the stored tables, by stored name
+    virtual QStringList tableNames() = 0; // the stored tables, by stored name
     // A column that names one stored row, in every table, never part of the table's own columns.
     virtual QString rowIdColumn() const = 0;
-    virtual qint64 lastInsertId() = 0;              // the row identity of the last row inserted
+    virtual qint64 lastInsertId() = 0; // the row identity of the last row inserted
     virtual QString quoteIdentifier(const QString& identifier) const = 0;
-    virtual QString textCollation() const = 0;      // appended to text comparisons that ignore case
+    virtual QString textCollation() const = 0;       // appended to text comparisons that ignore case
     virtual QString limitClause(int rows) const = 0; // appended to a select to read at most rows
 
     // Conditions on a text column (already quoted) in the backend's SQL.
     // Rows whose column begins with text (whole: equals it) ignoring the case of letters, accented
     // ones included. Several conditions may share the work; they follow each other in the column's
     // stored order, so the first that holds a match holds the first match in that order.
-    virtual QList<BoundSql> startsWithIgnoringCase(const QString& column, const QString& text,
-                                                       bool whole) const = 0;
+    virtual QList<BoundSql> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const = 0;
     // Case and accents counting: begins with text, equals text, holds text anywhere.
     virtual BoundSql startsWith(const QString& column, const QString& text) const = 0;
     virtual BoundSql equalsExactly(const QString& column, const QString& text) const = 0;

@@ -123,7 +123,8 @@ bool Connection::isSchemaStatement(const QString& nativeSql)
         text = text.mid(1);
     for (const char* word : {"create", "alter", "drop"}) {
         const QLatin1StringView head(word);
-        if (text.startsWith(head, Qt::CaseInsensitive) && (text.size() == head.size() || !text[head.size()].isLetterOrNumber()))
+        if (text.startsWith(head, Qt::CaseInsensitive)
+            && (text.size() == head.size() || !text[head.size()].isLetterOrNumber()))
             return true;
     }
     return false;
@@ -170,7 +171,8 @@ QList<QVariantList> Connection::select(const QString& localSql, const QVariantLi
             QVariantList row;
             row.reserve(types.size());
             for (int c = 0; c < types.size(); ++c)
-                row.append(types[c] == FieldType::Unknown ? statement.value(c) : m_backend->decode(statement.value(c), types[c]));
+                row.append(types[c] == FieldType::Unknown ? statement.value(c)
+                                                          : m_backend->decode(statement.value(c), types[c]));
             rows.append(row);
         }
     } catch (...) {

@@ -376,8 +376,8 @@ QVariant Dataset::storedValue(int bufferIndex)
         m_lazyLoaded.setBit(bufferIndex);
         if (!m_changed.testBit(bufferIndex) && m_row >= 0) {
             // Read on use, or brought by row reads only since this row became current.
-            m_buffer[bufferIndex] = isLazyColumn(bufferIndex) ? readLazyValue(m_row, bufferIndex)
-                                                               : readRow(m_row).value(bufferIndex);
+            m_buffer[bufferIndex] =
+                isLazyColumn(bufferIndex) ? readLazyValue(m_row, bufferIndex) : readRow(m_row).value(bufferIndex);
         }
     }
     return m_buffer.at(bufferIndex);
@@ -402,8 +402,8 @@ QVariant Dataset::valueAt(int row, const Field& field)
     if (field.bufferIndex() < 0)
         return QVariant();
     const QVector<QVariant> values = readRow(row);
-    const QVariant stored = isLazyColumn(field.bufferIndex()) ? readLazyValue(row, field.bufferIndex())
-                                                              : values.value(field.bufferIndex());
+    const QVariant stored =
+        isLazyColumn(field.bufferIndex()) ? readLazyValue(row, field.bufferIndex()) : values.value(field.bufferIndex());
     return connection().backend().decode(stored, field.type());
 }
 
@@ -424,7 +424,8 @@ void Dataset::checkEditing(const Field& field) const
 {
     checkActive();
     if (!isEditing())
-        throw EngineError(u"«%1» não está em modo de edição: o campo «%2» não pode ser alterado."_s.arg(m_name, field.name()));
+        throw EngineError(
+            u"«%1» não está em modo de edição: o campo «%2» não pode ser alterado."_s.arg(m_name, field.name()));
 }
 
 void Dataset::setStoredValue(Field& field, const QVariant& stored)
@@ -767,7 +768,8 @@ int Dataset::findRow(const QString& fieldName, const QVariant& value, int option
         const QVariant current = valueAt(row, field);
         if (options & (CaseInsensitive | PartialKey)) {
             const QString text = field.type() == FieldType::String || field.type() == FieldType::Memo
-                ? current.toString() : current.toString();
+                                     ? current.toString()
+                                     : current.toString();
             const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if ((options & PartialKey) ? text.startsWith(wantedText, cs) : text.compare(wantedText, cs) == 0)
                 return row;

@@ -59,8 +59,8 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
-    int recordCount() const;  // rows visible, not counting a row being inserted
-    int recNo() const;        // 1-based position of the current row; 0 when none or inserting
+    int recordCount() const; // rows visible, not counting a row being inserted
+    int recNo() const;       // 1-based position of the current row; 0 when none or inserting
     int currentRow() const;
     // Re-reads the rows, keeping the current row when it is still there.
     void refresh();
@@ -114,8 +114,8 @@ public:
 
 signals:
     void stateChanged();
-    void currentChanged();        // another row became current, or the current row was re-read
-    void rowsChanged();           // the set or order of rows changed
+    void currentChanged(); // another row became current, or the current row was re-read
+    void rowsChanged();    // the set or order of rows changed
     void fieldChanged(engine::Field* field);
     void updateRecordRequested(); // bound controls write what they hold before a post
 
@@ -137,22 +137,22 @@ protected:
     virtual int rowCount() const = 0;
     virtual bool hasRows() const { return rowCount() > 0; } // cheaper than counting them
     virtual int placeOfUnplacedRow() const { return rowCount() - 1; }
-    virtual QVector<QVariant> readRow(int row) = 0;             // stored values; lazy ones invalid
+    virtual QVector<QVariant> readRow(int row) = 0; // stored values; lazy ones invalid
     // The same into a buffer of null values, sized for the row.
     virtual void readRowInto(int row, QVector<QVariant>& buffer) { buffer = readRow(row); }
     // The columns a row read brings (null: all but the lazy ones).
     virtual const QBitArray* columnsReadWithRow() const { return nullptr; }
-    virtual QVariant readLazyValue(int row, int bufferIndex);    // large values fetched on use
+    virtual QVariant readLazyValue(int row, int bufferIndex); // large values fetched on use
     virtual bool isLazyColumn(int bufferIndex) const;
     virtual int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned); // returns the new row
     virtual int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed);
-    virtual int writeDelete(int row);     // returns the row that becomes current
-    virtual int reread(int row);          // re-reads the rows; returns where the current row is now
+    virtual int writeDelete(int row);             // returns the row that becomes current
+    virtual int reread(int row);                  // re-reads the rows; returns where the current row is now
     virtual QVector<QVariant> rereadRow(int row); // fresh values of one row before editing
     virtual int findRow(const QString& fieldName, const QVariant& value, int options);
     virtual void applyFilter(const QString& text, bool filtered); // throws when refused
     virtual void newRowDefaults(QVector<QVariant>& buffer, QBitArray& assigned);
-    virtual void masterChanged();         // a master moved: follow it
+    virtual void masterChanged(); // a master moved: follow it
 
     // Moves to row (clamped), with the scroll events around it; at an edge, bof or eof is set.
     enum class Edge { None, Begin, End };
@@ -168,7 +168,7 @@ protected:
     void checkEditing(const Field& field) const;
     QString stateError(const QString& action) const;
 
-    QVector<QVariant> m_buffer;  // stored values of the current (or new) row
+    QVector<QVariant> m_buffer; // stored values of the current (or new) row
     QBitArray m_changed;
     QBitArray m_lazyLoaded;
 

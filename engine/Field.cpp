@@ -245,8 +245,10 @@ QVariant Field::fitted(const QVariant& value) const
         if (!ok)
             throw EngineError(u"«%1» não é um valor inteiro válido para o campo «%2»."_s.arg(value.toString(), m_name));
         if (number < integerMinimum(m_type) || number > integerMaximum(m_type))
-            throw EngineError(u"O valor %1 está fora dos limites do campo «%2» (%3 a %4)."_s.arg(number).arg(m_name)
-                                  .arg(integerMinimum(m_type)).arg(integerMaximum(m_type)));
+            throw EngineError(u"O valor %1 está fora dos limites do campo «%2» (%3 a %4)."_s.arg(number)
+                                  .arg(m_name)
+                                  .arg(integerMinimum(m_type))
+                                  .arg(integerMaximum(m_type)));
         return QVariant(qlonglong(number));
     }
     case FieldType::Float: {
@@ -271,22 +273,21 @@ QVariant Field::fitted(const QVariant& value) const
         if (id == QMetaType::QDateTime)
             return value.toDateTime().time();
         break;
-    case FieldType::Boolean:
-        return value.toBool();
+    case FieldType::Boolean: return value.toBool();
     case FieldType::Graphic:
-    case FieldType::Blob:
-        return value.toByteArray();
-    case FieldType::Unknown:
-        return value;
+    case FieldType::Blob: return value.toByteArray();
+    case FieldType::Unknown: return value;
     }
-    throw EngineError(u"O valor «%1» não serve para o campo «%2» (%3)."_s.arg(value.toString(), m_name, fieldTypeName(m_type)));
+    throw EngineError(
+        u"O valor «%1» não serve para o campo «%2» (%3)."_s.arg(value.toString(), m_name, fieldTypeName(m_type)));
 }
 
 QVariant Field::parse(const QString& text) const
 {
     const QString trimmed = text.trimmed();
     auto refuse = [&] {
-        return EngineError(u"«%1» não é um valor válido para o campo «%2» (%3)."_s.arg(text, m_name, fieldTypeName(m_type)));
+        return EngineError(
+            u"«%1» não é um valor válido para o campo «%2» (%3)."_s.arg(text, m_name, fieldTypeName(m_type)));
     };
     switch (m_type) {
     case FieldType::SmallInt:
@@ -328,8 +329,7 @@ QVariant Field::parse(const QString& text) const
         if (trimmed.compare(u"False"_s, Qt::CaseInsensitive) == 0 || trimmed == u"0"_s)
             return false;
         throw refuse();
-    default:
-        return fitted(QVariant(text));
+    default: return fitted(QVariant(text));
     }
 }
 
@@ -357,8 +357,8 @@ QDate parseRegionalDate(const QString& text)
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
     if (!shortFormat.contains(u"yyyy"_s))
         formats << QString(shortFormat).replace(u"yy"_s, u"yyyy"_s);
-    formats << shortFormat << u"dd-MM-yyyy"_s << u"dd/MM/yyyy"_s << u"dd.MM.yyyy"_s << u"yyyy-MM-dd"_s
-            << u"d-M-yyyy"_s << u"d/M/yyyy"_s << u"dd-MM-yy"_s << u"dd/MM/yy"_s;
+    formats << shortFormat << u"dd-MM-yyyy"_s << u"dd/MM/yyyy"_s << u"dd.MM.yyyy"_s << u"yyyy-MM-dd"_s << u"d-M-yyyy"_s
+            << u"d/M/yyyy"_s << u"dd-MM-yy"_s << u"dd/MM/yy"_s;
     for (const QString& format : std::as_const(formats)) {
         QDate date = QDate::fromString(trimmed, format);
         if (!date.isValid())

@@ -14,10 +14,10 @@ class Dataset;
 
 // A column computed from a key column of this dataset and a row of another dataset.
 struct LookupSpec {
-    QString keyField;        // in this dataset, e.g. "MEDICO"
+    QString keyField;           // in this dataset, e.g. "MEDICO"
     Dataset* dataset = nullptr; // e.g. the doctors table, with its filter
-    QString lookupKeyField;  // e.g. "CODIGO"
-    QString resultField;     // e.g. "NOME"
+    QString lookupKeyField;     // e.g. "CODIGO"
+    QString resultField;        // e.g. "NOME"
 };
 
 class Field {

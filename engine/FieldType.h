@@ -16,9 +16,9 @@ enum class FieldType {
     Date,
     Time,
     Boolean,
-    Memo,     // text of any length
-    Graphic,  // picture in a blob
-    Blob      // other binary data
+    Memo,    // text of any length
+    Graphic, // picture in a blob
+    Blob     // other binary data
 };
 
 bool isIntegerType(FieldType type);

@@ -72,7 +72,8 @@ private:
         return atEnd() ? nullptr : &m_tokens[m_pos];
     }
 
-    std::unique_ptr<FilterNode> combine(FilterNode::Kind kind, std::unique_ptr<FilterNode> left, std::unique_ptr<FilterNode> right)
+    std::unique_ptr<FilterNode> combine(FilterNode::Kind kind, std::unique_ptr<FilterNode> left,
+                                        std::unique_ptr<FilterNode> right)
     {
         auto node = std::make_unique<FilterNode>();
         node->kind = kind;
@@ -169,8 +170,7 @@ private:
         if (t->kind == SqlToken::String) {
             text = t->value();
             if (text.contains(u'\''))
-                throw error(u"o valor de «%1» não pode conter plicas"_s.arg(column.name))
-                    ;
+                throw error(u"o valor de «%1» não pode conter plicas"_s.arg(column.name));
             ++m_pos;
         } else if (t->isWord("null")) {
             ++m_pos;
@@ -179,7 +179,8 @@ private:
             // digits with date separators and no blanks between them
             while (!atEnd()) {
                 const SqlToken& part = m_tokens[m_pos];
-                const bool separator = part.isSymbol("/") || part.isSymbol("-") || part.isSymbol(".") || part.isSymbol("+");
+                const bool separator =
+                    part.isSymbol("/") || part.isSymbol("-") || part.isSymbol(".") || part.isSymbol("+");
                 if (part.kind != SqlToken::Number && !separator)
                     break;
                 text += part.text;
@@ -196,7 +197,8 @@ private:
                 return text;
             return probe.parse(text);
         } catch (const EngineError&) {
-            throw error(u"o valor «%1» não serve para o campo «%2» (%3)"_s.arg(text, column.name, fieldTypeName(column.type)));
+            throw error(
+                u"o valor «%1» não serve para o campo «%2» (%3)"_s.arg(text, column.name, fieldTypeName(column.type)));
         }
     }
 
@@ -237,8 +239,7 @@ void render(const FilterNode& node, const Backend& backend, BoundSql& out)
         render(*node.left, backend, out);
         out.sql += u')';
         return;
-    case FilterNode::Comparison:
-        break;
+    case FilterNode::Comparison: break;
     }
     const QString column = backend.quoteIdentifier(node.column);
     if (node.value.isNull()) {

@@ -16,10 +16,10 @@ struct FilterNode {
     enum Kind { Comparison, And, Or, Not };
     Kind kind = Comparison;
     // Comparison
-    QString column;      // the stored column name
+    QString column; // the stored column name
     FieldType type = FieldType::Unknown;
-    QString op;          // =, <>, <, >, <=, >=
-    QVariant value;      // typed; null compares with IS [NOT] NULL
+    QString op;     // =, <>, <, >, <=, >=
+    QVariant value; // typed; null compares with IS [NOT] NULL
     // And, Or, Not
     std::unique_ptr<FilterNode> left, right;
 };

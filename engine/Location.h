@@ -9,7 +9,7 @@ namespace engine {
 inline bool isServerLocation(const QString& location)
 {
     return location.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive)
-        || location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
+           || location.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive);
 }
 
 } // namespace engine

@@ -73,7 +73,8 @@ Query::Prepared Query::prepareBound()
             continue;
         }
         if (i >= m_params.size())
-            throw EngineError(u"«%1»: falta o valor do parâmetro «%2».\nInstrução: %3"_s.arg(name(), translated.parameterNames[i], m_sql));
+            throw EngineError(u"«%1»: falta o valor do parâmetro «%2».\nInstrução: %3"_s.arg(
+                name(), translated.parameterNames[i], m_sql));
         statement.bind(i, m_params[i].value);
     }
     return {&statement, translated.parameterNames};
@@ -89,8 +90,9 @@ QList<Dataset::ColumnSpec> Query::openCursor()
         const FieldType type = statement.columnType(c, &size);
         columns.append({statement.columnName(c), type, size, false});
     }
-    const bool typed = !columns.isEmpty()
-        && std::none_of(columns.cbegin(), columns.cend(), [](const ColumnSpec& c) { return c.type == FieldType::Unknown; });
+    const bool typed = !columns.isEmpty() && std::none_of(columns.cbegin(), columns.cend(), [](const ColumnSpec& c) {
+        return c.type == FieldType::Unknown;
+    });
     if (!typed) {
         // Computed columns take their types from the values: read them now.
         readAll(statement);
@@ -184,13 +186,14 @@ void Query::readAll(BackendStatement& statement)
             const int id = row[c].metaType().id();
             if (row[c].isNull())
                 continue;
-            guessed = id == QMetaType::LongLong ? FieldType::Integer
-                : id == QMetaType::Double       ? FieldType::Float
-                : id == QMetaType::QByteArray   ? FieldType::Blob
-                                                : FieldType::String;
+            guessed = id == QMetaType::LongLong     ? FieldType::Integer
+                      : id == QMetaType::Double     ? FieldType::Float
+                      : id == QMetaType::QByteArray ? FieldType::Blob
+                                                    : FieldType::String;
             break;
         }
-        if (m_columns[c].name.startsWith(u"SUM OF "_s, Qt::CaseInsensitive) || m_columns[c].name.startsWith(u"AVG OF "_s, Qt::CaseInsensitive))
+        if (m_columns[c].name.startsWith(u"SUM OF "_s, Qt::CaseInsensitive)
+            || m_columns[c].name.startsWith(u"AVG OF "_s, Qt::CaseInsensitive))
             guessed = FieldType::Float;
         m_columns[c].type = guessed;
     }

@@ -52,8 +52,8 @@ void RowCache::addRun(int start, const QList<Fetched>& rows, int generation)
         run.ids.append(row.id);
         run.rows.append({row.values, generation, row.gone});
     }
-    const auto place = std::lower_bound(m_runs.begin(), m_runs.end(), start,
-                                        [](const Run& r, int s) { return r.start < s; });
+    const auto place =
+        std::lower_bound(m_runs.begin(), m_runs.end(), start, [](const Run& r, int s) { return r.start < s; });
     m_runs.insert(place, run);
 }
 
@@ -155,7 +155,8 @@ QList<RowCache::Fetched> RowCache::fetch(Connection& connection, const BoundSql&
 }
 
 QHash<qint64, QVector<QVariant>> RowCache::fetchIds(Connection& connection, const QString& select,
-                                                    const QString& rowIdColumn, const QVector<qint64>& ids, int columnCount)
+                                                    const QString& rowIdColumn, const QVector<qint64>& ids,
+                                                    int columnCount)
 {
     QString placeholders = u"?"_s;
     for (int i = 1; i < pageSize; ++i)

@@ -18,14 +18,14 @@ class Connection;
 
 class RowCache {
 public:
-    static constexpr int pageSize = 64;    // rows read at a time
+    static constexpr int pageSize = 64;     // rows read at a time
     static constexpr int cacheLimit = 1024; // rows kept in all before runs far from the current row go
 
     // Stored values of one row's page columns, read with the columns wanted at the time (its generation).
     struct CachedRow {
         QVector<QVariant> values; // in the order of the table's page columns
         int generation = 0;
-        bool gone = false;        // deleted by someone else since the row ids were read
+        bool gone = false; // deleted by someone else since the row ids were read
     };
     // Consecutive rows in the current order, from row `start`.
     struct Run {
@@ -90,8 +90,8 @@ public:
 
 private:
     int m_count = -1;
-    QList<Run> m_runs;                   // sorted by start, not overlapping; a few pages in all
-    QVector<qint64> m_keys;              // every row id in order, read only when a place must be found
+    QList<Run> m_runs;      // sorted by start, not overlapping; a few pages in all
+    QVector<qint64> m_keys; // every row id in order, read only when a place must be found
     QHash<qint64, int> m_keyPositions;
     bool m_keysLoaded = false;
     CachedRow m_unplaced;

@@ -126,7 +126,7 @@ QString joinText(const QList<SqlToken>& tokens, qsizetype from, qsizetype to)
 bool isAggregate(const SqlToken& token)
 {
     return token.isWord("sum") || token.isWord("count") || token.isWord("avg") || token.isWord("min")
-        || token.isWord("max");
+           || token.isWord("max");
 }
 
 } // namespace engine

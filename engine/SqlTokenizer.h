@@ -9,8 +9,8 @@ namespace engine {
 struct SqlToken {
     enum Kind { Space, Identifier, QuotedIdentifier, String, Number, Parameter, Symbol };
     Kind kind;
-    QString text;     // exactly as written
-    QString value() const; // identifier or string without its quotes, parameter without ':'
+    QString text;                        // exactly as written
+    QString value() const;               // identifier or string without its quotes, parameter without ':'
     bool isWord(const char* word) const; // identifier equal to word, ignoring case
     bool isSymbol(const char* symbol) const;
 };

@@ -46,7 +46,8 @@ QStringList Table::orderFields() const
     return m_info.primaryKey;
 }
 
-static void checkOrder(const TableInfo& info, const QString& indexFieldNames, const QString& indexName, const QString& table)
+static void checkOrder(const TableInfo& info, const QString& indexFieldNames, const QString& indexName,
+                       const QString& table)
 {
     if (!indexName.isEmpty() && !info.findIndex(indexName))
         throw EngineError(u"O índice «%1» não existe na tabela «%2»."_s.arg(indexName, table));
@@ -166,7 +167,8 @@ Table::Where Table::whereClause() const
         for (int i = 0; i < m_detailFields.size(); ++i) {
             const int column = m_info.columnIndex(m_detailFields[i]);
             const FieldType type = column >= 0 ? m_info.columns[column].type : FieldType::Unknown;
-            conditions.append({quoted(m_detailFields[i]) + u" = ?"_s, {connection().backend().encode(values[i], type)}});
+            conditions.append(
+                {quoted(m_detailFields[i]) + u" = ?"_s, {connection().backend().encode(values[i], type)}});
         }
     }
     if (m_hasFilter)
@@ -231,7 +233,8 @@ QList<Dataset::ColumnSpec> Table::openCursor()
 {
     const std::optional<TableInfo> info = connection().describeTable(m_tableName);
     if (!info)
-        throw EngineError(u"A tabela «%1» não existe na base de dados «%2»."_s.arg(m_tableName, connection().location()));
+        throw EngineError(
+            u"A tabela «%1» não existe na base de dados «%2»."_s.arg(m_tableName, connection().location()));
     checkOrder(*info, m_indexFieldNames, m_indexName, m_tableName);
     m_info = *info;
 
@@ -366,8 +369,9 @@ void Table::loadKeys() const
     const Where where = whereClause();
     if (!where.empty) {
         markReading();
-        BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
-                                                            + selectFrom(where) + plainSql(orderClause()));
+        BackendStatement& statement =
+            connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn()) + selectFrom(where)
+                                  + plainSql(orderClause()));
         while (statement.next())
             keys.append(statement.integerValue(0));
     }
@@ -505,9 +509,9 @@ void Table::fetchAround(int row) const
         return;
     }
     const int wanted = std::min(pageSize, nextStart - start);
-    const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where)
-                                                + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s
-                                                           + QString::number(start)));
+    const QList<RowCache::Fetched> rows =
+        fetch(plainSql(m_selectList) + selectFrom(where)
+              + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s + QString::number(start)));
     m_cache.addRun(start, rows, m_generation);
 }
 
@@ -568,7 +572,8 @@ QVector<QVariant> Table::wholeRow(const QVector<QVariant>& pageValues) const
 QVector<QVariant> Table::readRow(int row)
 {
     const RowCache::CachedRow* cached = cachedRow(row);
-    return wholeRow(cached && !cached->gone ? cached->values : QVector<QVariant>()); // deleted meanwhile by someone else
+    return wholeRow(cached && !cached->gone ? cached->values
+                                            : QVector<QVariant>()); // deleted meanwhile by someone else
 }
 
 void Table::readRowInto(int row, QVector<QVariant>& buffer)
@@ -596,7 +601,7 @@ QVariant Table::readLazyValue(int row, int bufferIndex)
         choosePageColumns();
     }
     const QString sql = u"SELECT "_s + quoted(m_info.columns[bufferIndex].name) + u" FROM "_s + quoted(m_info.name)
-        + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
+                        + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
     BackendStatement& statement = connection().prepared({sql, {rowIdAt(row)}});
     QVariant value;
     while (statement.next())
@@ -610,7 +615,9 @@ QVector<QVariant> Table::rereadRow(int row)
     const QHash<qint64, QVector<QVariant>> found = fetchIds({id});
     const QVector<QVariant> values = found.value(id);
     if (!found.contains(id))
-        throw EngineError(u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(m_tableName));
+        throw EngineError(
+            u"O registo de «%1» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s.arg(
+                m_tableName));
     if (row == unplacedRow)
         m_cache.unplaced() = {values, m_generation};
     else if (RowCache::Run* run = m_cache.runAt(row))
@@ -701,7 +708,7 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     if (assignments.isEmpty())
         return row;
     const QString sql = u"UPDATE "_s + quoted(m_info.name) + u" SET "_s + assignments.join(u", "_s) + u" WHERE "_s
-        + connection().backend().rowIdColumn() + u" = ?"_s;
+                        + connection().backend().rowIdColumn() + u" = ?"_s;
     BackendStatement& statement = connection().prepared({sql, values + QVariantList{id}});
     try {
         while (statement.next()) {
@@ -713,7 +720,9 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     }
     const bool current = unchangedSinceRead(); // after the write, as for an insert
     if (statement.changes() == 0)
-        throw EngineError(u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(m_tableName));
+        throw EngineError(
+            u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(
+                m_tableName));
     adoptOwnWrite(current && !reorders);
     staleRow(row);
     if (!reorders && current)
@@ -727,8 +736,8 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
 int Table::writeDelete(int row)
 {
     const qint64 id = rowIdAt(row);
-    const QString sql = u"DELETE FROM "_s + quoted(m_info.name) + u" WHERE "_s + connection().backend().rowIdColumn()
-        + u" = ?"_s;
+    const QString sql =
+        u"DELETE FROM "_s + quoted(m_info.name) + u" WHERE "_s + connection().backend().rowIdColumn() + u" = ?"_s;
     BackendStatement& statement = connection().prepared({sql, {id}});
     while (statement.next()) {
     }
@@ -767,9 +776,9 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
         return -1;
     const QString column = quoted(field.name());
     auto firstMatch = [&](const BoundSql& condition) -> std::optional<qint64> {
-        BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
-                                                            + selectFrom(where, condition)
-                                                            + plainSql(orderClause() + connection().backend().limitClause(1)));
+        BackendStatement& statement = connection().prepared(
+            plainSql(u"SELECT "_s + connection().backend().rowIdColumn()) + selectFrom(where, condition)
+            + plainSql(orderClause() + connection().backend().limitClause(1)));
         std::optional<qint64> id;
         while (statement.next())
             id = statement.integerValue(0);
@@ -810,18 +819,21 @@ bool Table::findKey(const QVariantList& values)
     checkBrowseMode();
     const QStringList fields = orderFields();
     if (values.isEmpty() || values.size() > fields.size())
-        throw EngineError(u"«%1»: procura com %2 valores numa ordem de %3 campos."_s.arg(name()).arg(values.size()).arg(fields.size()));
+        throw EngineError(u"«%1»: procura com %2 valores numa ordem de %3 campos."_s.arg(name())
+                              .arg(values.size())
+                              .arg(fields.size()));
     const Where where = whereClause();
     if (where.empty)
         return false;
     QList<BoundSql> keys;
     for (int i = 0; i < values.size(); ++i) {
         Field& field = fieldByName(fields[i]);
-        keys.append({quoted(field.name()) + u" = ?"_s, {connection().backend().encode(field.fitted(values[i]), field.type())}});
+        keys.append(
+            {quoted(field.name()) + u" = ?"_s, {connection().backend().encode(field.fitted(values[i]), field.type())}});
     }
-    BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + connection().backend().rowIdColumn())
-                                                        + selectFrom(where, allOf(keys))
-                                                        + plainSql(orderClause() + connection().backend().limitClause(1)));
+    BackendStatement& statement = connection().prepared(
+        plainSql(u"SELECT "_s + connection().backend().rowIdColumn()) + selectFrom(where, allOf(keys))
+        + plainSql(orderClause() + connection().backend().limitClause(1)));
     qint64 id = 0;
     bool found = false;
     while (statement.next()) {
@@ -866,9 +878,9 @@ QVariant Table::lookupValue(const QString& keyField, const QVariant& keyValue, c
     const Where where = whereClause();
     if (where.empty)
         return QVariant();
-    BackendStatement& statement = connection().prepared(plainSql(u"SELECT "_s + quoted(result.name()))
-                                                        + selectFrom(where, {quoted(key.name()) + u" = ?"_s, {bind}})
-                                                        + plainSql(orderClause() + connection().backend().limitClause(1)));
+    BackendStatement& statement = connection().prepared(
+        plainSql(u"SELECT "_s + quoted(result.name())) + selectFrom(where, {quoted(key.name()) + u" = ?"_s, {bind}})
+        + plainSql(orderClause() + connection().backend().limitClause(1)));
     QVariant value;
     while (statement.next())
         value = connection().backend().decode(statement.value(0), result.type());

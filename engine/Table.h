@@ -64,8 +64,8 @@ protected:
 
 private:
     struct Where {
-        BoundSql condition;   // the link and the filter; empty when there is neither
-        bool empty = false;   // the link has no master row: no rows at all
+        BoundSql condition; // the link and the filter; empty when there is neither
+        bool empty = false; // the link has no master row: no rows at all
     };
     Where whereClause() const;
     QString orderClause(bool descending = false) const;
@@ -99,24 +99,24 @@ private:
     QString m_indexFieldNames;
     QString m_indexName;
     TableInfo m_info;
-    QBitArray m_wanted;                  // columns read with each page; others are read when first used
+    QBitArray m_wanted; // columns read with each page; others are read when first used
     QList<int> m_pageColumns;
-    QVector<int> m_pageSlot;             // a column's place among the page columns, or -1
+    QVector<int> m_pageSlot; // a column's place among the page columns, or -1
     QList<int> m_orderColumns;
-    QString m_selectList;                // "rowid, col, ..." of the wanted columns
-    int m_generation = 1;                // grows when a column joins the wanted ones
+    QString m_selectList; // "rowid, col, ..." of the wanted columns
+    int m_generation = 1; // grows when a column joins the wanted ones
     BoundSql m_filter;
     bool m_hasFilter = false;
     Dataset* m_master = nullptr;
     QStringList m_masterFields;
     QStringList m_detailFields;
-    QVariantList m_followedKey;          // the master's key the rows were read for
+    QVariantList m_followedKey; // the master's key the rows were read for
 
     // Read lazily and kept while nothing changes.
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
     mutable RowCache m_cache;
-    qint64 m_unplacedId = 0;             // the new row behind Dataset::unplacedRow
+    qint64 m_unplacedId = 0; // the new row behind Dataset::unplacedRow
 };
 
 } // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 struct ColumnInfo {
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;         // characters of a text column
+    int size = 0; // characters of a text column
     bool notNull = false;
 };
 
@@ -23,7 +23,7 @@ struct IndexInfo {
 };
 
 struct TableInfo {
-    QString name;         // the stored name, without extension
+    QString name; // the stored name, without extension
     QList<ColumnInfo> columns;
     QStringList primaryKey;
     QList<IndexInfo> indexes;

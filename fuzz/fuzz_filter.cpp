@@ -19,11 +19,11 @@ engine::TableInfo sampleTable()
 {
     engine::TableInfo table;
     table.name = u"Klvid"_s;
-    table.columns = {{u"NF"_s, FieldType::AutoInc, 0, true}, {u"NOME"_s, FieldType::String, 50, false},
-                     {u"SEXO"_s, FieldType::String, 1, false}, {u"IDADE"_s, FieldType::SmallInt, 0, false},
+    table.columns = {{u"NF"_s, FieldType::AutoInc, 0, true},     {u"NOME"_s, FieldType::String, 50, false},
+                     {u"SEXO"_s, FieldType::String, 1, false},   {u"IDADE"_s, FieldType::SmallInt, 0, false},
                      {u"NCONS"_s, FieldType::Integer, 0, false}, {u"D1CONS"_s, FieldType::DateTime, 0, false},
-                     {u"DIA"_s, FieldType::Date, 0, false}, {u"HORA"_s, FieldType::Time, 0, false},
-                     {u"honor"_s, FieldType::Float, 0, false}, {u"Activo"_s, FieldType::Boolean, 0, false},
+                     {u"DIA"_s, FieldType::Date, 0, false},      {u"HORA"_s, FieldType::Time, 0, false},
+                     {u"honor"_s, FieldType::Float, 0, false},   {u"Activo"_s, FieldType::Boolean, 0, false},
                      {u"OUTROS"_s, FieldType::Memo, 0, false}};
     table.primaryKey = {u"NF"_s};
     return table;
@@ -33,9 +33,12 @@ sqlite3* sampleDatabase()
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK
-        || sqlite3_exec(db, "create table Klvid (NF integer primary key, NOME char(50) collate nocase, SEXO char(1), "
-                            "IDADE smallint, NCONS integer, D1CONS timestamp, DIA date, HORA time, honor float, "
-                            "Activo boolean, OUTROS memo)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        || sqlite3_exec(db,
+                        "create table Klvid (NF integer primary key, NOME char(50) collate nocase, SEXO char(1), "
+                        "IDADE smallint, NCONS integer, D1CONS timestamp, DIA date, HORA time, honor float, "
+                        "Activo boolean, OUTROS memo)",
+                        nullptr, nullptr, nullptr)
+               != SQLITE_OK)
         std::abort();
     return db;
 }

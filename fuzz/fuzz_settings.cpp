@@ -30,7 +30,8 @@ bool isPlainName(const QString& name, const QString& forbidden)
 {
     static const QRegularExpression breaks(u"[\\r\\n]"_s);
     return !name.isEmpty() && name == name.trimmed() && !name.contains(breaks) && !name.startsWith(u';')
-        && !name.startsWith(u'[') && std::none_of(forbidden.cbegin(), forbidden.cend(), [&](QChar c) { return name.contains(c); });
+           && !name.startsWith(u'[')
+           && std::none_of(forbidden.cbegin(), forbidden.cend(), [&](QChar c) { return name.contains(c); });
 }
 
 // Every section and key named in the file, as pairs, the way the file reads.

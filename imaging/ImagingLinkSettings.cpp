@@ -137,11 +137,13 @@ QWidget* ImagingLinkSettings::buildCdrPage()
     }
     layout->addWidget(m_cdrEditionBox);
 
-    layout->addLayout(captionWithExample(u"Pasta do executável do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\obj"_s, page));
+    layout->addLayout(
+        captionWithExample(u"Pasta do executável do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\obj"_s, page));
     m_cdrProgramEdit = new QLineEdit(page);
     m_cdrProgramEdit->setObjectName(u"cdrProgramEdit"_s);
     layout->addWidget(m_cdrProgramEdit);
-    layout->addLayout(captionWithExample(u"Pasta das imagens do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\xrays"_s, page));
+    layout->addLayout(
+        captionWithExample(u"Pasta das imagens do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\xrays"_s, page));
     m_cdrImagesEdit = new QLineEdit(page);
     m_cdrImagesEdit->setObjectName(u"cdrImagesEdit"_s);
     layout->addWidget(m_cdrImagesEdit);
@@ -224,7 +226,8 @@ void ImagingLinkSettings::saveJulie()
 void ImagingLinkSettings::saveCdr()
 {
     const int edition = cdrIndex();
-    if (!write(config::cdr, config::edition, QString::number(edition)) || !write(config::cdr, config::program, m_cdrProgramEdit->text())
+    if (!write(config::cdr, config::edition, QString::number(edition))
+        || !write(config::cdr, config::program, m_cdrProgramEdit->text())
         || !write(config::cdr, config::images, m_cdrImagesEdit->text()))
         return;
 

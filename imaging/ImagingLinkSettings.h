@@ -38,8 +38,8 @@ private:
     // Opens the settings file, kept for both save buttons, and fills the controls. False, after showing the
     // number-conversion message, when the stored edition is not a whole number.
     bool fillFromSettings();
-    void saveJulie();  // Julie "&Gravar"
-    void saveCdr();    // CDR "G&ravar"
+    void saveJulie(); // Julie "&Gravar"
+    void saveCdr();   // CDR "G&ravar"
 
     QWidget* buildJuliePage();
     QWidget* buildCdrPage();

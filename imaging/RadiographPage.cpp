@@ -75,7 +75,8 @@ RadiographPage::RadiographPage(data::DataModule& data, controls::DataSource* rad
     picture->addWidget(m_pictureBox, 0, Qt::AlignHCenter);
 
     auto* buttons = new QGridLayout;
-    auto button = [pictureColumn, buttons](const QString& name, const QString& caption, QStyle::StandardPixmap icon, int row, int column) {
+    auto button = [pictureColumn, buttons](const QString& name, const QString& caption, QStyle::StandardPixmap icon,
+                                           int row, int column) {
         auto* b = new QPushButton(pictureColumn->style()->standardIcon(icon), caption, pictureColumn);
         b->setObjectName(name);
         buttons->addWidget(b, row, column);
@@ -103,7 +104,8 @@ void RadiographPage::buildMenu()
 {
     m_pictureMenu = new QMenu(this);
     m_pictureMenu->setObjectName(u"pictureMenu"_s);
-    auto item = [this](const QString& name, const QString& caption, const QString& hint, void (RadiographPage::*handler)()) {
+    auto item = [this](const QString& name, const QString& caption, const QString& hint,
+                       void (RadiographPage::*handler)()) {
         QAction* action = m_pictureMenu->addAction(caption);
         action->setObjectName(name);
         action->setStatusTip(hint);
@@ -111,9 +113,11 @@ void RadiographPage::buildMenu()
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;
     };
-    m_zoomToScreenAction = item(u"zoomToScreenAction"_s, u"Ecran"_s, u"Zoom para tamanho do ecran"_s, &RadiographPage::zoomToScreen);
+    m_zoomToScreenAction =
+        item(u"zoomToScreenAction"_s, u"Ecran"_s, u"Zoom para tamanho do ecran"_s, &RadiographPage::zoomToScreen);
     m_pictureMenu->addSeparator();
-    m_saveAction = item(u"saveAction"_s, u"Gravar Imagem"_s, u"Grava a Imagem após tratamento"_s, &RadiographPage::savePicture);
+    m_saveAction =
+        item(u"saveAction"_s, u"Gravar Imagem"_s, u"Grava a Imagem após tratamento"_s, &RadiographPage::savePicture);
     m_pictureMenu->addSeparator();
     m_naturalSizeAction = item(u"naturalSizeAction"_s, u"Tamanho Real"_s, {}, &RadiographPage::zoomNaturalSize);
     m_pictureMenu->addSeparator();

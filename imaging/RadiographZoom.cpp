@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace imaging {
 
-RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+RadiographZoom::RadiographZoom(data::DataModule& data, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"RadiographZoom"_s);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -38,10 +38,10 @@ private:
     void restoreNormal(); // "Mínimo": back to the normal state
     // The four resizing buttons, on each press of a mouse button: one edge moves by one pixel, the
     // opposite one stays.
-    void widen();     // wider to the left
-    void narrow();    // narrower from the left
-    void heighten();  // taller upwards
-    void shorten();   // shorter from the top
+    void widen();    // wider to the left
+    void narrow();   // narrower from the left
+    void heighten(); // taller upwards
+    void shorten();  // shorter from the top
     void moveEdge(int dx, int dy);
 
     QWidget* m_toolPanel = nullptr;

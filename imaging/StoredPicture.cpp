@@ -21,7 +21,7 @@ bool hasGraphicHeader(const QByteArray& stored)
         return false;
     const char* at = stored.constData();
     return qFromLittleEndian<quint16>(at) == headerCount && qFromLittleEndian<quint16>(at + 2) == headerType
-        && qint64(qFromLittleEndian<quint32>(at + 4)) + GraphicHeaderSize == stored.size();
+           && qint64(qFromLittleEndian<quint32>(at + 4)) + GraphicHeaderSize == stored.size();
 }
 
 QByteArray pictureData(const QByteArray& stored)

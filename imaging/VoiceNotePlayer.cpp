@@ -62,7 +62,8 @@ QIcon glyph(Button button)
 
 } // namespace
 
-VoiceNotePlayer::VoiceNotePlayer(data::DataModule& data, platform::Sound& sound, platform::Dialogs& dialogs, QWidget* parent)
+VoiceNotePlayer::VoiceNotePlayer(data::DataModule& data, platform::Sound& sound, platform::Dialogs& dialogs,
+                                 QWidget* parent)
     : QWidget(parent), m_data(data), m_sound(sound), m_dialogs(dialogs)
 {
     setObjectName(u"VoiceNotePlayer"_s);
@@ -165,8 +166,9 @@ void VoiceNotePlayer::act(Button button)
         // no number yet, so the recording goes on until the patient is saved.
         if (m_unsavedRecording) {
             if (m_data.patients.fieldByName(u"NF"_s).asInteger() <= 0) {
-                m_dialogs.message(u"O paciente ainda não tem número de ficha.\rGrave primeiro a ficha e depois pare a gravação, "
-                                  u"para que o registo de voz fique em nome do paciente."_s);
+                m_dialogs.message(
+                    u"O paciente ainda não tem número de ficha.\rGrave primeiro a ficha e depois pare a gravação, "
+                    u"para que o registo de voz fique em nome do paciente."_s);
                 return;
             }
             m_sound.save(m_fileName);

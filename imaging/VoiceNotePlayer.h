@@ -25,7 +25,8 @@ class VoiceNotePlayer : public QWidget {
 public:
     enum class Button { Play, Pause, Stop, Next, Record };
 
-    VoiceNotePlayer(data::DataModule& data, platform::Sound& sound, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+    VoiceNotePlayer(data::DataModule& data, platform::Sound& sound, platform::Dialogs& dialogs,
+                    QWidget* parent = nullptr);
 
     // The sound file of the current patient, resolved in the working directory of the moment.
     QString patientSoundFile() const;

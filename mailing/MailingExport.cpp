@@ -53,9 +53,8 @@ const QStringList examples{
 } // namespace
 
 MailingExport::MailingExport(data::DataModule& data, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , mailingPatients(data.database(), u"mailingPatients"_s, u"Klvid"_s)
-    , m_data(data)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      mailingPatients(data.database(), u"mailingPatients"_s, u"Klvid"_s), m_data(data)
 {
     setObjectName(u"MailingExport"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -125,10 +124,12 @@ void MailingExport::buildWidgets()
     conditionsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     conditionsGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // Typing into a cell edits it, as double-clicking or F2 does.
-    conditionsGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    conditionsGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::AnyKeyPressed);
     conditionsGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int headerHeight = conditionsGrid->horizontalHeader()->sizeHint().height();
-    conditionsGrid->setGeometry(narrowWidth, 24 - headerHeight, wideWidth - narrowWidth - 8, headerHeight + 8 * rowHeight + 2);
+    conditionsGrid->setGeometry(narrowWidth, 24 - headerHeight, wideWidth - narrowWidth - 8,
+                                headerHeight + 8 * rowHeight + 2);
 
     examplesText = new QPlainTextEdit(this);
     examplesText->setObjectName(u"examplesText"_s);
@@ -145,7 +146,8 @@ void MailingExport::buildWidgets()
     connect(conditionsButton, &QPushButton::clicked, this, [this] { toggleConditions(); });
     connect(createButton, &QPushButton::clicked, this, [this] { createFile(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(conditionsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int row) { followGridScroll(row); });
+    connect(conditionsGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int row) { followGridScroll(row); });
     connect(chosenFieldsList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followListScroll(); });
 }
 
@@ -248,7 +250,9 @@ bool MailingExport::setConditions()
 {
     QList<MailingCondition> conditions;
     for (int row = 0; row < chosenFieldsList->count() && row < conditionRows; ++row) {
-        auto cell = [this, row](int column) { return conditionsGrid->item(row, column) ? conditionsGrid->item(row, column)->text() : QString(); };
+        auto cell = [this, row](int column) {
+            return conditionsGrid->item(row, column) ? conditionsGrid->item(row, column)->text() : QString();
+        };
         const QString label = chosenFieldsList->item(row)->text();
         conditions.append({label, mailingFieldOf(label), cell(0), cell(1)});
     }
@@ -333,7 +337,9 @@ bool MailingExport::exportTo(const QString& path)
         if (written != selected) {
             file.discard();
             m_data.dialogs().message(u"A exportação não ficou completa: foram lidos %1 dos %2 registos seleccionados.\r"
-                                     "O ficheiro «%3» não foi gravado."_s.arg(written).arg(selected).arg(path));
+                                     "O ficheiro «%3» não foi gravado."_s.arg(written)
+                                         .arg(selected)
+                                         .arg(path));
             return false;
         }
     } catch (const engine::EngineError& error) {

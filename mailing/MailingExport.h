@@ -55,7 +55,7 @@ private:
     bool exportTo(const QString& path);
     bool setConditions();
 
-    engine::Table mailingPatients; // every patient, in name order
+    engine::Table mailingPatients;              // every patient, in name order
     QListWidget* availableFieldsList = nullptr; // "Campos disponíveis:"
     QListWidget* chosenFieldsList = nullptr;    // "Campos selecionados..."
     QPushButton* includeButton = nullptr;

@@ -21,7 +21,8 @@ void checkOne(const MailingCondition& condition, const QString& column, const QS
               const engine::TableInfo& table)
 {
     auto refuse = [&condition](const QString& reason) {
-        return engine::EngineError(u"A condição de selecção de «%1» não pode ser usada:\n%2"_s.arg(condition.label, reason));
+        return engine::EngineError(
+            u"A condição de selecção de «%1» não pode ser usada:\n%2"_s.arg(condition.label, reason));
     };
     // A quote would end the value early and let the rest of the cell read as more conditions.
     if (text.contains(u'\''))

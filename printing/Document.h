@@ -12,10 +12,10 @@ namespace printing {
 struct PlacedItem {
     enum class Kind { Text, Shape, Picture };
     Kind kind = Kind::Text;
-    QRectF rect;            // mm on the page
-    QStringList lines;      // text, one entry per printed line
-    QFont font;             // point size as printed
-    double lineHeight = 0;  // mm between lines
+    QRectF rect;           // mm on the page
+    QStringList lines;     // text, one entry per printed line
+    QFont font;            // point size as printed
+    double lineHeight = 0; // mm between lines
     Qt::Alignment alignment = Qt::AlignLeft;
     Frame frame;
     QColor fill;

@@ -24,13 +24,16 @@ const QImage& measureDevice()
     return device;
 }
 
-double toMm(double devicePixels) { return devicePixels * 25.4 / MeasureDpi; }
+double toMm(double devicePixels)
+{
+    return devicePixels * 25.4 / MeasureDpi;
+}
 
 // One band with its values read: what it will place, and how tall it is.
 struct ResolvedBand {
     QList<PlacedItem> items; // rects relative to the band's top-left
     double height = 0;
-    int stretchIndex = -1;   // the first stretching text, which may go on over pages
+    int stretchIndex = -1; // the first stretching text, which may go on over pages
 };
 
 class Builder {
@@ -62,10 +65,7 @@ public:
     }
 
 private:
-    double bottom() const
-    {
-        return m_report.pageSize.height() - m_report.margins.bottom() - m_footerHeight;
-    }
+    double bottom() const { return m_report.pageSize.height() - m_report.margins.bottom() - m_footerHeight; }
 
     void startPage()
     {
@@ -208,7 +208,7 @@ private:
     double m_y = 0;
     double m_footerHeight = 0;
     double m_pageTop = 0; // below the header bands of a continued page
-    bool m_fresh = true; // nothing but the page's header bands on it yet
+    bool m_fresh = true;  // nothing but the page's header bands on it yet
 };
 
 } // namespace

@@ -57,7 +57,7 @@ QString Item::display(const QVariant& value) const
         return whenEmpty;
     const int type = value.metaType().id();
     const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
-        || type == QMetaType::Float || type == QMetaType::Short;
+                        || type == QMetaType::Float || type == QMetaType::Short;
     if (number && blankWhenZero && value.toDouble() == 0)
         return QString();
     if (!mask.isEmpty()) {

@@ -44,22 +44,24 @@ enum class ItemKind {
 
 struct Item {
     ItemKind kind = ItemKind::Label;
-    QRectF rect;                // mm, from the top-left of the band
-    QString text;               // label text, field name, or the page number's leading text
+    QRectF rect;  // mm, from the top-left of the band
+    QString text; // label text, field name, or the page number's leading text
     TextStyle style;
     Qt::Alignment alignment = Qt::AlignLeft; // left, right or centred within the rectangle
-    bool stretch = false;       // text wraps within the width and grows downward, and the band with it
-    QString mask;               // display format of numbers and dates ("€ ###,###,##0.00", "dd-mm-yyyy")
-    bool blankWhenZero = false; // a number 0 prints nothing
-    QString whenEmpty;          // printed in place of an empty value
-    QList<ValueChoice> choices; // checked first, in order
-    std::optional<QString> otherwise; // printed when no choice matches
+    bool stretch = false;                    // text wraps within the width and grows downward, and the band with it
+    QString mask;                            // display format of numbers and dates ("€ ###,###,##0.00", "dd-mm-yyyy")
+    bool blankWhenZero = false;              // a number 0 prints nothing
+    QString whenEmpty;                       // printed in place of an empty value
+    QList<ValueChoice> choices;              // checked first, in order
+    std::optional<QString> otherwise;        // printed when no choice matches
     Frame frame;
-    QColor fill;                // shapes: filled when valid
+    QColor fill; // shapes: filled when valid
     QImage picture;
 
-    static Item label(const QRectF& rect, const QString& text, TextStyle style = {}, Qt::Alignment alignment = Qt::AlignLeft);
-    static Item field(const QRectF& rect, const QString& fieldName, TextStyle style = {}, Qt::Alignment alignment = Qt::AlignLeft);
+    static Item label(const QRectF& rect, const QString& text, TextStyle style = {},
+                      Qt::Alignment alignment = Qt::AlignLeft);
+    static Item field(const QRectF& rect, const QString& fieldName, TextStyle style = {},
+                      Qt::Alignment alignment = Qt::AlignLeft);
     static Item bar(const QRectF& rect, const QColor& fill);
     static Item image(const QRectF& rect, const QImage& picture, Frame frame = Frame::all());
 
@@ -83,17 +85,17 @@ public:
 
 struct Report {
     QString name;
-    QSizeF pageSize{210, 297};           // mm
-    QMarginsF margins{10, 10, 10, 15};   // mm: left, top, right, bottom
+    QSizeF pageSize{210, 297};         // mm
+    QMarginsF margins{10, 10, 10, 15}; // mm: left, top, right, bottom
     QString fontFamily = QStringLiteral("Arial");
     QDate printDate;
 
-    Band pageHeader;   // top of every page
-    Band titleBand;    // once, at the start
-    Band columnHeader; // every page, under the header (and the title)
-    Band detail;       // once per record (once in all without a record source)
+    Band pageHeader;      // top of every page
+    Band titleBand;       // once, at the start
+    Band columnHeader;    // every page, under the header (and the title)
+    Band detail;          // once per record (once in all without a record source)
     QList<Band> children; // after each detail band, in order
-    Band pageFooter;   // bottom of every page
+    Band pageFooter;      // bottom of every page
 
     RecordSource* source = nullptr;
     bool printIfEmpty = false; // pages with their frame even when the source has no rows

@@ -22,7 +22,7 @@ void PrinterOutput::print(const Document& document)
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
-                                                              : QPrinterInfo::defaultPrinter(),
+                                                             : QPrinterInfo::defaultPrinter(),
                      QPrinter::HighResolution);
     if (!printDocument(document, printer))
         m_dialogs.message(QStringLiteral("Não foi possível imprimir «%1» na impressora «%2».")

@@ -38,9 +38,7 @@ bool savePdf(const Document& document, platform::Dialogs& dialogs)
 }
 
 ReportPreview::ReportPreview(const Document& document, platform::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Window)
-    , m_document(document)
-    , m_dialogs(dialogs)
+    : QDialog(parent, Qt::Window), m_document(document), m_dialogs(dialogs)
 {
     setWindowTitle(QStringLiteral("Pré-visualização - ") + document.name);
     setModal(true);
@@ -67,7 +65,7 @@ ReportPreview::ReportPreview(const Document& document, platform::Dialogs& dialog
     pageCountLabel = new QLabel(bar);
     pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
     pageCountLabel->setText(document.pages.size() == 1 ? QStringLiteral(" 1 página ")
-                                                   : QStringLiteral(" %1 páginas ").arg(document.pages.size()));
+                                                       : QStringLiteral(" %1 páginas ").arg(document.pages.size()));
     bar->addWidget(pageCountLabel);
     bar->addSeparator();
     closeAction = bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Fechar"));

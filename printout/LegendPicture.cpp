@@ -25,9 +25,9 @@ QImage legendPicture()
         p.setFont(font);
 
         const QList<QPair<qint32, QString>> marks{
-            {chart::colour::Red, u"Cariado"_s},        {chart::colour::Blue, u"Obturado"_s},
-            {chart::colour::Green, u"Extraído"_s},     {chart::colour::Yellow, u"Desvitalizado"_s},
-            {chart::colour::Cyan, u"Incluso"_s},       {chart::colour::Black, u"Restaurar"_s},
+            {chart::colour::Red, u"Cariado"_s},    {chart::colour::Blue, u"Obturado"_s},
+            {chart::colour::Green, u"Extraído"_s}, {chart::colour::Yellow, u"Desvitalizado"_s},
+            {chart::colour::Cyan, u"Incluso"_s},   {chart::colour::Black, u"Restaurar"_s},
             {chart::colour::Silver, u"Prótese"_s},
         };
         // Entries spread evenly over the width: dot, word, then the same gap after each.

@@ -25,7 +25,7 @@ const TextStyle ValueStyle{10, false, false};
 // The frame shared by the three list reports: clinic name on every page, title and patient name once,
 // page number and date at the bottom of every page.
 printing::Report framedReport(const QString& title, const PrintoutFrame& frame, const QSizeF& pageSize,
-                            const QMarginsF& margins)
+                              const QMarginsF& margins)
 {
     printing::Report r;
     r.name = title;
@@ -35,8 +35,9 @@ printing::Report framedReport(const QString& title, const PrintoutFrame& frame, 
     r.printDate = frame.today;
     const double w = r.printableWidth();
     r.pageHeader = {6, {Item::label({0, 0, w, 4}, frame.clinicName, {9})}};
-    r.titleBand = {15, {Item::label({0, 1, w, 7}, title, {14, true, true}, Qt::AlignHCenter),
-                        Item::label({0, 9, w, 4}, frame.patientName, {9, false, true}, Qt::AlignRight)}};
+    r.titleBand = {15,
+                   {Item::label({0, 1, w, 7}, title, {14, true, true}, Qt::AlignHCenter),
+                    Item::label({0, 9, w, 4}, frame.patientName, {9, false, true}, Qt::AlignRight)}};
     Item page;
     page.kind = printing::ItemKind::PageNumber;
     page.rect = {0, 1.5, 60, 4};
@@ -83,7 +84,10 @@ public:
         value.choices = {{u"True"_s, u"Sim"_s}};
         value.otherwise = QString();
     }
-    void label(double x, const QString& text) { m_band.items.append(Item::label({x, m_y, 0, RowHeight}, text, LabelStyle)); }
+    void label(double x, const QString& text)
+    {
+        m_band.items.append(Item::label({x, m_y, 0, RowHeight}, text, LabelStyle));
+    }
     void next() { m_y += RowHeight; }
     double y() const { return m_y; }
 
@@ -210,7 +214,8 @@ printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::Record
     return r;
 }
 
-printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments, const QSizeF& pageSize)
+printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments,
+                                  const QSizeF& pageSize)
 {
     printing::Report r = framedReport(u"Tratamentos"_s, frame, pageSize, {10, 10, 10, 10});
     r.source = &treatments;
@@ -242,8 +247,9 @@ printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& 
                                   {doctorX, 60, u"Médico / Descrição"_s, Qt::AlignLeft},
                                   {w - countWidth, countWidth, u"Nº. Consultas"_s, Qt::AlignRight}},
                                  w);
-    r.detail = {5, {listField(0, 34, u"ACCAO"_s), doctorField(doctorX, w - doctorX - countWidth),
-                    listField(w - countWidth, countWidth, u"NCE"_s, ValueStyle, Qt::AlignRight)}};
+    r.detail = {5,
+                {listField(0, 34, u"ACCAO"_s), doctorField(doctorX, w - doctorX - countWidth),
+                 listField(w - countWidth, countWidth, u"NCE"_s, ValueStyle, Qt::AlignRight)}};
     r.children = {{5.5, {secondLine(doctorX, w - doctorX - countWidth, u"DESCRICAO"_s)}}};
     return r;
 }

@@ -17,7 +17,8 @@ struct PrintoutFrame {
 // patients of the source (the current patient alone), A4 portrait.
 printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::RecordSource& patients, bool includeClinical);
 // Two-line rows of treatments (BDTR) or plan rows (KLVP) on pages of pageSize millimetres.
-printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments, const QSizeF& pageSize);
+printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments,
+                                  const QSizeF& pageSize);
 printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& plans, const QSizeF& pageSize);
 
 // The six chart pictures, read from their files in folder, and the legend, on one A4 page.

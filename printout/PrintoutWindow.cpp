@@ -20,9 +20,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QKeyEvent>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -30,12 +30,9 @@ using namespace Qt::StringLiterals;
 namespace printout {
 
 PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
-    , m_dm(data)
-    , m_charts(charts)
-    , m_host(std::move(host))
-    , m_printer(std::make_unique<printing::PrinterOutput>(data.dialogs()))
-    , m_output(m_printer.get())
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      m_dm(data), m_charts(charts), m_host(std::move(host)),
+      m_printer(std::make_unique<printing::PrinterOutput>(data.dialogs())), m_output(m_printer.get())
 {
     m_printer->setParent(this);
     setObjectName(u"PrintoutWindow"_s);
@@ -90,7 +87,8 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
         return b;
     };
     printButton = button(u"printButton"_s, u"&Imprimir"_s, u"Iniciar Impressão"_s, QStyle::SP_DialogOkButton, 0);
-    previewButton = button(u"previewButton"_s, u"&Ver / Config."_s, u"Conf. Impressoras"_s, QStyle::SP_FileDialogContentsView, 1);
+    previewButton =
+        button(u"previewButton"_s, u"&Ver / Config."_s, u"Conf. Impressoras"_s, QStyle::SP_FileDialogContentsView, 1);
     cancelButton = button(u"cancelButton"_s, u"&Cancelar"_s, u"Cancelar Impressão"_s, QStyle::SP_DialogCancelButton, 2);
 
     setItemIndex(IdentDent);

@@ -22,7 +22,7 @@ class DataModule;
 namespace printing {
 class PrinterOutput;
 class ReportOutput;
-}
+} // namespace printing
 
 namespace printout {
 
@@ -39,7 +39,8 @@ public:
     // The items of "Dados a imprimir".
     enum Item { Identificacao, Denticao, IdentDent, PlanoTratamento, IdentDentPT };
 
-    PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host = {}, QWidget* parent = nullptr);
+    PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host = {},
+                   QWidget* parent = nullptr);
     ~PrintoutWindow() override;
 
     // Where jobs go: the printer and preview unless set otherwise (tests, command line).

@@ -84,9 +84,9 @@ QString clinicalFileText(data::DataModule& dm)
         quoted(notes),
     };
     return u"NOME,NF,MORADA,TELEFONE,ESTADO,BENIF,NBENIF,DNASC,IDADE,NATUR,PROF,D1CONS,RECOM,TRATAM,MEDIC,"_s
-        u"MUC,OPER,QUE,PA,COSPE,MEDO,UIDAD,NOMEDICO,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11,R12,R13,R14,"_s
-        u"R15,R16,OUTROS,RX,MOLDES,PROT,APAR,PERUTENTE,CENTROS,NCENTROS,MEDICO,MOTIVO"_s
-        + CrLf + values.join(u',');
+           u"MUC,OPER,QUE,PA,COSPE,MEDO,UIDAD,NOMEDICO,R1,R2,R3,R4,R5,R6,R7,R8,R9,R10,R11,R12,R13,R14,"_s
+           u"R15,R16,OUTROS,RX,MOLDES,PROT,APAR,PERUTENTE,CENTROS,NCENTROS,MEDICO,MOTIVO"_s
+           + CrLf + values.join(u',');
 }
 
 QString treatmentFileText(data::DataModule& dm, int view)
@@ -99,7 +99,7 @@ QString treatmentFileText(data::DataModule& dm, int view)
     try {
         for (t.first(); !t.eof(); t.next())
             text += quoted(dateText(t.fieldByName(u"DATA"_s))) + u',' + quoted(t.fieldByName(u"DENTE"_s).asString())
-                + u',' + quoted(t.fieldByName(u"TRATAMENTO"_s).asString()) + CrLf;
+                    + u',' + quoted(t.fieldByName(u"TRATAMENTO"_s).asString()) + CrLf;
     } catch (...) {
         t.setFiltered(false);
         throw;
@@ -114,7 +114,7 @@ QString planFileText(data::DataModule& dm)
     QString text = u"ACCAO,DESCRICAO,NCE"_s + CrLf;
     for (t.first(); !t.eof(); t.next())
         text += quoted(t.fieldByName(u"ACCAO"_s).asString()) + u',' + quoted(t.fieldByName(u"DESCRICAO"_s).asString())
-            + u',' + quoted(QString::number(t.fieldByName(u"NCE"_s).asInteger())) + CrLf;
+                + u',' + quoted(QString::number(t.fieldByName(u"NCE"_s).asInteger())) + CrLf;
     return text;
 }
 
@@ -134,7 +134,8 @@ std::optional<QString> exportPatientTexts(data::DataModule& dm, const QString& c
         return error;
     const QDir folder = QFileInfo(clinicalFile).absoluteDir();
     for (const TreatmentFile& file : TreatmentFiles)
-        if (auto error = writeWindowsText(folder.filePath(QString::fromLatin1(file.name)), treatmentFileText(dm, file.view)))
+        if (auto error =
+                writeWindowsText(folder.filePath(QString::fromLatin1(file.name)), treatmentFileText(dm, file.view)))
             return error;
     return writeWindowsText(folder.filePath(u"Plano de Tratamento.TXT"_s), planFileText(dm));
 }

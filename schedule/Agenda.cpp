@@ -35,9 +35,7 @@ constexpr qint64 MessageEcho = 1000;
 } // namespace
 
 Agenda::Agenda(data::DataModule& data, std::function<void()> showPatient, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_data(data)
-    , m_showPatient(std::move(showPatient))
+    : QWidget(parent, Qt::Window), m_data(data), m_showPatient(std::move(showPatient))
 {
     setObjectName(u"Agenda"_s);
     setWindowTitle(u"Agendados..."_s);
@@ -250,7 +248,9 @@ void Agenda::openAgenda()
         engine::Query& query = m_data.doctorAppointments;
         query.close();
         query.setParam(u"Data"_s, QDateTime(m_data.clock().today(), QTime(0, 0)));
-        query.setParam(u"Cmed"_s, m_data.doctorPasswords.isEmpty() ? QVariant() : m_data.doctorPasswords.fieldByName(u"codigo"_s).value());
+        query.setParam(u"Cmed"_s, m_data.doctorPasswords.isEmpty()
+                                      ? QVariant()
+                                      : m_data.doctorPasswords.fieldByName(u"codigo"_s).value());
         query.open();
     });
     if (opened)

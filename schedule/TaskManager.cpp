@@ -42,18 +42,17 @@ const QDate zeroDate(1899, 12, 30);
 QString createStatement()
 {
     return u"CREATE TABLE "_s + u"\"Tarefa.DB\""_s
-        + u" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), Texto Blob(240, 1), Estado Char(100), "
-          u"Aviso Boolean, Temp1 Char(100), Temp2 Char(100), Temp3 Integer, Temp4 Integer, Temp5 Date, "
-          u"Temp6 Boolean, PRIMARY KEY (Medico, Dia, Hora))"_s;
+           + u" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), Texto Blob(240, 1), Estado Char(100), "
+             u"Aviso Boolean, Temp1 Char(100), Temp2 Char(100), Temp3 Integer, Temp4 Integer, Temp5 Date, "
+             u"Temp6 Boolean, PRIMARY KEY (Medico, Dia, Hora))"_s;
 }
 
 } // namespace
 
 TaskManager::TaskManager(data::DataModule& data, platform::Sound& sound, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_data(data)
-    , m_sound(sound)
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_data(data), m_sound(sound)
 {
     setObjectName(u"TaskManager"_s);
     setWindowTitle(u"Gestor de Tarefas"_s);
@@ -233,7 +232,8 @@ void TaskManager::closeTasks()
 void TaskManager::askPassword()
 {
     // Asked whenever the list closes, a name chosen or not; a cancelled box answers the empty text.
-    const QString answer = m_data.dialogs().inputBox(u"Enter password"_s, u"Password:"_s, QString()).value_or(QString());
+    const QString answer =
+        m_data.dialogs().inputBox(u"Enter password"_s, u"Password:"_s, QString()).value_or(QString());
     if (passwordAccepted(m_data.doctors, u"PASSWRD"_s, answer)) {
         m_doctor = int(m_data.doctors.fieldByName(u"CODIGO"_s).asInteger());
         m_tasksGrid->setReadOnly(false);
@@ -303,8 +303,8 @@ void TaskManager::checkReminders()
         const engine::Field& day = tasks.fieldByName(u"Dia"_s);
         const engine::Field& hour = tasks.fieldByName(u"Hora"_s);
         for (int row = 0; row < tasks.recordCount() && !found; ++row) {
-            found = tasks.valueAt(row, doctor).toLongLong() == m_doctor && tasks.valueAt(row, day).toDate() == now.date()
-                && tasks.valueAt(row, hour).toTime() == minute;
+            found = tasks.valueAt(row, doctor).toLongLong() == m_doctor
+                    && tasks.valueAt(row, day).toDate() == now.date() && tasks.valueAt(row, hour).toTime() == minute;
             if (found)
                 tasks.setRecNo(row + 1);
         }

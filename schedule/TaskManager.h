@@ -57,7 +57,7 @@ private:
     void askPassword();     // the doctor box closes its list
     void applyTaskFilter(); // also the date filter button
     void showHelp();
-    void writeDay();        // the date box changed by the user
+    void writeDay(); // the date box changed by the user
 
     controls::DataSource* m_tasksSource = nullptr;
     controls::DataSource* m_doctorsSource = nullptr;
@@ -65,11 +65,11 @@ private:
     QToolButton* m_dateFilterButton = nullptr; // "Dt"
     QToolButton* m_helpButton = nullptr;
     controls::DBGrid* m_tasksGrid = nullptr;
-    controls::DBEdit* m_subjectEdit = nullptr;         // Assunto
-    QDateEdit* m_dayEdit = nullptr;                    // the task's day, not bound
-    controls::DBComboBox* m_stateBox = nullptr;        // Estado
-    controls::DBCheckBox* m_warningBox = nullptr;      // Aviso
-    controls::DBMemo* m_descriptionMemo = nullptr;     // Texto
+    controls::DBEdit* m_subjectEdit = nullptr;     // Assunto
+    QDateEdit* m_dayEdit = nullptr;                // the task's day, not bound
+    controls::DBComboBox* m_stateBox = nullptr;    // Estado
+    controls::DBCheckBox* m_warningBox = nullptr;  // Aviso
+    controls::DBMemo* m_descriptionMemo = nullptr; // Texto
     QTimer* m_reminderTimer = nullptr;
 
     data::DataModule& m_data;

@@ -40,10 +40,8 @@ void paint(QLineEdit* field, quint32 background)
 } // namespace
 
 AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , m_data(data)
-    , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
-    , m_matches(MaxMatches + 1, 0)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_data(data),
+      m_refreshCurrentPatient(std::move(refreshCurrentPatient)), m_matches(MaxMatches + 1, 0)
 {
     setObjectName(u"AdvancedSearch"_s);
     setWindowTitle(u"Pesquisa de Paciente (n.º de ficha ou parte do nome)"_s);
@@ -128,8 +126,8 @@ void AdvancedSearch::searchByName()
         const engine::Backend& backend = database.backend();
         const engine::BoundSql holds = backend.contains(backend.quoteIdentifier(u"NOME"_s), text);
         engine::BackendStatement& statement = database.prepared(
-            engine::plainSql(u"SELECT "_s + backend.quoteIdentifier(u"NF"_s) + u" FROM "_s + backend.quoteIdentifier(u"KLVID"_s)
-                             + u" WHERE "_s)
+            engine::plainSql(u"SELECT "_s + backend.quoteIdentifier(u"NF"_s) + u" FROM "_s
+                             + backend.quoteIdentifier(u"KLVID"_s) + u" WHERE "_s)
             + holds
             + engine::plainSql(u" ORDER BY "_s + backend.quoteIdentifier(u"NF"_s) + backend.limitClause(MaxMatches)));
         while (statement.next())

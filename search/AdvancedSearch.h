@@ -56,9 +56,9 @@ private:
     void fieldEntered(QLineEdit* field);
     void fieldLeft(QLineEdit* field);
 
-    UpperCaseEdit* m_nameBox = nullptr;     // "Parte do Nome"
-    QLineEdit* m_fileNumberBox = nullptr;   // "Nº de Ficha"
-    QPushButton* m_nextButton = nullptr;    // "Próximo"
+    UpperCaseEdit* m_nameBox = nullptr;   // "Parte do Nome"
+    QLineEdit* m_fileNumberBox = nullptr; // "Nº de Ficha"
+    QPushButton* m_nextButton = nullptr;  // "Próximo"
     QLabel* m_nameLabel = nullptr;
     QLabel* m_fileNumberLabel = nullptr;
 

@@ -22,10 +22,8 @@ using namespace Qt::StringLiterals;
 namespace search {
 
 QuickSearch::QuickSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_patientList(data.database(), u"patientList"_s, u"Klvid"_s)
-    , m_data(data)
-    , m_refreshCurrentPatient(std::move(refreshCurrentPatient))
+    : QWidget(parent, Qt::Window), m_patientList(data.database(), u"patientList"_s, u"Klvid"_s), m_data(data),
+      m_refreshCurrentPatient(std::move(refreshCurrentPatient))
 {
     setObjectName(u"QuickSearch"_s);
     setWindowTitle(u"Pesquisa..."_s);

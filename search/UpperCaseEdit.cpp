@@ -14,7 +14,8 @@ void UpperCaseEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString upper = event->text().toUpper();
     if (upper != event->text()) {
-        QKeyEvent changed(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(), ushort(event->count()));
+        QKeyEvent changed(event->type(), event->key(), event->modifiers(), upper, event->isAutoRepeat(),
+                          ushort(event->count()));
         QLineEdit::keyPressEvent(&changed);
         event->setAccepted(changed.isAccepted());
         return;

@@ -91,7 +91,8 @@ QString existingPath(const QString& path)
         if (folder.exists(part)) {
             match = part;
         } else {
-            for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            for (const QString& entry :
+                 folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     match = entry;
                     break;
@@ -135,9 +136,8 @@ void LogoPreview::paintEvent(QPaintEvent* event)
 
 ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowStaysOnTopHint)
-    , m_data(data)
-    , m_openingDirectory(QDir::currentPath())
+                          | Qt::WindowStaysOnTopHint),
+      m_data(data), m_openingDirectory(QDir::currentPath())
 {
     setObjectName(u"ClinicSettings"_s);
     setWindowTitle(u"Parâmetros Gerais..."_s);
@@ -177,7 +177,8 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
         {u"TELEFAXE"_s, u"Telfs./Fax"_s, u"Telefone e Fax"_s, true},
         {u"CONTRIBE"_s, u"Núm. Contrib."_s, u"Número de Contribuinte"_s, true},
         {u"CSE"_s, u"Cap. Social"_s, u"Capital Social (Ex.: 1.000.000$00)"_s, true},
-        {u"LOGOTE"_s, u"Ficheiro do Logotipo"_s, u"Localização e Nome do ficheiro que contém o Logotipo (*.bmp)"_s, true},
+        {u"LOGOTE"_s, u"Ficheiro do Logotipo"_s, u"Localização e Nome do ficheiro que contém o Logotipo (*.bmp)"_s,
+         true},
         {u"DESCR1E"_s, u"Descrição  1 - Abaixo do Nome"_s, u"Campo de Descição (Ex.: Filial, ...)"_s, false},
         {u"DESCR3E"_s, u"Descrição  2 - Abaixo da Descr. 1"_s, u"Campo de descrição"_s, false},
         {u"DESCR2E"_s, u"Descrição  3 - Nº. Reg. Conserv."_s, u"Nº. do Regiso da Conservatória e Comarca"_s, false},
@@ -278,7 +279,8 @@ void ClinicSettings::loadLogo(bool fromActivation)
     if (fromActivation && path == m_reportedPath)
         return;
     m_reportedPath = path;
-    m_data.dialogs().message(u"Não foi possível carregar a imagem «%1»: %2."_s.arg(QDir::toNativeSeparators(path), readFailure(reader)));
+    m_data.dialogs().message(
+        u"Não foi possível carregar a imagem «%1»: %2."_s.arg(QDir::toNativeSeparators(path), readFailure(reader)));
 }
 
 void ClinicSettings::showClinicRow()

@@ -52,16 +52,16 @@ protected:
 private:
     // On activation: the first EMPRESA row, and its logo when LOGOTE names one.
     void showClinicRow();
-    void chooseLogoFile();                 // "Pastas...": choose the logo file
-    void loadLogoOnKey(int key);           // Enter in the logo field loads the logo
+    void chooseLogoFile();       // "Pastas...": choose the logo file
+    void loadLogoOnKey(int key); // Enter in the logo field loads the logo
     // Loads the file LOGOTE names into the preview; an empty LOGOTE empties it. A file that cannot be
     // read is reported, except that an activation does not report again the path it last reported.
     void loadLogo(bool fromActivation = false);
 
     data::DataModule& m_data;
     controls::DataSource* m_clinicSource = nullptr;
-    QGroupBox* m_clinicBox = nullptr;          // "Dados Empresa..."
-    QList<controls::DBEdit*> m_fields;         // the eleven boxes in tab order
+    QGroupBox* m_clinicBox = nullptr;  // "Dados Empresa..."
+    QList<controls::DBEdit*> m_fields; // the eleven boxes in tab order
     controls::DBEdit* m_postalCodeBox = nullptr;
     controls::DBEdit* m_logoFileBox = nullptr; // LOGOTE
     QToolButton* m_chooseLogoButton = nullptr; // "Pastas..."

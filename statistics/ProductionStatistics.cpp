@@ -151,7 +151,8 @@ void ProductionStatistics::buildChooser()
     QList<QTreeWidgetItem*> items;
     for (int position = 0; position < statisticsNodeCount; ++position) {
         const StatisticsNode& node = statisticsNodes().at(position);
-        QTreeWidgetItem* item = node.parent < 0 ? new QTreeWidgetItem(nodeTree) : new QTreeWidgetItem(items.at(node.parent));
+        QTreeWidgetItem* item =
+            node.parent < 0 ? new QTreeWidgetItem(nodeTree) : new QTreeWidgetItem(items.at(node.parent));
         item->setText(0, node.caption);
         item->setIcon(0, nodeIcon(position));
         item->setData(0, positionRole, position);
@@ -329,7 +330,8 @@ void ProductionStatistics::compute()
     const QDate first = firstDateEdit->date();
     const QDate last = lastDateEdit->date();
     try {
-        const StatisticsTotals totals = computeStatistics(m_data.statisticsCount, m_data.statisticsSum, node, first, last);
+        const StatisticsTotals totals =
+            computeStatistics(m_data.statisticsCount, m_data.statisticsSum, node, first, last);
         countBox->setText(QString::number(totals.count));
         sumBox->setText(statisticsSumText(totals.sum));
         periodChart->setFigures(computePeriodFigures(m_data.database(), node, first, last));

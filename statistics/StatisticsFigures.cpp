@@ -62,7 +62,8 @@ StatisticsTotals computeStatistics(engine::Query& countQuery, engine::Query& sum
     return totals;
 }
 
-QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int node, const QDate& first, const QDate& last)
+QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int node, const QDate& first,
+                                          const QDate& last)
 {
     QList<PeriodFigures> periods = periodsOf(first, last);
     if (periods.isEmpty())

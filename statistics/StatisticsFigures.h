@@ -19,8 +19,8 @@ QVariant rangeStart(const QDate& first);
 QVariant rangeEnd(const QDate& last);
 
 struct StatisticsTotals {
-    int count = 0;   // distinct pairs (patient, moment)
-    QVariant sum;    // null when no row passed
+    int count = 0; // distinct pairs (patient, moment)
+    QVariant sum;  // null when no row passed
 };
 
 // Runs the node's count and sum statements on the two queries (their texts are replaced) and leaves
@@ -31,13 +31,14 @@ StatisticsTotals computeStatistics(engine::Query& countQuery, engine::Query& sum
 struct PeriodFigures {
     QDate first;
     QDate last;
-    QString label;   // "01/2026", or "2026" for a whole year
+    QString label; // "01/2026", or "2026" for a whole year
     qint64 count = 0;
     double sum = 0;
 };
 
 // The node's count and sum for each month of the range (each year, for a range over three years),
 // with the same filters as the totals. Empty when the first date is after the last.
-QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int node, const QDate& first, const QDate& last);
+QList<PeriodFigures> computePeriodFigures(engine::Connection& connection, int node, const QDate& first,
+                                          const QDate& last);
 
 } // namespace statistics

@@ -11,12 +11,12 @@ namespace statistics {
 
 struct StatisticsNode {
     QString caption;
-    int level;            // 0 for the roots
-    int parent;           // position of the parent node, -1 for a root
-    int firstChild;       // for a group node, the node chosen in its place; -1 otherwise
-    qint32 colour;        // the colour its rows carry (for its picture); -1 for none
-    QString countFilter;  // appended to the count text
-    QString sumFilter;    // appended to the sum text
+    int level;           // 0 for the roots
+    int parent;          // position of the parent node, -1 for a root
+    int firstChild;      // for a group node, the node chosen in its place; -1 otherwise
+    qint32 colour;       // the colour its rows carry (for its picture); -1 for none
+    QString countFilter; // appended to the count text
+    QString sumFilter;   // appended to the sum text
 };
 
 constexpr int statisticsNodeCount = 17;

@@ -34,15 +34,15 @@ constexpr int LargestLinkedPatient = 32767; // detail tables keep the patient nu
 
 // Chart mark colours (0x00BBGGRR) tell the kind of treatment; the chart view code (CF) where it was
 // made, 0 for a line typed in the treatments grid.
-using chart::colour::Black;  // restorations
-using chart::colour::Lime;   // extractions
-using chart::colour::Silver; // prostheses
-using chart::colour::White;  // endodontia, CR holds the canal code
-using chart::colour::Purple; // other treatments
-using chart::colour::Descaling; // descaling, recorded outside the charts
 using chart::LateralChart;
 using chart::MilkChart;
 using chart::TopChart;
+using chart::colour::Black;     // restorations
+using chart::colour::Descaling; // descaling, recorded outside the charts
+using chart::colour::Lime;      // extractions
+using chart::colour::Purple;    // other treatments
+using chart::colour::Silver;    // prostheses
+using chart::colour::White;     // endodontia, CR holds the canal code
 constexpr int GridRow = chart::NoView;
 
 // mt19937's sequence is fixed by the standard and the reductions are ours (the standard distributions
@@ -54,7 +54,10 @@ public:
     int between(int low, int high) { return low + below(high - low + 1); }
     bool chance(int percent) { return below(100) < percent; }
     template <typename T>
-    const T& pick(const QList<T>& list) { return list.at(below(int(list.size()))); }
+    const T& pick(const QList<T>& list)
+    {
+        return list.at(below(int(list.size())));
+    }
     template <typename T>
     void shuffle(QList<T>& list)
     {
@@ -123,7 +126,7 @@ int ageOn(QDate birth, QDate today)
 // day (at most four days later).
 QDate workingDay(QDate day)
 {
-    static const QList<QPair<int, int>> holidays = {{1, 1},  {4, 25},  {5, 1},  {6, 10},  {8, 15},
+    static const QList<QPair<int, int>> holidays = {{1, 1},  {4, 25}, {5, 1},  {6, 10}, {8, 15},
                                                     {10, 5}, {11, 1}, {12, 1}, {12, 8}, {12, 25}};
     while (day.dayOfWeek() >= Qt::Saturday || holidays.contains({day.month(), day.day()}))
         day = day.addDays(1);
@@ -222,23 +225,29 @@ QStringList firstNamesFor(QChar sex, int age)
 }
 
 const QList<QString> Medicines = {
-    u"Lisinopril 10 mg"_s, u"Metformina 850 mg"_s,   u"Varfarina 5 mg"_s,    u"Sinvastatina 20 mg"_s,
-    u"Levotiroxina 0,1 mg"_s, u"Omeprazol 20 mg"_s,  u"Ácido acetilsalicílico 100 mg"_s, u"Alprazolam 0,5 mg"_s,
+    u"Lisinopril 10 mg"_s,
+    u"Metformina 850 mg"_s,
+    u"Varfarina 5 mg"_s,
+    u"Sinvastatina 20 mg"_s,
+    u"Levotiroxina 0,1 mg"_s,
+    u"Omeprazol 20 mg"_s,
+    u"Ácido acetilsalicílico 100 mg"_s,
+    u"Alprazolam 0,5 mg"_s,
 };
 
 const QList<QString> FamilyDoctors = {
-    u"Dr. Rui Valente (médico de família)"_s, u"Dra. Helena Sampaio (médica de família)"_s,
-    u"Dr. Carlos Brito (cardiologista)"_s,    u"Dra. Paula Teles (médica de família)"_s,
+    u"Dr. Rui Valente (médico de família)"_s,  u"Dra. Helena Sampaio (médica de família)"_s,
+    u"Dr. Carlos Brito (cardiologista)"_s,     u"Dra. Paula Teles (médica de família)"_s,
     u"Dr. Jorge Amaral (médico de família)"_s,
 };
 
 const QList<QString> Operations = {
-    u"Apendicectomia"_s, u"Colecistectomia"_s, u"Amigdalectomia"_s, u"Cirurgia ao joelho"_s,
-    u"Hérnia inguinal"_s, u"Cirurgia às cataratas"_s,
+    u"Apendicectomia"_s,     u"Colecistectomia"_s, u"Amigdalectomia"_s,
+    u"Cirurgia ao joelho"_s, u"Hérnia inguinal"_s, u"Cirurgia às cataratas"_s,
 };
 
-const QList<QString> FormerDentists = {u"Dr. Armando Pestana"_s, u"Dra. Luísa Frazão"_s, u"Clínica Dentária do Bairro"_s,
-                                       u"Dr. Fausto Leal"_s, u"Centro de Saúde"_s};
+const QList<QString> FormerDentists = {u"Dr. Armando Pestana"_s, u"Dra. Luísa Frazão"_s,
+                                       u"Clínica Dentária do Bairro"_s, u"Dr. Fausto Leal"_s, u"Centro de Saúde"_s};
 
 const QList<QString> PatientNotes = {
     u"Alérgico ao látex: usar luvas de nitrilo."_s,
@@ -317,7 +326,6 @@ int canalsOf(int tooth, Random& random)
     return isUpper(tooth) && random.chance(30) ? 4 : 3;
 }
 
-
 // ---- patients -------------------------------------------------------------------------------------
 
 // One row of BDTR before the patient has a number.
@@ -357,7 +365,7 @@ struct Patient {
     QDate firstConsultation; // null for patients registered and not yet seen
     QDate firstVisitDrawn;   // the day drawn for it, before moving to a working day
     int consultations = 0;
-    Row fields;              // the Klvid columns other than those above
+    Row fields; // the Klvid columns other than those above
     QList<Treatment> treatments;
     QList<Plan> plans;
     QMap<int, QString> prosthesisNotes; // by permanent tooth
@@ -430,12 +438,12 @@ QList<DemoTableCount> Generator::fill()
     fillInvoices();
 
     const QList<QPair<QString, QString>> order = {
-        {u"EMPRESA"_s, u"Dados da clínica"_s},   {u"MEDICO"_s, u"Médicos"_s},
-        {u"EXAME"_s, u"Códigos de actos"_s},      {u"CONVENCAO"_s, u"Sistemas de saúde"_s},
-        {u"MATERAIS"_s, u"Materiais"_s},          {u"Klvid"_s, u"Pacientes"_s},
-        {u"BDTR"_s, u"Tratamentos"_s},            {u"KLVP"_s, u"Planos de tratamento"_s},
-        {u"PROTESE"_s, u"Notas de prótese"_s},    {u"agenda"_s, u"Marcações de hoje"_s},
-        {u"factura"_s, u"Facturas"_s},            {u"linhas"_s, u"Linhas de facturas"_s},
+        {u"EMPRESA"_s, u"Dados da clínica"_s}, {u"MEDICO"_s, u"Médicos"_s},
+        {u"EXAME"_s, u"Códigos de actos"_s},   {u"CONVENCAO"_s, u"Sistemas de saúde"_s},
+        {u"MATERAIS"_s, u"Materiais"_s},       {u"Klvid"_s, u"Pacientes"_s},
+        {u"BDTR"_s, u"Tratamentos"_s},         {u"KLVP"_s, u"Planos de tratamento"_s},
+        {u"PROTESE"_s, u"Notas de prótese"_s}, {u"agenda"_s, u"Marcações de hoje"_s},
+        {u"factura"_s, u"Facturas"_s},         {u"linhas"_s, u"Linhas de facturas"_s},
     };
     QList<DemoTableCount> counts;
     for (const auto& [table, description] : order)
@@ -476,8 +484,8 @@ void Generator::fillDoctors()
          u"21938475"_s, true},
         {u"Dr. Pedro Nuno Martins"_s, u"3456"_s, u"PNM"_s, u"Prótese e Implantologia"_s, u"926 530 817"_s,
          u"1969-07-25"_s, u"17465829"_s, true},
-        {u"Dra. Teresa Lopes"_s, u"9999"_s, u"TL"_s, u"Ortodontia"_s, u"934 772 190"_s, u"1958-01-30"_s,
-         u"15827364"_s, false},
+        {u"Dra. Teresa Lopes"_s, u"9999"_s, u"TL"_s, u"Ortodontia"_s, u"934 772 190"_s, u"1958-01-30"_s, u"15827364"_s,
+         false},
     };
     for (const Doctor& doctor : doctors) {
         insert(m_connection, u"MEDICO"_s,
@@ -533,17 +541,17 @@ void Generator::fillMaterials()
         {u"CMP-A2-4G"_s, u"Compósito fotopolimerizável A2 (seringa 4 g)"_s,
          u"Fornecedor: Dentalis, Lda. Representante: Paulo Viegas, 912 004 118"_s, 38, u"Unitário"_s, 6, u"Mês"_s, 5,
          u"Mês"_s, u"R01, R02, R03"_s},
-        {u"ADH-5ML"_s, u"Adesivo dentinário universal (5 ml)"_s, u"Fornecedor: Dentalis, Lda."_s, 65, u"Unitário"_s,
-         1, u"Mês"_s, 1, u"Mês"_s, u"R01, R02, R03"_s},
+        {u"ADH-5ML"_s, u"Adesivo dentinário universal (5 ml)"_s, u"Fornecedor: Dentalis, Lda."_s, 65, u"Unitário"_s, 1,
+         u"Mês"_s, 1, u"Mês"_s, u"R01, R02, R03"_s},
         {u"ANS-ART4"_s, u"Anestésico articaína 4% (caixa de 50)"_s,
-         u"Fornecedor: OdontoSul Distribuição. Encomendas por telefone até às 16h."_s, 42, u"Embalagem"_s, 2,
-         u"Mês"_s, 30, u"Semana"_s, u"E01, E02, E03, X01, X02"_s},
-        {u"LIM-K25"_s, u"Limas K n.º 25 (caixa de 6)"_s, u"Fornecedor: OdontoSul Distribuição"_s, 9,
-         u"Embalagem"_s, 4, u"Mês"_s, 3, u"Mês"_s, u"E01, E02, E03"_s},
+         u"Fornecedor: OdontoSul Distribuição. Encomendas por telefone até às 16h."_s, 42, u"Embalagem"_s, 2, u"Mês"_s,
+         30, u"Semana"_s, u"E01, E02, E03, X01, X02"_s},
+        {u"LIM-K25"_s, u"Limas K n.º 25 (caixa de 6)"_s, u"Fornecedor: OdontoSul Distribuição"_s, 9, u"Embalagem"_s, 4,
+         u"Mês"_s, 3, u"Mês"_s, u"E01, E02, E03"_s},
         {u"GUT-25"_s, u"Cones de gutapercha n.º 25 (caixa de 120)"_s, u"Fornecedor: OdontoSul Distribuição"_s, 14,
          u"Embalagem"_s, 1, u"Trimestre"_s, 1, u"Trimestre"_s, u"E01, E02, E03"_s},
-        {u"ALG-450"_s, u"Alginato para impressões (450 g)"_s, u"Fornecedor: Clinimed, Lda."_s, 12, u"Embalagem"_s,
-         2, u"Mês"_s, 2, u"Mês"_s, u"P01, P02, P03, P04"_s},
+        {u"ALG-450"_s, u"Alginato para impressões (450 g)"_s, u"Fornecedor: Clinimed, Lda."_s, 12, u"Embalagem"_s, 2,
+         u"Mês"_s, 2, u"Mês"_s, u"P01, P02, P03, P04"_s},
         {u"PAS-PRF"_s, u"Pasta de profilaxia (200 g)"_s, u"Fornecedor: Clinimed, Lda."_s, 11, u"Unitário"_s, 1,
          u"Mês"_s, 1, u"Mês"_s, u"D01"_s},
         {u"HIP-1L"_s, u"Hipoclorito de sódio a 2,5%"_s, u"Comprado na farmácia da esquina."_s, 5, u"Litro"_s, 2,
@@ -552,11 +560,16 @@ void Generator::fillMaterials()
     int number = 0;
     for (const Material& material : materials) {
         insert(m_connection, u"MATERAIS"_s,
-               {{u"REF"_s, material.ref},          {u"NOME"_s, material.name},
-                {u"DESCRICAO"_s, material.notes},  {u"CUSTO"_s, material.cost},
-                {u"CUSTO_UNID"_s, material.costUnit}, {u"QME"_s, material.ordered},
-                {u"QME_UNID"_s, material.orderedPer}, {u"CONS"_s, material.used},
-                {u"CONS_UNID"_s, material.usedPer}, {u"EXAMES"_s, material.procedures},
+               {{u"REF"_s, material.ref},
+                {u"NOME"_s, material.name},
+                {u"DESCRICAO"_s, material.notes},
+                {u"CUSTO"_s, material.cost},
+                {u"CUSTO_UNID"_s, material.costUnit},
+                {u"QME"_s, material.ordered},
+                {u"QME_UNID"_s, material.orderedPer},
+                {u"CONS"_s, material.used},
+                {u"CONS_UNID"_s, material.usedPer},
+                {u"EXAMES"_s, material.procedures},
                 {u"NUMMAT"_s, ++number}});
         count(u"MATERAIS"_s);
     }
@@ -605,10 +618,10 @@ Patient Generator::makePatient()
     patient.sex = m_random.chance(55) ? u'F' : u'M';
     const bool female = patient.sex == u'F';
     const int band = m_random.below(100);
-    patient.age = band < 10 ? m_random.between(6, 12)
-                : band < 20 ? m_random.between(13, 19)
-                : band < 80 ? m_random.between(20, 64)
-                            : m_random.between(65, 88);
+    patient.age = band < 10   ? m_random.between(6, 12)
+                  : band < 20 ? m_random.between(13, 19)
+                  : band < 80 ? m_random.between(20, 64)
+                              : m_random.between(65, 88);
     patient.birth = m_today.addYears(-patient.age).addDays(-m_random.between(1, 360));
     patient.age = ageOn(patient.birth, m_today);
     patient.name = makeName(patient.sex, patient.age);
@@ -698,15 +711,16 @@ Patient Generator::makePatient()
         {u"PERUTENTE"_s, system->patientShare},
     };
     if (m_random.chance(60)) {
-        f.append({u"CENTROS"_s, u"Centro de Saúde de "_s + (town.name == u"LISBOA"_s ? u"Sete Rios"_s
-                                                                                      : town.name.at(0) + town.name.mid(1).toLower())});
+        f.append({u"CENTROS"_s,
+                  u"Centro de Saúde de "_s
+                      + (town.name == u"LISBOA"_s ? u"Sete Rios"_s : town.name.at(0) + town.name.mid(1).toLower())});
         f.append({u"NCENTROS"_s, digits(m_random, 9)});
     }
     if (m_random.chance(25) && !m_patients.isEmpty())
         f.append({u"RECOMEND"_s, m_random.pick(m_patients).name});
     else if (m_random.chance(15))
-        f.append({u"RECOMEND"_s, m_random.pick(QList<QString>{u"Seguradora"_s, u"Pesquisa na internet"_s,
-                                                               u"Colega de trabalho"_s})});
+        f.append({u"RECOMEND"_s,
+                  m_random.pick(QList<QString>{u"Seguradora"_s, u"Pesquisa na internet"_s, u"Colega de trabalho"_s})});
     if (child && m_random.chance(40))
         f.append({u"APARELHOS"_s, m_random.pick(QList<QString>{u"Superior"_s, u"Inferior"_s, u"Ambos"_s})});
     if (m_random.chance(20))
@@ -727,8 +741,8 @@ Patient Generator::makePatient()
             {u"NOMEMU"_s, m_random.pick(FamilyDoctors)},
             {u"OPERADOQ"_s, operation.isEmpty() ? QVariant() : QVariant(operation)},
             {u"PA"_s, hypertensive || (patient.age >= 50 && m_random.chance(20)) ? u"ALTA"_s
-                      : m_random.chance(10)                                        ? u"BAIXA"_s
-                                                                                   : u"NORMAL"_s},
+                      : m_random.chance(10)                                      ? u"BAIXA"_s
+                                                                                 : u"NORMAL"_s},
             {u"ULTVD"_s, lastDentistVisit},
             {u"R1"_s, yesNo(anticoagulated)},
             {u"R2"_s, yesNo(penicillin)},
@@ -768,8 +782,8 @@ int Generator::freeTooth(const QList<int>& candidates)
     return free.isEmpty() ? 0 : m_random.pick(free);
 }
 
-void Generator::addMark(Patient& patient, QDateTime& moment, int doctor, int tooth, const QString& text,
-                        qint32 colour, int radius, const QString& code, double fee, const QString& notes, int view)
+void Generator::addMark(Patient& patient, QDateTime& moment, int doctor, int tooth, const QString& text, qint32 colour,
+                        int radius, const QString& code, double fee, const QString& notes, int view)
 {
     Treatment row;
     if (view < 0)
@@ -930,8 +944,8 @@ void Generator::addProsthesis(Patient& patient, QDateTime& moment, int doctor)
     addMark(patient, moment, doctor, tooth, u"PRÓTESE"_s, Silver, markRadius(m_random), u"P03"_s, feeOf(u"P03"_s),
             u"Impressão em silicone; prova na próxima consulta"_s);
     m_crowned.insert(tooth);
-    patient.prosthesisNotes.insert(
-        tooth, u"Coroa metalo-cerâmica, cor "_s + m_random.pick(QList<QString>{u"A1"_s, u"A2"_s, u"A3"_s, u"B2"_s}));
+    patient.prosthesisNotes.insert(tooth, u"Coroa metalo-cerâmica, cor "_s
+                                              + m_random.pick(QList<QString>{u"A1"_s, u"A2"_s, u"A3"_s, u"B2"_s}));
     if (patient.prosthesisType.isEmpty())
         patient.prosthesisType = u"Fixa"_s;
 }
@@ -962,9 +976,9 @@ bool Generator::addDescaling(Patient& patient, QDateTime& moment, int doctor)
     if (m_lastDescaling.isValid() && m_lastDescaling.daysTo(moment.date()) < 180)
         return false;
     const int roll = m_random.below(100);
-    const QString text = roll < 80 ? u"DESTARTARIZAÇÃO COMPLETA"_s
-                       : roll < 90 ? u"DESTARTARIZAÇÃO DENTIÇÃO SUPERIOR"_s
-                                   : u"DESTARTARIZAÇÃO DENTIÇÃO INFERIOR"_s;
+    const QString text = roll < 80   ? u"DESTARTARIZAÇÃO COMPLETA"_s
+                         : roll < 90 ? u"DESTARTARIZAÇÃO DENTIÇÃO SUPERIOR"_s
+                                     : u"DESTARTARIZAÇÃO DENTIÇÃO INFERIOR"_s;
     // Recorded from the grid's menu: the moment of the command, no tooth and no chart position.
     Treatment row;
     row.date = moment;
@@ -1103,8 +1117,8 @@ void Generator::makePlans(Patient& patient)
 {
     if (patient.age < 13 || !m_random.chance(45))
         return;
-    const QDateTime lastVisit = patient.treatments.isEmpty() ? at(patient.firstConsultation, 10)
-                                                             : patient.treatments.constLast().savedAt;
+    const QDateTime lastVisit =
+        patient.treatments.isEmpty() ? at(patient.firstConsultation, 10) : patient.treatments.constLast().savedAt;
     bool toothMissing = false; // a gap an implant could fill
     for (int tooth : std::as_const(m_missing))
         toothMissing = toothMissing || PosteriorTeeth.contains(tooth);
@@ -1119,10 +1133,10 @@ void Generator::makePlans(Patient& patient)
         const int other = freeTooth(PosteriorTeeth);
         if (roll < 35 && tooth != 0) {
             plan.action = u"Restaurar"_s;
-            plan.description = other != 0 && other != tooth
-                                   ? u"Restaurar %1 e %2 (cáries interproximais, classe II)"_s.arg(std::min(tooth, other))
-                                         .arg(std::max(tooth, other))
-                                   : u"Restaurar %1 (classe I)"_s.arg(tooth);
+            plan.description = other != 0 && other != tooth ? u"Restaurar %1 e %2 (cáries interproximais, classe II)"_s
+                                                                  .arg(std::min(tooth, other))
+                                                                  .arg(std::max(tooth, other))
+                                                            : u"Restaurar %1 (classe I)"_s.arg(tooth);
             plan.consultations = other != 0 && other != tooth ? 2 : 1;
         } else if (roll < 50 && tooth != 0) {
             plan.action = u"Endodontia"_s;
@@ -1313,8 +1327,7 @@ void Generator::fillInvoices()
         invoices += visits.mid(visits.size() - take);
         ++invoiced;
     }
-    std::sort(invoices.begin(), invoices.end(),
-              [](const Invoice& a, const Invoice& b) { return a.date < b.date; });
+    std::sort(invoices.begin(), invoices.end(), [](const Invoice& a, const Invoice& b) { return a.date < b.date; });
     int number = 0;
     for (const Invoice& invoice : std::as_const(invoices)) {
         ++number;
@@ -1340,9 +1353,8 @@ void Generator::fillInvoices()
 }
 
 // Tables the demo writes; any row in one of them means the directory holds a database in use.
-const QStringList FilledTables = {u"Klvid"_s, u"BDTR"_s, u"KLVP"_s, u"PROTESE"_s, u"MEDICO"_s, u"EXAME"_s,
-                                  u"CONVENCAO"_s, u"MATERAIS"_s, u"EMPRESA"_s, u"agenda"_s, u"factura"_s,
-                                  u"linhas"_s};
+const QStringList FilledTables = {u"Klvid"_s,     u"BDTR"_s,     u"KLVP"_s,    u"PROTESE"_s, u"MEDICO"_s,  u"EXAME"_s,
+                                  u"CONVENCAO"_s, u"MATERAIS"_s, u"EMPRESA"_s, u"agenda"_s,  u"factura"_s, u"linhas"_s};
 
 void refuseFilledDatabase(engine::Connection& connection)
 {
@@ -1353,10 +1365,10 @@ void refuseFilledDatabase(engine::Connection& connection)
         if (rows == 0)
             continue;
         if (table == u"Klvid"_s)
-            throw DemoRefused(u"A base de dados em «%1» já tem pacientes (%2). A demonstração só é criada numa "
-                              u"base de dados vazia, para nunca apagar nem misturar dados reais."_s
-                                  .arg(connection.location())
-                                  .arg(rows));
+            throw DemoRefused(
+                u"A base de dados em «%1» já tem pacientes (%2). A demonstração só é criada numa "
+                u"base de dados vazia, para nunca apagar nem misturar dados reais."_s.arg(connection.location())
+                    .arg(rows));
         throw DemoRefused(u"A base de dados em «%1» já tem dados na tabela %2 (%3 registos). A demonstração só é "
                           u"criada numa base de dados vazia, para nunca apagar nem misturar dados reais."_s
                               .arg(connection.location(), table)

@@ -29,7 +29,8 @@ bool ImagingListener::listen()
 
 bool ImagingListener::open(const QString& name, const Source& source)
 {
-    const QString fullName = m_options.socketDirectory.isEmpty() ? name : QDir(m_options.socketDirectory).filePath(name);
+    const QString fullName =
+        m_options.socketDirectory.isEmpty() ? name : QDir(m_options.socketDirectory).filePath(name);
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(fullName); // a socket file left by a listener that did not end cleanly
@@ -66,7 +67,8 @@ void ImagingListener::accept(QLocalServer* server, const Source& source)
                     }
                 }
             } catch (const std::exception&) {
-                m_err << u"klv-imaging-listen: bytes que não formam uma mensagem em %1; ligação fechada\n"_s.arg(source.target);
+                m_err << u"klv-imaging-listen: bytes que não formam uma mensagem em %1; ligação fechada\n"_s.arg(
+                    source.target);
                 m_err.flush();
                 socket->abort();
             }

@@ -15,11 +15,11 @@ class QLocalSocket;
 namespace tools {
 
 struct ListenerOptions {
-    QStringList windowClasses;           // window classes to stand for
-    QList<QPair<QString, QString>> dde;  // DDE services and topics to stand for
-    QString socketDirectory;             // empty: where local sockets are kept by default
-    QString command;                     // run through the shell for each message, the bytes on its input
-    int count = 0;                       // stop after this many messages; 0: never
+    QStringList windowClasses;          // window classes to stand for
+    QList<QPair<QString, QString>> dde; // DDE services and topics to stand for
+    QString socketDirectory;            // empty: where local sockets are kept by default
+    QString command;                    // run through the shell for each message, the bytes on its input
+    int count = 0;                      // stop after this many messages; 0: never
 };
 
 class ImagingListener : public QObject {

@@ -149,7 +149,8 @@ QString misfit(const TableInfo& info, const QVariantList& typedRow)
                 .arg(value.toString().size())
                 .arg(column.size);
         if (engine::isIntegerType(column.type)
-            && (value.toLongLong() < engine::integerMinimum(column.type) || value.toLongLong() > engine::integerMaximum(column.type)))
+            && (value.toLongLong() < engine::integerMinimum(column.type)
+                || value.toLongLong() > engine::integerMaximum(column.type)))
             return u"a coluna %1 tem o número %2, fora do que a coluna guarda (%3 a %4)"_s.arg(column.name)
                 .arg(value.toLongLong())
                 .arg(engine::integerMinimum(column.type))
@@ -284,7 +285,7 @@ private:
         for (int i = 0; i < rows; ++i)
             tuples.append(tuple);
         return u"INSERT INTO "_s + to.quoteIdentifier(m_made.name) + u" ("_s + columns.join(u", "_s) + u") VALUES "_s
-            + tuples.join(u", "_s);
+               + tuples.join(u", "_s);
     }
 
     BackendStatement& fullInsert()
@@ -336,13 +337,14 @@ QList<SourceTable> describeSource(Connection& source)
             continue;
         for (const ColumnInfo& column : info->columns)
             if (localType(column).isEmpty())
-                throw MigrationRefused(u"A coluna %1 da tabela %2 da origem é de um tipo que o KLV não conhece; "
-                                       u"a cópia não a saberia guardar. Nada foi copiado."_s
-                                           .arg(column.name, info->name));
+                throw MigrationRefused(
+                    u"A coluna %1 da tabela %2 da origem é de um tipo que o KLV não conhece; "
+                    u"a cópia não a saberia guardar. Nada foi copiado."_s.arg(column.name, info->name));
         tables.append({*info, countRows(source, info->name), source.backend().nextAutoIncrement(info->name)});
     }
     if (tables.isEmpty())
-        throw MigrationRefused(u"A origem «%1» não tem tabelas: não é a base de dados de uma clínica."_s.arg(source.location()));
+        throw MigrationRefused(
+            u"A origem «%1» não tem tabelas: não é a base de dados de uma clínica."_s.arg(source.location()));
     return tables;
 }
 
@@ -354,25 +356,26 @@ void refuseTargetWithData(Connection& target)
             full.append(u"%1 (%2)"_s.arg(name, rowsText(rows)));
     if (!full.isEmpty())
         throw MigrationRefused(u"O destino «%1» já tem dados: %2.\n"
-                               u"A cópia só se faz para uma base de dados vazia; nada foi escrito no destino."_s
-                                   .arg(target.location(), full.join(u", "_s)));
+                               u"A cópia só se faz para uma base de dados vazia; nada foi escrito no destino."_s.arg(
+                                   target.location(), full.join(u", "_s)));
 }
 
 // The table as the target made it must have the source's columns, types and sizes, or values would change.
 void checkSameColumns(const TableInfo& wanted, const TableInfo& made)
 {
     if (made.columns.size() != wanted.columns.size())
-        throw EngineError(u"O destino fez a tabela com %1 colunas em vez de %2."_s.arg(made.columns.size()).arg(wanted.columns.size()));
+        throw EngineError(u"O destino fez a tabela com %1 colunas em vez de %2."_s.arg(made.columns.size())
+                              .arg(wanted.columns.size()));
     for (int c = 0; c < wanted.columns.size(); ++c) {
         const ColumnInfo& a = wanted.columns[c];
         const ColumnInfo& b = made.columns[c];
         if (a.name.compare(b.name, Qt::CaseInsensitive) != 0 || a.type != b.type
             || (a.type == FieldType::String && a.size != b.size))
-            throw EngineError(u"O destino fez a coluna %1 (%2 %3) como %4 (%5 %6)."_s
-                                  .arg(a.name, engine::fieldTypeName(a.type))
-                                  .arg(a.size)
-                                  .arg(b.name, engine::fieldTypeName(b.type))
-                                  .arg(b.size));
+            throw EngineError(
+                u"O destino fez a coluna %1 (%2 %3) como %4 (%5 %6)."_s.arg(a.name, engine::fieldTypeName(a.type))
+                    .arg(a.size)
+                    .arg(b.name, engine::fieldTypeName(b.type))
+                    .arg(b.size));
     }
 }
 
@@ -400,7 +403,8 @@ void openSource(Connection& connection, const QString& location)
     if (!Connection::databaseExists(location))
         throw MigrationRefused(engine::isServerLocation(location)
                                    ? u"A base de dados de origem «%1» não existe ou não tem tabelas."_s.arg(location)
-                                   : u"A pasta de origem «%1» não tem uma base de dados do KLV."_s.arg(QDir::toNativeSeparators(location)));
+                                   : u"A pasta de origem «%1» não tem uma base de dados do KLV."_s.arg(
+                                       QDir::toNativeSeparators(location)));
     connection.open(location);
 }
 
@@ -450,7 +454,8 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                 throw EngineError(u"A tabela não ficou no destino."_s);
             checkSameColumns(table.info, *madeInfo);
 
-            TableCopy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows}).run();
+            TableCopy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows})
+                .run();
             // Indexes are built once the rows are in, which is quicker than keeping them up to date row by row.
             runInTransaction(target, createIndexStatements(table.info));
             target.backend().followAutoIncrement(madeInfo->name, table.nextNumber);
@@ -471,9 +476,10 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                     cleaned = false;
                 }
             }
-            const QString outcome = cleaned
-                ? u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s
-                : u"Não foi possível apagar do destino o que já tinha sido copiado: esvazie o destino antes de tentar de novo."_s;
+            const QString outcome =
+                cleaned
+                    ? u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s
+                    : u"Não foi possível apagar do destino o que já tinha sido copiado: esvazie o destino antes de tentar de novo."_s;
             throw MigrationFailed(name, u"A cópia falhou na tabela %1: %2\n%3"_s.arg(name, error.message(), outcome));
         }
     }

@@ -15,7 +15,7 @@ struct SampleSurname {
 
 struct SampleTown {
     QString name;
-    int postalLow = 0;  // first four digits of its postal codes
+    int postalLow = 0; // first four digits of its postal codes
     int postalHigh = 0;
     bool nearLisbon = false;
 };

@@ -21,8 +21,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOption({u"window"_s, u"Classe de janela a representar (repetível)."_s, u"CLASSE"_s});
     parser.addOption({u"dde"_s, u"Serviço e tópico DDE a representar (repetível)."_s, u"SERVIÇO/TÓPICO"_s});
-    parser.addOption({u"dir"_s, u"Pasta dos sockets (por omissão KLV_IMAGING_SOCKETS, ou a pasta temporária)."_s,
-                      u"PASTA"_s});
+    parser.addOption(
+        {u"dir"_s, u"Pasta dos sockets (por omissão KLV_IMAGING_SOCKETS, ou a pasta temporária)."_s, u"PASTA"_s});
     parser.addOption({u"exec"_s, u"Comando da shell a correr para cada mensagem."_s, u"COMANDO"_s});
     parser.addOption({u"count"_s, u"Termina depois de N mensagens."_s, u"N"_s});
     parser.process(application);
@@ -41,7 +41,8 @@ int main(int argc, char* argv[])
         options.windowClasses = {u"MjLinkWndClass"_s};
         options.dde = {{u"SchickCDR"_s, u"Xrays"_s}};
     }
-    options.socketDirectory = parser.isSet(u"dir"_s) ? parser.value(u"dir"_s) : qEnvironmentVariable("KLV_IMAGING_SOCKETS");
+    options.socketDirectory =
+        parser.isSet(u"dir"_s) ? parser.value(u"dir"_s) : qEnvironmentVariable("KLV_IMAGING_SOCKETS");
     options.command = parser.value(u"exec"_s);
     if (parser.isSet(u"count"_s)) {
         bool ok = false;

@@ -116,7 +116,7 @@ bool sameDatabase(const QString& from, const QString& to)
         return from.compare(to, Qt::CaseInsensitive) == 0;
     const QFileInfo a(from), b(to);
     return a.absoluteFilePath() == b.absoluteFilePath()
-        || (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath());
+           || (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath());
 }
 
 QString displayed(const QString& location)
@@ -192,7 +192,8 @@ int main(int argc, char* argv[])
     qsizetype width = 6;
     for (const tools::TableCount& count : std::as_const(counts))
         width = std::max(width, count.table.size());
-    out << u"Cópia de %1 para %2 em %3 s:\n"_s.arg(displayed(from), displayed(to)).arg(elapsed.elapsed() / 1000.0, 0, 'f', 1);
+    out << u"Cópia de %1 para %2 em %3 s:\n"_s.arg(displayed(from), displayed(to))
+               .arg(elapsed.elapsed() / 1000.0, 0, 'f', 1);
     out << u"  %1 %2 %3\n"_s.arg(u"Tabela"_s, -int(width)).arg(u"Origem"_s, 12).arg(u"Destino"_s, 12);
     QStringList different;
     qint64 total = 0;

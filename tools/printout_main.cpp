@@ -21,12 +21,15 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Grava em PDF a impressão da informação de um paciente, uma tarefa por ficheiro."_s);
+    parser.setApplicationDescription(
+        u"Grava em PDF a impressão da informação de um paciente, uma tarefa por ficheiro."_s);
     parser.addHelpOption();
     parser.addOption({u"database"_s, u"Pasta da base de dados (alias Vizoviv2)."_s, u"DIR"_s});
     parser.addOption({u"patient"_s, u"Número de ficha do paciente."_s, u"NF"_s});
-    parser.addOption({u"choice"_s, u"Dados a imprimir: 0 Identificação, 1 Dentição, 2 Ident / Dent, 3 Plano Tratamento, "
-                                   u"4 Ident / Dent / P.T. (2 se omitido)."_s, u"N"_s, u"2"_s});
+    parser.addOption({u"choice"_s,
+                      u"Dados a imprimir: 0 Identificação, 1 Dentição, 2 Ident / Dent, 3 Plano Tratamento, "
+                      u"4 Ident / Dent / P.T. (2 se omitido)."_s,
+                      u"N"_s, u"2"_s});
     parser.addOption({u"images"_s, u"Incluir Imagens (as imagens dos odontogramas ficam na pasta de saída)."_s});
     parser.addOption({u"no-clinical"_s, u"Sem a parte clínica na Ficha Clínica."_s});
     parser.addPositionalArgument(u"PASTA"_s, u"Pasta onde ficam os ficheiros PDF."_s);

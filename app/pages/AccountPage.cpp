@@ -31,8 +31,7 @@ const QString Unknown = u"?????????"_s;
 } // namespace
 
 AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSource, QWidget* parent)
-    : QWidget(parent)
-    , m_data(data)
+    : QWidget(parent), m_data(data)
 {
     setObjectName(u"AccountPage"_s);
     m_invoicesSource = new controls::DataSource(&data.invoices, this);
@@ -40,8 +39,10 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
 
     // The patient, read only.
     auto* captions = new QGridLayout;
-    const QList<QPair<QString, QString>> fields{{u"Paciente:"_s, u"NOME"_s}, {u"Ficha:"_s, u"NF"_s},
-                                                {u"Sist. Saúde:"_s, u"BENIF"_s}, {u"N.º Sis. Sa.:"_s, u"BENIFIC"_s}};
+    const QList<QPair<QString, QString>> fields{{u"Paciente:"_s, u"NOME"_s},
+                                                {u"Ficha:"_s, u"NF"_s},
+                                                {u"Sist. Saúde:"_s, u"BENIF"_s},
+                                                {u"N.º Sis. Sa.:"_s, u"BENIFIC"_s}};
     for (int i = 0; i < fields.size(); ++i) {
         auto* value = new controls::DBText(this);
         value->setObjectName(u"DBText"_s + fields[i].second);
@@ -60,8 +61,8 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     m_invoicesGrid->setObjectName(u"invoicesGrid"_s);
     m_invoicesGrid->setDataSource(m_invoicesSource);
     m_invoicesGrid->setReadOnly(true);
-    QList<controls::GridColumn> columns{{u"numero"_s, u"n.º fact."_s}, {u"data"_s, u"data / hora"_s},
-                                        {u"descricao"_s}, {u"precof"_s, u"precof"_s}};
+    QList<controls::GridColumn> columns{
+        {u"numero"_s, u"n.º fact."_s}, {u"data"_s, u"data / hora"_s}, {u"descricao"_s}, {u"precof"_s, u"precof"_s}};
     for (controls::GridColumn& column : columns)
         column.titleAlignment = Qt::AlignCenter;
     columns[3].color = controls::colorFromBgr(PriceColour);
@@ -109,7 +110,8 @@ AccountPage::AccountPage(data::DataModule& data, controls::DataSource* patientSo
     layout->addLayout(body, 1);
 
     // Errors of the button's own run are the page's to show.
-    connect(m_recalculateButton, &QPushButton::clicked, this, [this] { m_invoicesSource->attempt([this] { recalculate(); }); });
+    connect(m_recalculateButton, &QPushButton::clicked, this,
+            [this] { m_invoicesSource->attempt([this] { recalculate(); }); });
     m_invoicesSource->setErrorReporter([&data](const QString& message) { data.dialogs().message(message); });
     data.invoices.events.afterRefresh = [this](engine::Dataset&) { writeTotals(); };
 }

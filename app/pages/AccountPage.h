@@ -1,4 +1,5 @@
-// Page 7 of the patient file, "Fact.": the invoice lines the sibling product made out to the patient, with their totals.
+// Page 7 of the patient file, "Fact.": the invoice lines the sibling product made out to the patient, with their
+// totals.
 #pragma once
 
 #include <QWidget>

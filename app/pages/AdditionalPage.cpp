@@ -20,8 +20,8 @@ namespace app::pages {
 
 namespace {
 
-controls::DBComboBox* choiceBox(controls::DataSource* source, const QString& field, const QStringList& items, const QString& hint,
-                                const controls::Look& look, QWidget* parent)
+controls::DBComboBox* choiceBox(controls::DataSource* source, const QString& field, const QStringList& items,
+                                const QString& hint, const controls::Look& look, QWidget* parent)
 {
     auto* box = new controls::DBComboBox(parent);
     box->setObjectName(u"DBComboBox_"_s + field);
@@ -54,8 +54,8 @@ QWidget* stripped(QLabel* strip, QWidget* content, QWidget* parent)
 
 } // namespace
 
-AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* materialsSource,
-                               QWidget* parent)
+AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* patientSource,
+                               controls::DataSource* materialsSource, QWidget* parent)
     : QWidget(parent), m_data(data), m_materials(materialsSource)
 {
     setObjectName(u"AdditionalPage"_s);
@@ -68,10 +68,12 @@ AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* pat
     upper->setFrameShape(QFrame::StyledPanel);
     auto* top = new QGridLayout(upper);
     const controls::Look patientLook = controls::Look::patientField();
-    PageEdit* rx = boundEdit(patientSource, {u"RXPN"_s, u"Identificação dos Raio X catalogados"_s, true}, patientLook, upper);
-    PageEdit* moldes = boundEdit(patientSource, {u"MN"_s, u"Identificação dos Moldes catalogados"_s, true}, patientLook, upper);
-    m_prosthesisTypeBox = choiceBox(patientSource, u"PROTESE"_s, {u"Fixa"_s, u"Esqueléctica"_s, u"Acrílica"_s}, u"Tipo de Prótese"_s,
-                                  patientLook, upper);
+    PageEdit* rx =
+        boundEdit(patientSource, {u"RXPN"_s, u"Identificação dos Raio X catalogados"_s, true}, patientLook, upper);
+    PageEdit* moldes =
+        boundEdit(patientSource, {u"MN"_s, u"Identificação dos Moldes catalogados"_s, true}, patientLook, upper);
+    m_prosthesisTypeBox = choiceBox(patientSource, u"PROTESE"_s, {u"Fixa"_s, u"Esqueléctica"_s, u"Acrílica"_s},
+                                    u"Tipo de Prótese"_s, patientLook, upper);
     m_applianceTypeBox = choiceBox(patientSource, u"APARELHOS"_s, {u"Superior"_s, u"Inferior"_s, u"Ambos"_s},
                                    u"Tipo de Aparelho"_s, patientLook, upper);
     m_prosthesisTypeBox->setObjectName(u"prosthesisTypeBox"_s);
@@ -106,12 +108,14 @@ AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* pat
     rightLayout->setSpacing(4);
     m_actionsStack = new QStackedWidget(right);
     m_actionsStack->setObjectName(u"actionsStack"_s);
-    rightLayout->addWidget(stripped(headerStrip(u" Acções sobre o Item da árvore..."_s, right), m_actionsStack, right), 1);
+    rightLayout->addWidget(stripped(headerStrip(u" Acções sobre o Item da árvore..."_s, right), m_actionsStack, right),
+                           1);
     m_voicePlace = new QWidget(right);
     m_voicePlace->setObjectName(u"voicePlace"_s);
     m_voicePlace->setMinimumHeight(36);
     new QHBoxLayout(m_voicePlace);
-    rightLayout->addWidget(stripped(headerStrip(u" Registo de Voz para o Paciente selecionado...."_s, right), m_voicePlace, right));
+    rightLayout->addWidget(
+        stripped(headerStrip(u" Registo de Voz para o Paciente selecionado...."_s, right), m_voicePlace, right));
     columns->addWidget(right, 3);
     page->addWidget(lower, 1);
 
@@ -122,7 +126,8 @@ AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* pat
     const controls::Look white = controls::Look::whiteField();
     m_materialNameBox = boundEdit(materialsSource, {u"NOME"_s, u"Nome do Material"_s, false}, white, m_materialsPanel);
     m_materialNameBox->setObjectName(u"materialNameBox"_s);
-    PageEdit* ref = boundEdit(materialsSource, {u"REF"_s, u"Referência do Material (do Fabricante)"_s, false}, white, m_materialsPanel);
+    PageEdit* ref = boundEdit(materialsSource, {u"REF"_s, u"Referência do Material (do Fabricante)"_s, false}, white,
+                              m_materialsPanel);
     auto* descricao = new controls::DBMemo(m_materialsPanel);
     descricao->setObjectName(u"materialDescriptionMemo"_s);
     descricao->setDataSource(materialsSource);
@@ -131,19 +136,22 @@ AdditionalPage::AdditionalPage(data::DataModule& data, controls::DataSource* pat
     setHint(descricao, u"Anotações ( Fornecedor, Delegado, ...)"_s);
     controls::setFocusLook(descricao, white);
     PageEdit* custo = boundEdit(materialsSource, {u"CUSTO"_s, u"Custo do Material"_s, false}, white, m_materialsPanel);
-    controls::DBComboBox* custoUnid = choiceBox(materialsSource, u"CUSTO_UNID"_s,
-                                                {u"Unitário"_s, u"Embalagem"_s, u"Quilograma"_s, u"Litro"_s},
-                                                u"Unidades de Aquisição"_s, white, m_materialsPanel);
+    controls::DBComboBox* custoUnid =
+        choiceBox(materialsSource, u"CUSTO_UNID"_s, {u"Unitário"_s, u"Embalagem"_s, u"Quilograma"_s, u"Litro"_s},
+                  u"Unidades de Aquisição"_s, white, m_materialsPanel);
     custoUnid->setMaxVisibleItems(6);
     const QStringList periods{u"Consulta"_s, u"Semana"_s, u"Mês"_s, u"Trimestre"_s, u"Semestre"_s, u"Ano"_s};
-    PageEdit* qme = boundEdit(materialsSource, {u"QME"_s, u"Quantidade normalmente Encomendada"_s, false}, white, m_materialsPanel);
-    controls::DBComboBox* qmeUnid = choiceBox(materialsSource, u"QME_UNID"_s, periods, u"Unidade (Temporal, Quant., ...)"_s, white,
-                                              m_materialsPanel);
-    PageEdit* cons = boundEdit(materialsSource, {u"CONS"_s, u"Consumo Médio do Material "_s, false}, white, m_materialsPanel);
-    controls::DBComboBox* consUnid = choiceBox(materialsSource, u"CONS_UNID"_s, periods, u"Unidade (Temporal, Quant., ...)"_s, white,
-                                               m_materialsPanel);
-    PageEdit* exames = boundEdit(materialsSource, {u"EXAMES"_s, u"Exames em que é utilisado frequentemente..."_s, false}, white,
-                                 m_materialsPanel);
+    PageEdit* qme =
+        boundEdit(materialsSource, {u"QME"_s, u"Quantidade normalmente Encomendada"_s, false}, white, m_materialsPanel);
+    controls::DBComboBox* qmeUnid = choiceBox(materialsSource, u"QME_UNID"_s, periods,
+                                              u"Unidade (Temporal, Quant., ...)"_s, white, m_materialsPanel);
+    PageEdit* cons =
+        boundEdit(materialsSource, {u"CONS"_s, u"Consumo Médio do Material "_s, false}, white, m_materialsPanel);
+    controls::DBComboBox* consUnid = choiceBox(materialsSource, u"CONS_UNID"_s, periods,
+                                               u"Unidade (Temporal, Quant., ...)"_s, white, m_materialsPanel);
+    PageEdit* exames =
+        boundEdit(materialsSource, {u"EXAMES"_s, u"Exames em que é utilisado frequentemente..."_s, false}, white,
+                  m_materialsPanel);
 
     grid->addWidget(caption(u"Nome"_s, m_materialNameBox, m_materialsPanel), 0, 0);
     grid->addWidget(m_materialNameBox, 0, 1, 1, 2);
@@ -178,7 +186,8 @@ void AdditionalPage::materialInserted()
     engine::Dataset* materials = m_materials->dataset();
     if (!materials || !materials->isEditing())
         return;
-    m_materials->attempt([materials] { materials->fieldByName(u"NUMMAT"_s).setAsInteger(materials->recordCount() + 1); });
+    m_materials->attempt(
+        [materials] { materials->fieldByName(u"NUMMAT"_s).setAsInteger(materials->recordCount() + 1); });
     m_materialNameBox->setFocus();
 }
 

@@ -50,11 +50,12 @@ private:
     controls::DBComboBox* m_prosthesisTypeBox = nullptr;
     controls::DBComboBox* m_applianceTypeBox = nullptr;
     // Places left for the parts that come with their own windows:
-    QWidget* m_statisticsPlace = nullptr;     // under " Escolha o Item pretendido.": the item tree and its dates
-    QStackedWidget* m_actionsStack = nullptr; // under " Acções sobre o Item da árvore...": page 0 is the materials editor;
-                                              // the statistics panel is added and raised over it while an item is chosen
-    QWidget* m_materialsPanel = nullptr;      // the materials editor, page 0 of the actions stack
-    QWidget* m_voicePlace = nullptr;          // under " Registo de Voz para o Paciente selecionado....": the player
+    QWidget* m_statisticsPlace = nullptr; // under " Escolha o Item pretendido.": the item tree and its dates
+    QStackedWidget* m_actionsStack =
+        nullptr; // under " Acções sobre o Item da árvore...": page 0 is the materials editor;
+                 // the statistics panel is added and raised over it while an item is chosen
+    QWidget* m_materialsPanel = nullptr; // the materials editor, page 0 of the actions stack
+    QWidget* m_voicePlace = nullptr;     // under " Registo de Voz para o Paciente selecionado....": the player
 };
 
 } // namespace app::pages

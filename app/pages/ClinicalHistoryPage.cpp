@@ -18,8 +18,8 @@ namespace app::pages {
 
 namespace {
 
-controls::DBCheckBox* checkBox(controls::DataSource* source, const QString& field, const QString& caption, const QString& hint,
-                               QWidget* parent)
+controls::DBCheckBox* checkBox(controls::DataSource* source, const QString& field, const QString& caption,
+                               const QString& hint, QWidget* parent)
 {
     auto* box = new controls::DBCheckBox(caption, parent);
     box->setObjectName(u"DBCheckBox_"_s + field);
@@ -52,8 +52,8 @@ ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource
     // Upper panel: the clinical history.
     QFrame* upper = panel(this);
     auto* grid = new QGridLayout(upper);
-    controls::DBCheckBox* tratamento = checkBox(patientSource, u"TRMED"_s, u"Tratamento Médico"_s,
-                                                u"Está em fase de tratamento médico ?"_s, upper);
+    controls::DBCheckBox* tratamento =
+        checkBox(patientSource, u"TRMED"_s, u"Tratamento Médico"_s, u"Está em fase de tratamento médico ?"_s, upper);
     PageEdit* medicamentos = edit(upper, u"MEDIC"_s, u"Medicamentos em uso actual..."_s);
     grid->addWidget(tratamento, 0, 0);
     grid->addWidget(medicamentos, 0, 1, 1, 3);
@@ -116,16 +116,23 @@ ClinicalHistoryPage::ClinicalHistoryPage(data::DataModule&, controls::DataSource
     QFrame* lower = panel(this);
     auto* questions = new QGridLayout(lower);
     questions->setVerticalSpacing(10);
-    const QList<QPair<QString, QString>> items{
-        {u"R1"_s, u"Anticoagulantes"_s},           {u"R2"_s, u"Penicilina"_s},
-        {u"R3"_s, u"Alérgico a outro Medicamento"_s}, {u"R4"_s, u"Dificuldade em respirar"_s},
-        {u"R5"_s, u"Desmaia com frequência"_s},    {u"R6"_s, u"Já teve febre Reumática"_s},
-        {u"R7"_s, u"Sangra ao extraír um dente "_s}, {u"R8"_s, u"Sangra quando se fere"_s},
-        {u"R9"_s, u"Diabetes"_s},                  {u"R10"_s, u"Epilepsia"_s},
-        {u"R11"_s, u"Sofre do Coração"_s},         {u"R12"_s, u"Sofre do Fígado"_s},
-        {u"R13"_s, u"Sofre do Estômago"_s},        {u"R14"_s, u"Sofre dos Rins"_s},
-        {u"R18"_s, u"Toxicodependente"_s},         {u"R16"_s, u"SIDA"_s},
-        {u"R17"_s, u"Glaucoma"_s}};
+    const QList<QPair<QString, QString>> items{{u"R1"_s, u"Anticoagulantes"_s},
+                                               {u"R2"_s, u"Penicilina"_s},
+                                               {u"R3"_s, u"Alérgico a outro Medicamento"_s},
+                                               {u"R4"_s, u"Dificuldade em respirar"_s},
+                                               {u"R5"_s, u"Desmaia com frequência"_s},
+                                               {u"R6"_s, u"Já teve febre Reumática"_s},
+                                               {u"R7"_s, u"Sangra ao extraír um dente "_s},
+                                               {u"R8"_s, u"Sangra quando se fere"_s},
+                                               {u"R9"_s, u"Diabetes"_s},
+                                               {u"R10"_s, u"Epilepsia"_s},
+                                               {u"R11"_s, u"Sofre do Coração"_s},
+                                               {u"R12"_s, u"Sofre do Fígado"_s},
+                                               {u"R13"_s, u"Sofre do Estômago"_s},
+                                               {u"R14"_s, u"Sofre dos Rins"_s},
+                                               {u"R18"_s, u"Toxicodependente"_s},
+                                               {u"R16"_s, u"SIDA"_s},
+                                               {u"R17"_s, u"Glaucoma"_s}};
     for (int i = 0; i < items.size(); ++i) {
         controls::DBCheckBox* box = checkBox(patientSource, items[i].first, items[i].second, u"Sim ou Não"_s, lower);
         m_questions.append(box);

@@ -22,10 +22,11 @@ struct MarkEntry {
 
 // The marks table, searched in this order.
 constexpr std::array<MarkEntry, 32> MarkTable{{
-    {18, 14, 85},  {17, 16, 67},  {16, 23, 53},  {15, 27, 39},  {14, 36, 26},  {13, 42, 17},  {12, 53, 11},  {11, 65, 7},
-    {21, 76, 7},   {22, 88, 10},  {23, 99, 16},  {24, 105, 26}, {25, 113, 39}, {26, 119, 54}, {27, 124, 68}, {28, 126, 84},
-    {38, 126, 110}, {37, 121, 127}, {36, 117, 142}, {35, 110, 155}, {34, 104, 166}, {33, 97, 173}, {32, 86, 178}, {31, 74, 181},
-    {41, 64, 181}, {42, 53, 178}, {43, 42, 174}, {44, 35, 166}, {45, 30, 155}, {46, 22, 144}, {47, 17, 128}, {48, 13, 110},
+    {18, 14, 85},  {17, 16, 67},  {16, 23, 53},   {15, 27, 39},   {14, 36, 26},   {13, 42, 17},   {12, 53, 11},
+    {11, 65, 7},   {21, 76, 7},   {22, 88, 10},   {23, 99, 16},   {24, 105, 26},  {25, 113, 39},  {26, 119, 54},
+    {27, 124, 68}, {28, 126, 84}, {38, 126, 110}, {37, 121, 127}, {36, 117, 142}, {35, 110, 155}, {34, 104, 166},
+    {33, 97, 173}, {32, 86, 178}, {31, 74, 181},  {41, 64, 181},  {42, 53, 178},  {43, 42, 174},  {44, 35, 166},
+    {45, 30, 155}, {46, 22, 144}, {47, 17, 128},  {48, 13, 110},
 }};
 
 constexpr int DotLeft = 48;
@@ -92,9 +93,7 @@ QPainterPath crown(Kind kind, const QSizeF& size)
     const qreal w = size.height() / 2;
     QPainterPath path;
     switch (kind) {
-    case Kind::Molar:
-        path.addRoundedRect(QRectF(-l, -w, 2 * l, 2 * w), l * 0.55, w * 0.55);
-        break;
+    case Kind::Molar: path.addRoundedRect(QRectF(-l, -w, 2 * l, 2 * w), l * 0.55, w * 0.55); break;
     case Kind::Premolar:
         path.moveTo(-l, 0);
         path.cubicTo(-l, -w * 1.05, l, -w * 1.05, l, 0);
@@ -257,8 +256,8 @@ QImage drawClean()
     painter.setFont(caption);
     painter.setPen(QColor(0x55, 0x55, 0x70));
     painter.drawText(QRectF(0, 1, DentitionPicture::PictureWidth, 12), Qt::AlignCenter, u"SUPERIOR"_s);
-    painter.drawText(QRectF(0, DentitionPicture::PictureHeight - 13, DentitionPicture::PictureWidth, 12), Qt::AlignCenter,
-                     u"INFERIOR"_s);
+    painter.drawText(QRectF(0, DentitionPicture::PictureHeight - 13, DentitionPicture::PictureWidth, 12),
+                     Qt::AlignCenter, u"INFERIOR"_s);
     // The patient's right stands on the viewer's left.
     painter.drawText(QRectF(2, 129, 14, 12), Qt::AlignCenter, u"D"_s);
     painter.drawText(QRectF(DentitionPicture::PictureWidth - 16, 129, 14, 12), Qt::AlignCenter, u"E"_s);

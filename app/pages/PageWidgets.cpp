@@ -77,7 +77,6 @@ void setUpEditGrid(controls::DBGrid* grid, const QString& hint)
     setHint(grid, hint);
 }
 
-
 void PageEdit::focusInEvent(QFocusEvent* event)
 {
     DBEdit::focusInEvent(event);

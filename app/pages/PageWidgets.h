@@ -14,7 +14,7 @@ namespace controls {
 class DBGrid;
 class DBMemo;
 class DataSource;
-}
+} // namespace controls
 
 namespace app::pages {
 

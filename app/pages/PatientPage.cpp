@@ -24,7 +24,8 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     setObjectName(u"PatientPage"_s);
     m_healthSystemsSource = new controls::DataSource(&data.healthSystems, this);
     m_healthSystemsSource->setObjectName(u"healthSystemsSource"_s);
-    m_healthSystemsSource->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
+    m_healthSystemsSource->setErrorReporter(
+        [patientSource](const QString& message) { patientSource->reportError(message); });
 
     const controls::Look field = controls::Look::patientField();
     auto* grid = new QGridLayout(this);
@@ -46,7 +47,8 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
     // Row 0: file number and name.
     m_nameBox = boundEdit(patientSource, {u"NOME"_s, u"Nome do Paciente"_s, true}, controls::Look::name(), this);
     m_nameBox->setObjectName(u"nameBox"_s);
-    m_fileNumberBox = boundEdit(patientSource, {u"NF"_s, u"Número de Ficha do Paciente"_s, false}, controls::Look::name(), this);
+    m_fileNumberBox =
+        boundEdit(patientSource, {u"NF"_s, u"Número de Ficha do Paciente"_s, false}, controls::Look::name(), this);
     m_fileNumberBox->setObjectName(u"fileNumberBox"_s);
     m_fileNumberBox->setReadOnly(true);
     m_fileNumberBox->setEnabled(false);
@@ -185,11 +187,28 @@ PatientPage::PatientPage(data::DataModule& data, controls::DataSource* patientSo
 
     // Tab order follows the rows.
     QWidget* previous = m_nameBox;
-    for (QWidget* next : std::initializer_list<QWidget*>{morada, m_postalCodeBox, cidade, nascimento, m_ageBox, telefone, movel,
-                                                        m_sexGroup, profissao, m_maritalStatusBox, naturalidade,
-                                                        contribuinte, m_healthSystemBox, beneficiario, percentagem, centro,
-                                                        utente, m_doctorBox, recomendado, primeira, consultas,
-                                                        m_notesMemo}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{morada,
+                                                         m_postalCodeBox,
+                                                         cidade,
+                                                         nascimento,
+                                                         m_ageBox,
+                                                         telefone,
+                                                         movel,
+                                                         m_sexGroup,
+                                                         profissao,
+                                                         m_maritalStatusBox,
+                                                         naturalidade,
+                                                         contribuinte,
+                                                         m_healthSystemBox,
+                                                         beneficiario,
+                                                         percentagem,
+                                                         centro,
+                                                         utente,
+                                                         m_doctorBox,
+                                                         recomendado,
+                                                         primeira,
+                                                         consultas,
+                                                         m_notesMemo}) {
         setTabOrder(previous, next);
         previous = next;
     }

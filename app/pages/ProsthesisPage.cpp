@@ -57,7 +57,8 @@ ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* pat
     setObjectName(u"ProsthesisPage"_s);
     m_prosthesesSource = new controls::DataSource(&data.prostheses, this);
     m_prosthesesSource->setObjectName(u"prosthesesSource"_s);
-    m_prosthesesSource->setErrorReporter([patientSource](const QString& message) { patientSource->reportError(message); });
+    m_prosthesesSource->setErrorReporter(
+        [patientSource](const QString& message) { patientSource->reportError(message); });
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -76,14 +77,14 @@ ProsthesisPage::ProsthesisPage(data::DataModule& data, controls::DataSource* pat
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
-    row->addWidget(toothColumn({11, 12, 13, 14, 15, 16, 17, 18}, {41, 42, 43, 44, 45, 46, 47, 48}, true, m_prosthesesSource, m_teeth,
-                               panel),
+    row->addWidget(toothColumn({11, 12, 13, 14, 15, 16, 17, 18}, {41, 42, 43, 44, 45, 46, 47, 48}, true,
+                               m_prosthesesSource, m_teeth, panel),
                    1, Qt::AlignTop);
     m_dentitionPicture = new DentitionPicture(panel);
     m_dentitionPicture->setObjectName(u"dentitionPicture"_s);
     row->addWidget(m_dentitionPicture, 0, Qt::AlignCenter);
-    row->addWidget(toothColumn({21, 22, 23, 24, 25, 26, 27, 28}, {31, 32, 33, 34, 35, 36, 37, 38}, false, m_prosthesesSource, m_teeth,
-                               panel),
+    row->addWidget(toothColumn({21, 22, 23, 24, 25, 26, 27, 28}, {31, 32, 33, 34, 35, 36, 37, 38}, false,
+                               m_prosthesesSource, m_teeth, panel),
                    1, Qt::AlignTop);
     page->addWidget(panel, 1);
 

@@ -36,8 +36,9 @@ private:
     data::DataModule& m_data;
     controls::DataSource* m_patients;
     QList<PageEdit*> m_teeth;
-    QLabel* m_patientNameLabel = nullptr;           // "Nome do Paciente : " and the name
-    DentitionPicture* m_dentitionPicture = nullptr; // the visible picture; the clean copy is DentitionPicture::cleanPicture()
+    QLabel* m_patientNameLabel = nullptr; // "Nome do Paciente : " and the name
+    DentitionPicture* m_dentitionPicture =
+        nullptr; // the visible picture; the clean copy is DentitionPicture::cleanPicture()
     controls::DataSource* m_prosthesesSource = nullptr;
 };
 

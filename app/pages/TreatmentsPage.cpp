@@ -101,7 +101,8 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
     });
     m_treatmentsGrid->setDataSource(treatmentsSource);
     layout->addWidget(m_treatmentsGrid, 1);
-    connect(m_treatmentsGrid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) { refreshProceduresAt(index.column()); });
+    connect(m_treatmentsGrid, &QAbstractItemView::pressed, this,
+            [this](const QModelIndex& index) { refreshProceduresAt(index.column()); });
 
     // The pop-up menu: the two orders, then descaling. Its shortcuts work anywhere on the page.
     m_gridMenu = new QMenu(this);

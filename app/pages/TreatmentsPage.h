@@ -1,4 +1,5 @@
-// Page 5 of the patient file, "Tratamentos": the treatment text memo and the treatments grid with its orders and descaling.
+// Page 5 of the patient file, "Tratamentos": the treatment text memo and the treatments grid with its orders and
+// descaling.
 #pragma once
 
 #include "app/pages/ArchTreatment.h"
@@ -25,8 +26,8 @@ class TreatmentsPage : public QWidget {
 public:
     // patientSource is the main window's source on the patient table, treatmentsSource its source on
     // the treatments (either may get its dataset later). Rows inserted into the treatments get CF = 0.
-    TreatmentsPage(data::DataModule& data, controls::DataSource* patientSource,
-                   controls::DataSource* treatmentsSource, QWidget* parent = nullptr);
+    TreatmentsPage(data::DataModule& data, controls::DataSource* patientSource, controls::DataSource* treatmentsSource,
+                   QWidget* parent = nullptr);
 
     // The key orders of the treatments table offered by the pop-up menu.
     static constexpr const char* ToothOrder = "NFTR;DENTE;DATA";
@@ -51,11 +52,11 @@ private:
     controls::DBMemo* m_treatmentMemo = nullptr; // TRATAMENTO of the current row, hint "Tratamento"
     controls::DBGrid* m_treatmentsGrid = nullptr;
     QMenu* m_gridMenu = nullptr;
-    QAction* m_toothOrderAction = nullptr;      // "Ordenar por &Dentes", Ctrl+D
-    QAction* m_dateOrderAction = nullptr;       // "Ordenar por D&ata ", Ctrl+A, checked at start
-    QMenu* m_descalingMenu = nullptr;           // "Destartarização"
-    QAction* m_upperDescalingAction = nullptr;  // "Dentição Superior"
-    QAction* m_lowerDescalingAction = nullptr;  // "Dentição Inferior"
+    QAction* m_toothOrderAction = nullptr;        // "Ordenar por &Dentes", Ctrl+D
+    QAction* m_dateOrderAction = nullptr;         // "Ordenar por D&ata ", Ctrl+A, checked at start
+    QMenu* m_descalingMenu = nullptr;             // "Destartarização"
+    QAction* m_upperDescalingAction = nullptr;    // "Dentição Superior"
+    QAction* m_lowerDescalingAction = nullptr;    // "Dentição Inferior"
     QAction* m_completeDescalingAction = nullptr; // "Completa"
 };
 

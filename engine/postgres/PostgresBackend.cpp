@@ -55,18 +55,23 @@ void PostgresBackend::open(const QString& location, const QString& connectionNam
         m_session->connect();
         // What the dialect's tables need: the collation that ignores case, the types of their own.
         QSqlQuery present(m_session->database());
-        if (!present.exec(u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = '%1'), "
-                          u"(SELECT count(*) FROM pg_type WHERE typname = '%2'), (SELECT count(*) FROM pg_type WHERE typname = '%3')"_s
-                              .arg(QLatin1StringView(postgresTextCollation), QLatin1StringView(postgresGraphicType),
-                                   QLatin1StringView(postgresSmallIntType)))
+        if (!present.exec(
+                u"SELECT (SELECT count(*) FROM pg_collation WHERE collname = '%1'), "
+                u"(SELECT count(*) FROM pg_type WHERE typname = '%2'), (SELECT count(*) FROM pg_type WHERE typname = '%3')"_s
+                    .arg(QLatin1StringView(postgresTextCollation), QLatin1StringView(postgresGraphicType),
+                         QLatin1StringView(postgresSmallIntType)))
             || !present.next())
-            throw EngineError(u"O servidor «%1» não respondeu: %2"_s.arg(where.server(), postgresFirstLine(present.lastError().databaseText())));
+            throw EngineError(u"O servidor «%1» não respondeu: %2"_s.arg(
+                where.server(), postgresFirstLine(present.lastError().databaseText())));
         const QStringList missing = {
-            present.value(0).toInt() ? QString()
-                                     : u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
-                                       u"deterministic = false)"_s.arg(QLatin1StringView(postgresTextCollation)),
-            present.value(1).toInt() ? QString() : u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)),
-            present.value(2).toInt() ? QString() : u"CREATE DOMAIN %1 AS integer"_s.arg(QLatin1StringView(postgresSmallIntType))};
+            present.value(0).toInt()
+                ? QString()
+                : u"CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                  u"deterministic = false)"_s.arg(QLatin1StringView(postgresTextCollation)),
+            present.value(1).toInt() ? QString()
+                                     : u"CREATE DOMAIN %1 AS bytea"_s.arg(QLatin1StringView(postgresGraphicType)),
+            present.value(2).toInt() ? QString()
+                                     : u"CREATE DOMAIN %1 AS integer"_s.arg(QLatin1StringView(postgresSmallIntType))};
         present.finish();
         for (const QString& statement : missing) {
             try {
@@ -130,7 +135,8 @@ bool PostgresBackend::databaseExists(const QString& location) const
     if (!tables.exec(u"SELECT count(*) FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
                      u"(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"_s)
         || !tables.next())
-        throw DatabaseUnavailable(postgresUnreachableMessage(where, postgresFirstLine(tables.lastError().databaseText())));
+        throw DatabaseUnavailable(
+            postgresUnreachableMessage(where, postgresFirstLine(tables.lastError().databaseText())));
     return tables.value(0).toLongLong() > 0;
 }
 
@@ -159,8 +165,10 @@ std::unique_ptr<BackendStatement> PostgresBackend::prepare(const QString& native
     static const QStringList prepared{u"select"_s, u"with"_s, u"values"_s, u"insert"_s, u"update"_s, u"delete"_s};
     if (!prepared.contains(postgresFirstWord(nativeSql)))
         return std::make_unique<PostgresScript>(m_session, nativeSql);
-    const CompletedSql completed = completeWithCatalog(nativeSql, [this](const QString& table) { return describe(table, false); });
-    return std::make_unique<PostgresStatement>(m_session, completed.sql, completed.returnsRowId, completed.declaredColumns);
+    const CompletedSql completed =
+        completeWithCatalog(nativeSql, [this](const QString& table) { return describe(table, false); });
+    return std::make_unique<PostgresStatement>(m_session, completed.sql, completed.returnsRowId,
+                                               completed.declaredColumns);
 }
 
 std::optional<PostgresTable> PostgresBackend::describe(const QString& storedName, bool withIndexes)
@@ -228,7 +236,8 @@ QList<BoundSql> PostgresBackend::startsWithIgnoringCase(const QString& column, c
 
 BoundSql PostgresBackend::startsWith(const QString& column, const QString& text) const
 {
-    return {u"substr("_s + column + u", 1, "_s + QString::number(text.toUcs4().size()) + u") COLLATE \"C\" = ?"_s, {text}};
+    return {u"substr("_s + column + u", 1, "_s + QString::number(text.toUcs4().size()) + u") COLLATE \"C\" = ?"_s,
+            {text}};
 }
 
 BoundSql PostgresBackend::equalsExactly(const QString& column, const QString& text) const
@@ -264,9 +273,10 @@ qint64 PostgresBackend::nextAutoIncrement(const QString& storedTable)
         if (table->info.columns[c].type != FieldType::AutoInc)
             continue;
         const QString column = postgresIdentifier(table->storedColumns[c]);
-        auto next = prepare(u"SELECT greatest(CASE WHEN is_called THEN last_value + 1 ELSE last_value END, "
-                            u"(SELECT coalesce(max(%1), 0) + 1 FROM %2)) FROM %3"_s
-                                .arg(column, postgresIdentifier(table->info.name), sequenceOf(table->info.name, table->storedColumns[c])));
+        auto next = prepare(
+            u"SELECT greatest(CASE WHEN is_called THEN last_value + 1 ELSE last_value END, "
+            u"(SELECT coalesce(max(%1), 0) + 1 FROM %2)) FROM %3"_s.arg(
+                column, postgresIdentifier(table->info.name), sequenceOf(table->info.name, table->storedColumns[c])));
         qint64 number = 1;
         while (next->next())
             number = next->value(0).toLongLong();
@@ -291,8 +301,9 @@ void PostgresBackend::followAutoIncrement(const QString& storedTable, qint64 atL
     if (table->hasRowId)
         identities.append({QString::fromLatin1(postgresRowColumn), 0});
     for (const auto& [column, floor] : std::as_const(identities)) {
-        auto follow = prepare(u"SELECT setval(?::regclass, greatest((SELECT coalesce(max(%1), 0) + 1 FROM %2), ?, 1), false)"_s
-                                  .arg(postgresIdentifier(column), postgresIdentifier(table->info.name)));
+        auto follow = prepare(
+            u"SELECT setval(?::regclass, greatest((SELECT coalesce(max(%1), 0) + 1 FROM %2), ?, 1), false)"_s.arg(
+                postgresIdentifier(column), postgresIdentifier(table->info.name)));
         follow->bind(0, sequenceOf(table->info.name, column));
         follow->bind(1, floor);
         while (follow->next()) {

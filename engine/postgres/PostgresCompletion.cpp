@@ -2,8 +2,8 @@
 // lists, the row identity returned, declared result types, the embedded engine's orders.
 #include "engine/postgres/PostgresCompletion.h"
 
-#include "engine/postgres/PostgresDialect.h"
 #include "engine/SqlTokenizer.h"
+#include "engine/postgres/PostgresDialect.h"
 
 #include <QHash>
 
@@ -22,7 +22,9 @@ bool isName(const SqlToken& token)
 
 class Completer {
 public:
-    Completer(const QString& sql, const PostgresTableLookup& catalog) : m_tokens(tokenizeSql(sql)), m_catalog(catalog) {}
+    Completer(const QString& sql, const PostgresTableLookup& catalog) : m_tokens(tokenizeSql(sql)), m_catalog(catalog)
+    {
+    }
 
     CompletedSql run(const QString& sql)
     {
@@ -166,7 +168,8 @@ private:
         QList<Source> sources;
         auto endsList = [&](qsizetype at) {
             return at >= m_tokens.size() || m_tokens[at].isSymbol(")") || m_tokens[at].isSymbol(";")
-                || isWordAt(at, {"where", "group", "order", "having", "limit", "offset", "union", "except", "intersect", "for"});
+                   || isWordAt(at, {"where", "group", "order", "having", "limit", "offset", "union", "except",
+                                    "intersect", "for"});
         };
         for (;;) {
             if (i >= m_tokens.size() || !isName(m_tokens[i]) || m_tokens[i].isWord("lateral"))
@@ -178,7 +181,8 @@ private:
             i = solid(i + 1);
             if (m_tokens.value(i).isWord("as"))
                 i = solid(i + 1);
-            if (!endsList(i) && isName(m_tokens[i]) && !isWordAt(i, {"join", "natural", "inner", "left", "right", "full", "cross"})) {
+            if (!endsList(i) && isName(m_tokens[i])
+                && !isWordAt(i, {"join", "natural", "inner", "left", "right", "full", "cross"})) {
                 source.qualifier = m_tokens[i].text;
                 source.alias = m_tokens[i].value();
                 i = solid(i + 1);
@@ -213,8 +217,9 @@ private:
             QStringList columns;
             for (int c = 0; c < source.table.info.columns.size(); ++c) {
                 const ColumnInfo& column = source.table.info.columns[c];
-                columns.append((qualified ? source.qualifier + u'.' : QString()) + postgresIdentifier(source.table.storedColumns[c])
-                               + u" AS \""_s + QString(column.name).replace(u"\""_s, u"\"\""_s) + u'"');
+                columns.append((qualified ? source.qualifier + u'.' : QString())
+                               + postgresIdentifier(source.table.storedColumns[c]) + u" AS \""_s
+                               + QString(column.name).replace(u"\""_s, u"\"\""_s) + u'"');
                 declare(column);
             }
             return columns.join(u", "_s);
@@ -256,7 +261,8 @@ private:
         QString column;
         if (length == 1 && isName(m_tokens[parts[0]]))
             column = m_tokens[parts[0]].value();
-        else if (length == 3 && isName(m_tokens[parts[0]]) && m_tokens[parts[1]].isSymbol(".") && isName(m_tokens[parts[2]])) {
+        else if (length == 3 && isName(m_tokens[parts[0]]) && m_tokens[parts[1]].isSymbol(".")
+                 && isName(m_tokens[parts[2]])) {
             qualifier = m_tokens[parts[0]].value();
             column = m_tokens[parts[2]].value();
         } else
@@ -285,7 +291,8 @@ private:
         auto closeItem = [&] {
             // The row identity is never empty, and the indexes end with it in its plain order.
             if (lastSolid >= 0 && !placed && m_tokens[lastSolid].value() != QLatin1StringView(postgresRowColumn))
-                m_replaced.insert(lastSolid, m_tokens[lastSolid].text + (descending ? u" NULLS LAST"_s : u" NULLS FIRST"_s));
+                m_replaced.insert(lastSolid,
+                                  m_tokens[lastSolid].text + (descending ? u" NULLS LAST"_s : u" NULLS FIRST"_s));
             lastSolid = -1;
             descending = false;
             placed = false;
@@ -297,7 +304,8 @@ private:
                 ++depth;
             else if (t.isSymbol(")") && --depth < 0)
                 break;
-            if (depth == 0 && (isWordAt(i, {"limit", "offset", "for", "union", "except", "intersect"}) || t.isSymbol(";")))
+            if (depth == 0
+                && (isWordAt(i, {"limit", "offset", "for", "union", "except", "intersect"}) || t.isSymbol(";")))
                 break;
             if (depth == 0 && t.isSymbol(",")) {
                 closeItem();

@@ -103,7 +103,8 @@ public:
             case SqlToken::QuotedIdentifier: {
                 const qsizetype before = previousSolid(i);
                 // An alias keeps its spelling; a name is stored in lower case, without extension.
-                out += before >= 0 && m_tokens[before].isWord("as") ? t.text : postgresIdentifier(storedTableName(t.value()));
+                out += before >= 0 && m_tokens[before].isWord("as") ? t.text
+                                                                    : postgresIdentifier(storedTableName(t.value()));
                 break;
             }
             case SqlToken::Parameter:
@@ -118,7 +119,8 @@ public:
                     qsizetype end = out.size();
                     while (end > 0 && out[end - 1].isSpace())
                         --end;
-                    if (before >= 0 && m_tokens[before].isWord("not") && QStringView(out).left(end).endsWith(m_tokens[before].text))
+                    if (before >= 0 && m_tokens[before].isWord("not")
+                        && QStringView(out).left(end).endsWith(m_tokens[before].text))
                         out.insert(end - m_tokens[before].text.size(), u"COLLATE \"C\" "_s);
                     else
                         out += u"COLLATE \"C\" "_s;
@@ -130,8 +132,7 @@ public:
                     out += t.text;
                 }
                 break;
-            default:
-                out += t.text;
+            default: out += t.text;
             }
             if (const auto alias = m_aliases.constFind(i); alias != m_aliases.cend())
                 out += *alias;
@@ -155,8 +156,8 @@ private:
         QList<int> depth(m_tokens.size() + 1, 0);
         for (qsizetype i = 0; i < m_tokens.size(); ++i)
             depth[i + 1] = depth[i] + (m_tokens[i].isSymbol("(") ? 1 : m_tokens[i].isSymbol(")") ? -1 : 0);
-        static const char* const listEnds[] = {"from", "where", "group", "order", "having", "union", "except",
-                                                "intersect", "limit", "into"};
+        static const char* const listEnds[] = {"from",  "where",  "group",     "order", "having",
+                                               "union", "except", "intersect", "limit", "into"};
         for (qsizetype s = 0; s < m_tokens.size(); ++s) {
             if (!m_tokens[s].isWord("select"))
                 continue;
@@ -185,22 +186,26 @@ private:
         for (qsizetype i = from; i < to; ++i)
             if (m_tokens[i].kind != SqlToken::Space)
                 solid.append(i);
-        if (first && !solid.isEmpty() && (m_tokens[solid.first()].isWord("distinct") || m_tokens[solid.first()].isWord("all")))
+        if (first && !solid.isEmpty()
+            && (m_tokens[solid.first()].isWord("distinct") || m_tokens[solid.first()].isWord("all")))
             solid.removeFirst();
         if (solid.isEmpty() || m_tokens[solid.last()].isSymbol("*"))
             return;
         const SqlToken& last = m_tokens[solid.last()];
-        if (solid.size() >= 2 && isName(last) && !last.isWord("end") && !m_tokens[solid[solid.size() - 2]].isSymbol("."))
+        if (solid.size() >= 2 && isName(last) && !last.isWord("end")
+            && !m_tokens[solid[solid.size() - 2]].isSymbol("."))
             return; // already named
         bool columnReference = true;
         for (int k = 0; k < solid.size(); ++k)
-            columnReference = columnReference && (k % 2 == 0 ? isName(m_tokens[solid[k]]) : m_tokens[solid[k]].isSymbol("."));
+            columnReference =
+                columnReference && (k % 2 == 0 ? isName(m_tokens[solid[k]]) : m_tokens[solid[k]].isSymbol("."));
         QString name;
         if (columnReference && solid.size() % 2 == 1) {
             name = last.value();
         } else if (solid.size() >= 3 && isAggregate(m_tokens[solid[0]]) && m_tokens[solid[1]].isSymbol("(")
                    && closingParen(m_tokens, solid[1]) == solid.last()) {
-            name = m_tokens[solid[0]].text.toUpper() + u" OF "_s + joinText(m_tokens, solid[1] + 1, solid.last()).trimmed();
+            name = m_tokens[solid[0]].text.toUpper() + u" OF "_s
+                   + joinText(m_tokens, solid[1] + 1, solid.last()).trimmed();
         } else {
             name = joinText(m_tokens, solid.first(), solid.last() + 1).trimmed();
         }
@@ -369,8 +374,8 @@ QString createTable(const Tokens& tokens, qsizetype tableAt, Rewriter& rewriter)
     definitions += constraints;
     // The key: a unique index in which an empty part counts as one value, empty parts first.
     if (!key.isEmpty())
-        comments.prepend(u"CREATE UNIQUE INDEX "_s + postgresIdentifier(table + u"$key"_s) + u" ON "_s + postgresIdentifier(table)
-                         + u" ("_s + orderedList(key) + u") NULLS NOT DISTINCT"_s);
+        comments.prepend(u"CREATE UNIQUE INDEX "_s + postgresIdentifier(table + u"$key"_s) + u" ON "_s
+                         + postgresIdentifier(table) + u" ("_s + orderedList(key) + u") NULLS NOT DISTINCT"_s);
     return joinScript(u"CREATE TABLE "_s + postgresIdentifier(table) + u" ("_s + definitions.join(u", "_s) + u')'
                           + spaced(rewriter.text(close + 1, tokens.size())),
                       comments);
@@ -391,7 +396,8 @@ QString createIndex(const Tokens& tokens, qsizetype indexWord, bool unique, Rewr
     const QString table = tableNameAt(tokens, nextSolid(tokens, onAt + 1), &afterTable);
     const qsizetype open = nextSolid(tokens, afterTable);
     if (open >= tokens.size() || !tokens[open].isSymbol("("))
-        throw EngineError(u"Falta a lista de colunas do índice na instrução: %1"_s.arg(joinText(tokens, 0, tokens.size())));
+        throw EngineError(
+            u"Falta a lista de colunas do índice na instrução: %1"_s.arg(joinText(tokens, 0, tokens.size())));
     const qsizetype close = closingParen(tokens, open);
     QStringList parts;
     for (const auto& [from, to] : listParts(tokens, open + 1, close)) {
@@ -431,7 +437,8 @@ QString alterTable(const Tokens& tokens, qsizetype tableAt, Rewriter& rewriter)
             continue;
         bool autoIncrement = false;
         bool inlineKey = false;
-        additions.append(u"ADD COLUMN "_s + columnDefinition(tokens, at, to, table, rewriter, comments, &autoIncrement, &inlineKey));
+        additions.append(u"ADD COLUMN "_s
+                         + columnDefinition(tokens, at, to, table, rewriter, comments, &autoIncrement, &inlineKey));
     }
     return joinScript(u"ALTER TABLE "_s + postgresIdentifier(table) + u' ' + additions.join(u", "_s), comments);
 }

@@ -31,8 +31,8 @@ PostgresLocation PostgresLocation::parse(const QString& location)
     if (!url.password().isEmpty() || url.userInfo().contains(u':'))
         throw EngineError(u"A localização «%1» traz uma palavra-passe: retire-a da localização.\n"
                           u"A palavra-passe vem da variável de ambiente PGPASSWORD ou do ficheiro «%2», "
-                          u"que só o seu dono pode ler."_s
-                              .arg(url.toString(QUrl::RemovePassword | QUrl::RemoveUserInfo), postgresPasswordFile()));
+                          u"que só o seu dono pode ler."_s.arg(
+                              url.toString(QUrl::RemovePassword | QUrl::RemoveUserInfo), postgresPasswordFile()));
     if (url.hasQuery() || url.hasFragment())
         refuse(location, u"não aceita opções depois do nome da base de dados"_s);
     PostgresLocation parsed;
@@ -74,11 +74,12 @@ void checkPostgresPasswordFile()
     if (!file.exists())
         return;
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (file.permissions() & others)
-        throw EngineError(u"O ficheiro de palavras-passe «%1» pode ser lido por outros utilizadores deste computador.\n"
-                          u"Por segurança não é usado: deixe-o só para o seu dono (chmod 600 %1) e volte a abrir o programa."_s
-                              .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+        throw EngineError(
+            u"O ficheiro de palavras-passe «%1» pode ser lido por outros utilizadores deste computador.\n"
+            u"Por segurança não é usado: deixe-o só para o seu dono (chmod 600 %1) e volte a abrir o programa."_s.arg(
+                QDir::toNativeSeparators(file.absoluteFilePath())));
 }
 
 } // namespace engine

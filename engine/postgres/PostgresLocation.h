@@ -6,7 +6,7 @@
 namespace engine {
 
 struct PostgresLocation {
-    QString user;     // empty: the server's default for this account
+    QString user; // empty: the server's default for this account
     QString host;
     int port = 5432;
     QString database;

@@ -58,14 +58,17 @@ QString postgresUnreachableMessage(const PostgresLocation& where, const QString&
 {
     if (reason.contains(u"does not exist"_s) && reason.contains(u"database"_s))
         return u"A base de dados «%1» não existe no servidor «%2».\n"
-               u"Criar a base de dados é tarefa do administrador do servidor (veja o README)."_s.arg(where.database, where.server());
+               u"Criar a base de dados é tarefa do administrador do servidor (veja o README)."_s.arg(where.database,
+                                                                                                     where.server());
     const QString words = reasonInWords(reason);
-    QString message = u"Não foi possível ligar ao servidor de bases de dados «%1» (base de dados «%2»)%3.\n"_s
-                          .arg(where.server(), where.database, words.isEmpty() ? QString() : u": "_s + words);
+    QString message = u"Não foi possível ligar ao servidor de bases de dados «%1» (base de dados «%2»)%3.\n"_s.arg(
+        where.server(), where.database, words.isEmpty() ? QString() : u": "_s + words);
     if (reason.contains(u"password"_s))
-        message += u"Confirme o utilizador e a palavra-passe (variável PGPASSWORD ou o ficheiro «%1»)."_s.arg(postgresPasswordFile());
+        message += u"Confirme o utilizador e a palavra-passe (variável PGPASSWORD ou o ficheiro «%1»)."_s.arg(
+            postgresPasswordFile());
     else
-        message += u"Verifique se o servidor está ligado e se este posto chega a ele pela rede; depois tente de novo."_s;
+        message +=
+            u"Verifique se o servidor está ligado e se este posto chega a ele pela rede; depois tente de novo."_s;
     return message;
 }
 
@@ -80,7 +83,8 @@ void PostgresSession::connect()
     QSqlDatabase db = database();
     if (!db.open()) {
         const QSqlError error = db.lastError();
-        throw DatabaseUnavailable(postgresUnreachableMessage(where, postgresFirstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText())));
+        throw DatabaseUnavailable(postgresUnreachableMessage(
+            where, postgresFirstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText())));
     }
     connected = true;
     ++generation;
@@ -179,7 +183,7 @@ QString PostgresSession::lostMessage() const
 {
     return u"O servidor da base de dados «%1/%2» deixou de responder; a operação em curso não foi concluída.\n"
            u"Verifique se o servidor está a funcionar e se este posto chega a ele pela rede; depois tente de novo."_s
-        .arg(where.server(), where.database);
+               .arg(where.server(), where.database);
 }
 
 QString PostgresSession::undoneMessage()
@@ -221,7 +225,8 @@ PostgresOwnConnection::PostgresOwnConnection(const PostgresLocation& where)
     db.setConnectOptions(u"connect_timeout=%1"_s.arg(postgresConnectTimeoutSeconds));
     m_open = db.open();
     if (!m_open)
-        m_error = postgresFirstLine(db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText());
+        m_error = postgresFirstLine(db.lastError().databaseText().isEmpty() ? db.lastError().text()
+                                                                            : db.lastError().databaseText());
 }
 
 PostgresOwnConnection::~PostgresOwnConnection()

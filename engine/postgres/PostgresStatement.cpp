@@ -2,10 +2,10 @@
 #include "engine/postgres/PostgresStatement.h"
 
 #include "engine/EngineError.h"
+#include "engine/SqlTokenizer.h"
 #include "engine/postgres/PostgresDialect.h"
 #include "engine/postgres/PostgresSession.h"
 #include "engine/postgres/PostgresValues.h"
-#include "engine/SqlTokenizer.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -67,7 +67,6 @@ int markerCount(const QString& sql)
     return count;
 }
 
-
 // The statements of a script, split at the semicolons outside quotes and brackets.
 QStringList splitScript(const QString& script)
 {
@@ -102,13 +101,10 @@ bool PostgresStatement::writes() const
 
 PostgresStatement::PostgresStatement(std::shared_ptr<PostgresSession> session, QString sql, bool returnsRowId,
                                      QList<DeclaredColumn> declared)
-    : m_session(std::move(session))
-    , m_sql(std::move(sql))
-    , m_kind(postgresFirstWord(m_sql))
-    , m_returnsRowId(returnsRowId)
-    , m_asksRowId(m_sql.contains(QLatin1StringView(postgresRowColumn), Qt::CaseInsensitive))
-    , m_bound(markerCount(m_sql))
-    , m_declared(std::move(declared))
+    : m_session(std::move(session)), m_sql(std::move(sql)), m_kind(postgresFirstWord(m_sql)),
+      m_returnsRowId(returnsRowId),
+      m_asksRowId(m_sql.contains(QLatin1StringView(postgresRowColumn), Qt::CaseInsensitive)),
+      m_bound(markerCount(m_sql)), m_declared(std::move(declared))
 {
     m_session->statements.insert(this);
     try {
@@ -303,7 +299,8 @@ void PostgresStatement::execute()
         } else if (m_session->inTransaction) {
             m_session->transactionFailed = true;
         }
-        if (PostgresSession::isBusy(error) && (guarded || !m_session->inTransaction) && waited.elapsed() < m_session->busyMs) {
+        if (PostgresSession::isBusy(error) && (guarded || !m_session->inTransaction)
+            && waited.elapsed() < m_session->busyMs) {
             m_session->pause();
             continue;
         }

@@ -81,15 +81,11 @@ QVariant postgresEncode(const QVariant& typed, FieldType type)
         return typed.toBool();
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::AutoInc:
-        return typed.toLongLong();
-    case FieldType::Float:
-        return typed.toDouble();
+    case FieldType::AutoInc: return typed.toLongLong();
+    case FieldType::Float: return typed.toDouble();
     case FieldType::Graphic:
-    case FieldType::Blob:
-        return typed.toByteArray();
-    default:
-        return typed.toString();
+    case FieldType::Blob: return typed.toByteArray();
+    default: return typed.toString();
     }
 }
 
@@ -112,8 +108,8 @@ QVariant postgresDecode(const QVariant& stored, FieldType type)
             break;
         default: {
             const QString text = stored.toString();
-            for (const QString& format : {u"yyyy-MM-dd HH:mm:ss.zzz"_s, u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss.zzz"_s,
-                                          u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd"_s})
+            for (const QString& format : {u"yyyy-MM-dd HH:mm:ss.zzz"_s, u"yyyy-MM-dd HH:mm:ss"_s,
+                                          u"yyyy-MM-ddTHH:mm:ss.zzz"_s, u"yyyy-MM-ddTHH:mm:ss"_s, u"yyyy-MM-dd"_s})
                 if (moment = QDateTime::fromString(text, format); moment.isValid())
                     break;
             if (!moment.isValid() && type == FieldType::Time) {
@@ -131,19 +127,15 @@ QVariant postgresDecode(const QVariant& stored, FieldType type)
     case FieldType::Boolean:
         if (stored.metaType().id() == QMetaType::QString)
             return stored.toString().compare(u"True"_s, Qt::CaseInsensitive) == 0 || stored.toString() == u"t"_s
-                || stored.toString() == u"1"_s;
+                   || stored.toString() == u"1"_s;
         return stored.toBool();
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::AutoInc:
-        return stored.toLongLong();
-    case FieldType::Float:
-        return stored.toDouble();
+    case FieldType::AutoInc: return stored.toLongLong();
+    case FieldType::Float: return stored.toDouble();
     case FieldType::String:
-    case FieldType::Memo:
-        return stored.toString();
-    default:
-        return stored;
+    case FieldType::Memo: return stored.toString();
+    default: return stored;
     }
 }
 

@@ -92,7 +92,9 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
         throw EngineError(u"Não foi indicada a pasta da base de dados."_s);
     // A folder that is not there (a share not mounted, a mistyped path) is an error, never a new database.
     if (!QFileInfo(directory).isDir())
-        throw EngineError(u"A pasta da base de dados «%1» não existe.\nVerifique se a pasta partilhada está ligada ou se o caminho está certo."_s.arg(QDir::toNativeSeparators(directory)));
+        throw EngineError(
+            u"A pasta da base de dados «%1» não existe.\nVerifique se a pasta partilhada está ligada ou se o caminho está certo."_s
+                .arg(QDir::toNativeSeparators(directory)));
     m_file = QDir(directory).absoluteFilePath(QString::fromLatin1(fileName));
     const QFileInfo fileInfo(m_file);
     if (fileInfo.exists() && !fileInfo.isFile())
@@ -109,7 +111,8 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
         // A file that cannot be written or reached says so in its own words; other faults get context.
         if (!error.message().contains(u"\nInstrução: "_s))
             throw;
-        throw EngineError(u"A base de dados «%1» não pode ser usada: %2"_s.arg(file, error.message().section(u'\n', 0, 0)));
+        throw EngineError(
+            u"A base de dados «%1» não pode ser usada: %2"_s.arg(file, error.message().section(u'\n', 0, 0)));
     }
 }
 
@@ -240,8 +243,9 @@ BoundSql SqliteBackend::contains(const QString& column, const QString& text) con
 qint64 SqliteBackend::nextAutoIncrement(const QString& storedTable)
 {
     const std::optional<TableInfo> info = describeTable(storedTable);
-    if (!info || std::none_of(info->columns.begin(), info->columns.end(),
-                              [](const ColumnInfo& c) { return c.type == FieldType::AutoInc; }))
+    if (!info || std::none_of(info->columns.begin(), info->columns.end(), [](const ColumnInfo& c) {
+            return c.type == FieldType::AutoInc;
+        }))
         return 0;
     auto given = prepare(u"SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
                          u"coalesce((SELECT max(rowid) FROM %1), 0)) + 1"_s.arg(quoteIdentifier(info->name)));

@@ -44,7 +44,8 @@ FieldType sqliteTypeFromDeclaration(const QString& declaredType, int* size)
 
 std::optional<TableInfo> SqliteCatalog::describe(const QString& storedName)
 {
-    auto master = m_backend.prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
+    auto master =
+        m_backend.prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
     master->bind(0, storedName);
     if (!master->next())
         return std::nullopt;
@@ -92,7 +93,8 @@ std::optional<TableInfo> SqliteCatalog::describe(const QString& storedName)
 
 QStringList SqliteCatalog::tableNames()
 {
-    auto master = m_backend.prepare(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"_s);
+    auto master = m_backend.prepare(
+        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"_s);
     QStringList names;
     while (master->next())
         names.append(master->value(0).toString());
@@ -126,8 +128,8 @@ QString SqliteCatalog::countThroughNarrowIndex(const QString& nativeSql)
     if (!narrowest)
         return QString();
     // "WHERE 1" keeps SQLite's own whole-table count, which would pick its index again, out of the way.
-    return u"SELECT count(*)"_s + match.captured(1) + u" FROM "_s + m_backend.quoteIdentifier(info->name) + u" INDEXED BY "_s
-        + m_backend.quoteIdentifier(narrowest->name) + u" WHERE 1"_s;
+    return u"SELECT count(*)"_s + match.captured(1) + u" FROM "_s + m_backend.quoteIdentifier(info->name)
+           + u" INDEXED BY "_s + m_backend.quoteIdentifier(narrowest->name) + u" WHERE 1"_s;
 }
 
 } // namespace engine

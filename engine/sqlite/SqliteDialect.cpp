@@ -83,7 +83,7 @@ QString emptyKeyPartsIndex(const QList<SqlToken>& tokens, qsizetype first)
             parts.append(u"ifnull("_s + quoted(column) + u", x'')"_s);
         }
         return u"CREATE UNIQUE INDEX "_s + quoted(name + u"$key"_s) + u" ON "_s + quoted(name) + u" ("_s
-            + parts.join(u", "_s) + u')';
+               + parts.join(u", "_s) + u')';
     }
     return QString();
 }
@@ -96,7 +96,8 @@ TranslatedSql translateToSqlite(const QString& localSql)
     TranslatedSql result;
 
     const qsizetype first = nextSolid(tokens, 0);
-    const bool isDefinition = first < tokens.size() && (tokens[first].isWord("create") || tokens[first].isWord("alter"));
+    const bool isDefinition =
+        first < tokens.size() && (tokens[first].isWord("create") || tokens[first].isWord("alter"));
     const bool isSelect = first < tokens.size() && tokens[first].isWord("select");
 
     // Column types of create table / alter table ... add: the word after a column name.
@@ -166,9 +167,7 @@ TranslatedSql translateToSqlite(const QString& localSql)
             continue;
         }
         switch (t.kind) {
-        case SqlToken::QuotedIdentifier:
-            out += quoted(storedTableName(t.value()));
-            break;
+        case SqlToken::QuotedIdentifier: out += quoted(storedTableName(t.value())); break;
         case SqlToken::Parameter:
             result.parameterNames.append(t.value());
             out += u'?';
@@ -191,7 +190,8 @@ TranslatedSql translateToSqlite(const QString& localSql)
                 const QString inner = joinText(tokens, next + 1, close).trimmed();
                 QString call = t.text + joinText(tokens, i + 1, close + 1);
                 const qsizetype after = nextSolid(tokens, close + 1);
-                const bool named = after < tokens.size()
+                const bool named =
+                    after < tokens.size()
                     && (tokens[after].kind == SqlToken::Identifier || tokens[after].kind == SqlToken::QuotedIdentifier)
                     && !tokens[after].isWord("from");
                 out += call;
@@ -204,8 +204,7 @@ TranslatedSql translateToSqlite(const QString& localSql)
             out += t.text;
             break;
         }
-        default:
-            out += t.text;
+        default: out += t.text;
         }
     }
     result.sql = out;

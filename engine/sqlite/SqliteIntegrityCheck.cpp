@@ -12,7 +12,8 @@ namespace engine {
 QString SqliteIntegrityCheck::run()
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
         const QString message = db ? sqliteErrorText(db) : u"sem memória"_s;
         sqlite3_close(db);
         return message;

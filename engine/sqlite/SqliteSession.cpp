@@ -41,8 +41,8 @@ void SqliteSession::open(const QString& file)
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         throw EngineError(u"Não foi possível abrir a base de dados «%1».\n"
-                          u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela."_s
-                              .arg(QDir::toNativeSeparators(file)));
+                          u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela."_s.arg(
+                              QDir::toNativeSeparators(file)));
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, sqliteBusyStepMs);
@@ -73,9 +73,9 @@ void throwSqliteError(sqlite3* db, int extended, const QString& message, const Q
     switch (extended & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        throw EngineError(u"O ficheiro da base de dados «%1» está danificado (%2).\n"
-                          u"Reponha a última cópia de segurança desta pasta antes de continuar a trabalhar."_s
-                              .arg(file, message));
+        throw EngineError(
+            u"O ficheiro da base de dados «%1» está danificado (%2).\n"
+            u"Reponha a última cópia de segurança desta pasta antes de continuar a trabalhar."_s.arg(file, message));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw EngineError(u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
@@ -83,21 +83,22 @@ void throwSqliteError(sqlite3* db, int extended, const QString& message, const Q
     case SQLITE_READONLY:
         // Opened while the file could not be written: the connection stays read-only until reopened.
         if (sqlite3_db_readonly(db, "main") == 1)
-            throw DatabaseUnavailable(u"A base de dados «%1» foi aberta só para leitura neste posto de trabalho, porque não "
-                              u"podia ser escrita quando o programa começou; nada foi gravado.\n"
-                              u"Quando a pasta partilhada puder ser escrita, feche o programa e abra-o de novo."_s.arg(file));
-        throw DatabaseUnavailable(u"A base de dados «%1» só pode ser lida neste posto de trabalho; nada foi gravado.\n"
-                          u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela; "
-                          u"depois grave de novo."_s.arg(file));
+            throw DatabaseUnavailable(
+                u"A base de dados «%1» foi aberta só para leitura neste posto de trabalho, porque não "
+                u"podia ser escrita quando o programa começou; nada foi gravado.\n"
+                u"Quando a pasta partilhada puder ser escrita, feche o programa e abra-o de novo."_s.arg(file));
+        throw DatabaseUnavailable(
+            u"A base de dados «%1» só pode ser lida neste posto de trabalho; nada foi gravado.\n"
+            u"Verifique se a pasta partilhada está ligada e se este utilizador pode escrever nela; "
+            u"depois grave de novo."_s.arg(file));
     case SQLITE_FULL:
         throw DatabaseUnavailable(u"O disco onde está a base de dados «%1» está cheio; nada foi gravado.\n"
-                          u"Liberte espaço nesse disco e grave de novo."_s.arg(file));
+                                  u"Liberte espaço nesse disco e grave de novo."_s.arg(file));
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         throw DatabaseUnavailable(u"A base de dados «%1» deixou de estar acessível; a operação não foi concluída.\n"
-                          u"Verifique se a pasta partilhada está ligada e tente de novo."_s.arg(file));
-    default:
-        break;
+                                  u"Verifique se a pasta partilhada está ligada e tente de novo."_s.arg(file));
+    default: break;
     }
     if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE)
         throw EngineError(u"Violação de chave: já existe um registo com a mesma chave."_s);

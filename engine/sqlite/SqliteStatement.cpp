@@ -40,9 +40,7 @@ void SqliteStatement::bindOne(int index, const QVariant& value)
         rc = sqlite3_bind_null(m_stmt, i);
     } else {
         switch (value.metaType().id()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(m_stmt, i, value.toBool() ? 1 : 0);
-            break;
+        case QMetaType::Bool: rc = sqlite3_bind_int(m_stmt, i, value.toBool() ? 1 : 0); break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -50,33 +48,23 @@ void SqliteStatement::bindOne(int index, const QVariant& value)
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
-        case QMetaType::ULong:
-            rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
-            break;
+        case QMetaType::ULong: rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong()); break;
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, i, value.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             rc = sqlite3_bind_blob(m_stmt, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
-        case QMetaType::QDate:
-            rc = bindText(i, sqliteCanonicalDateTime(value.toDate().startOfDay()));
-            break;
-        case QMetaType::QDateTime:
-            rc = bindText(i, sqliteCanonicalDateTime(value.toDateTime()));
-            break;
-        case QMetaType::QTime:
-            rc = bindText(i, sqliteCanonicalTime(value.toTime()));
-            break;
-        default:
-            rc = bindText(i, value.toString());
+        case QMetaType::QDate: rc = bindText(i, sqliteCanonicalDateTime(value.toDate().startOfDay())); break;
+        case QMetaType::QDateTime: rc = bindText(i, sqliteCanonicalDateTime(value.toDateTime())); break;
+        case QMetaType::QTime: rc = bindText(i, sqliteCanonicalTime(value.toTime())); break;
+        default: rc = bindText(i, value.toString());
         }
     }
     if (rc != SQLITE_OK)
-        throw EngineError(u"Erro ao ligar o parâmetro %1 da instrução «%2»: %3"_s.arg(i).arg(m_sql, sqliteErrorText(m_db)));
+        throw EngineError(
+            u"Erro ao ligar o parâmetro %1 da instrução «%2»: %3"_s.arg(i).arg(m_sql, sqliteErrorText(m_db)));
 }
 
 int SqliteStatement::bindText(int i, const QString& text)

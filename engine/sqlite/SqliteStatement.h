@@ -49,7 +49,10 @@ private:
 // Several statements run in order as one (a table and the index of its key), all or none.
 class SqliteScript : public BackendStatement {
 public:
-    SqliteScript(SqliteBackend& backend, QStringList statements) : m_backend(backend), m_statements(std::move(statements)) {}
+    SqliteScript(SqliteBackend& backend, QStringList statements)
+        : m_backend(backend), m_statements(std::move(statements))
+    {
+    }
 
     void bind(int, const QVariant&) override;
     int parameterCount() const override { return 0; }

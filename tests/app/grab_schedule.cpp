@@ -6,9 +6,9 @@
 #include "controls/DBLookupComboBox.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
-#include "platform/RecordingImagingTransport.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
@@ -81,8 +81,9 @@ int main(int argc, char** argv)
         {1, QTime(10, 0), u"Encomendar alginato"_s, u"A Decorrer..."_s},
         {-2, QTime(18, 0), u"Reunião de equipa"_s, u"Completo"_s}};
     for (const auto& [offset, hour, subject, state] : rows)
-        dm.database().execute(u"insert into \"Tarefa.DB\" (Medico, Dia, Hora, Assunto, Estado, Aviso) values (1, :d, :h, :a, :e, :w)"_s,
-                               {today.addDays(offset), hour, subject, state, true});
+        dm.database().execute(
+            u"insert into \"Tarefa.DB\" (Medico, Dia, Hora, Assunto, Estado, Aviso) values (1, :d, :h, :a, :e, :w)"_s,
+            {today.addDays(offset), hour, subject, state, true});
     tasks->show();
     dialogs.answerInput(u"1234"_s);
     auto* doctorBox = widget<QComboBox>(tasks, u"doctorBox"_s);

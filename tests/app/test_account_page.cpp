@@ -1,6 +1,5 @@
 // Tests of page 7 "Fact." (the patient's invoice lines and totals) and of the agenda and task
 // manager as the main window reaches them.
-#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
@@ -9,14 +8,15 @@
 #include "controls/DBNavigator.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
-#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
+#include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
 
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), u"descrição"_s);
         QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), u"precof"_s);
         QCOMPARE(f.account().totals().sumTenThousandths, 12498735); // 1200.5 + 48.25 + 1.1235
-        QCOMPARE(f.total(), f.money(u"1 249,87"_s)); // every three digits grouped, as the format asks
+        QCOMPARE(f.total(), f.money(u"1 249,87"_s));                // every three digits grouped, as the format asks
         QCOMPARE(f.lines(), u"3"_s);
         QVERIFY(!widget<QLabel>(&f.account(), u"waitLabel"_s)->isVisible());
 
@@ -151,7 +151,8 @@ private slots:
         f.page(MainWindow::PageFact);
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].contains(u"factura"_s, Qt::CaseInsensitive) || messages[0].contains(u"linhas"_s, Qt::CaseInsensitive),
+        QVERIFY2(messages[0].contains(u"factura"_s, Qt::CaseInsensitive)
+                     || messages[0].contains(u"linhas"_s, Qt::CaseInsensitive),
                  qPrintable(messages[0]));
         QVERIFY(!widget<QLabel>(&f.account(), u"waitLabel"_s)->isHidden());
         QCOMPARE(f.total(), u"?????????"_s);

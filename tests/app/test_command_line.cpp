@@ -36,8 +36,8 @@ void TestCommandLine::parses_data()
     QTest::newRow("unknown") << QStringList{u"--datbase"_s, u"x"_s} << error << QString() << false;
     QTest::newRow("server") << QStringList{u"--database=postgresql://klv@servidor:5432/klv"_s} << run
                             << u"postgresql://klv@servidor:5432/klv"_s << false;
-    QTest::newRow("server with a password") << QStringList{u"--database"_s, u"postgresql://klv:segredo@servidor/klv"_s}
-                                            << error << QString() << false;
+    QTest::newRow("server with a password")
+        << QStringList{u"--database"_s, u"postgresql://klv:segredo@servidor/klv"_s} << error << QString() << false;
 }
 
 void TestCommandLine::parses()
@@ -56,8 +56,8 @@ void TestCommandLine::parses()
 void TestCommandLine::helpListsEveryOption()
 {
     const QString help = CommandLine::helpText();
-    for (const QString& option : {u"--database PASTA"_s, u"--database postgresql://"_s, u"--exit-after-startup"_s,
-                                  u"--help"_s, u"--version"_s})
+    for (const QString& option :
+         {u"--database PASTA"_s, u"--database postgresql://"_s, u"--exit-after-startup"_s, u"--help"_s, u"--version"_s})
         QVERIFY2(help.contains(option), qPrintable(option));
     QVERIFY(help.contains(u"Utilização: klv [opções]"_s));
     QVERIFY(CommandLine::versionText().startsWith(u"klv "_s));

@@ -1,6 +1,5 @@
 // Tests of start-up and the main window: the navigator on each page, the order, the list page,
 // positions, log viewer, help and web items, and a start-up that cannot reach the database.
-#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
@@ -23,15 +22,16 @@
 #include "platform/Sound.h"
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -255,7 +255,8 @@ private slots:
         QVERIFY(t1.locate(u"NF"_s, ana));
         m.orderByName();
         QVERIFY(f.menuItem(u"&Nome"_s)->isChecked() && !f.menuItem(u"N&úmero de Ficha"_s)->isChecked());
-        QVERIFY(widget<QLabel>(&m, u"nameLabel"_s)->font().bold() && !widget<QLabel>(&m, u"fileNumberLabel"_s)->font().bold());
+        QVERIFY(widget<QLabel>(&m, u"nameLabel"_s)->font().bold()
+                && !widget<QLabel>(&m, u"fileNumberLabel"_s)->font().bold());
         QCOMPARE(t1.fieldByName(u"NF"_s).asInteger(), ana);
         t1.first();
         QCOMPARE(t1.fieldByName(u"NOME"_s).asString(), u"ANA"_s);
@@ -296,8 +297,10 @@ private slots:
         QVERIFY(f.start());
         f.main().saveWindowPositions();
         QCOMPARE(f.db.count(u"posicao"_s), 1);
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
-                 QStringList{u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s});
+        QCOMPARE(
+            f.dialogs.texts(DialogCall::Kind::Message),
+            QStringList{
+                u"As posições/dimensões dos ecrans abertos foram guardadas.\rDa próxima vez que os abrir, voltarão a esta posição."_s});
         f.main().forgetWindowPositions();
         QCOMPARE(f.db.count(u"posicao"_s), 0);
     }
@@ -437,8 +440,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QVERIFY(f.dm().patients.locate(u"NF"_s, 2));
         f.page(page);
-        engine::Dataset& table = page == MainWindow::PageTratamentos ? static_cast<engine::Dataset&>(f.dm().treatments)
-                                                                     : f.dm().patients;
+        engine::Dataset& table =
+            page == MainWindow::PageTratamentos ? static_cast<engine::Dataset&>(f.dm().treatments) : f.dm().patients;
         if (page == MainWindow::PageTratamentos)
             table.first();
         const int before = table.recNo();
@@ -580,7 +583,9 @@ private slots:
         const int last = grid->model()->columnCount() - 1;
         QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), u"Notas"_s);
         QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
-                 qPrintable(u"%1 + %2 > %3"_s.arg(grid->columnViewportPosition(last)).arg(grid->columnWidth(last)).arg(grid->viewport()->width())));
+                 qPrintable(u"%1 + %2 > %3"_s.arg(grid->columnViewportPosition(last))
+                                .arg(grid->columnWidth(last))
+                                .arg(grid->viewport()->width())));
     }
 
     // A click on a tab of either row selects its page and leaves every tab where it was.
@@ -618,7 +623,8 @@ private slots:
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QList<QToolButton*> buttons;
-        for (QToolButton* button : widget<QToolBar>(&m, u"toolBar"_s)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        for (QToolButton* button :
+             widget<QToolBar>(&m, u"toolBar"_s)->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
             if (!button->toolTip().isEmpty() && button->isVisible())
                 buttons.append(button);
         std::sort(buttons.begin(), buttons.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
@@ -626,16 +632,17 @@ private slots:
         for (QToolButton* button : std::as_const(buttons))
             hints.append(button->toolTip());
         QCOMPARE(hints, (QStringList{u"Visão panorãmica... (F8 abre, ESC sai)"_s, u"Raio X"_s, u"1º Consulta"_s,
-                                     u"Primeira Consulta da Dentição de Leite"_s, u"Vista a 3D"_s, u"Dentição de Leite"_s,
-                                     u"Gestor de Tarefas"_s, u"Vista Lateral"_s, u"Vista de Topo"_s,
-                                     u"Imprimir Informação do paciente"_s, u"Pesquisa..."_s,
+                                     u"Primeira Consulta da Dentição de Leite"_s, u"Vista a 3D"_s,
+                                     u"Dentição de Leite"_s, u"Gestor de Tarefas"_s, u"Vista Lateral"_s,
+                                     u"Vista de Topo"_s, u"Imprimir Informação do paciente"_s, u"Pesquisa..."_s,
                                      u"Restrição da Informação na Grelha por Ecrân"_s,
                                      u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s,
                                      u"Agenda de ligação ao NCM"_s}));
-        const QList<std::pair<QToolButton*, QAction*>> pending{{widget<QToolButton>(&m, u"imagingButton"_s), f.menuItem(u"Sistema de Raio &X"_s)},
-                                                               {widget<QToolButton>(&m, u"tasksButton"_s), f.menuItem(u"&Gestor de Tarefas"_s)},
-                                                               {widget<QToolButton>(&m, u"printButton"_s), f.menuItem(u"&Imprimir"_s)},
-                                                               {widget<QToolButton>(&m, u"agendaButton"_s), f.menuItem(u"&Agenda"_s)}};
+        const QList<std::pair<QToolButton*, QAction*>> pending{
+            {widget<QToolButton>(&m, u"imagingButton"_s), f.menuItem(u"Sistema de Raio &X"_s)},
+            {widget<QToolButton>(&m, u"tasksButton"_s), f.menuItem(u"&Gestor de Tarefas"_s)},
+            {widget<QToolButton>(&m, u"printButton"_s), f.menuItem(u"&Imprimir"_s)},
+            {widget<QToolButton>(&m, u"agendaButton"_s), f.menuItem(u"&Agenda"_s)}};
         for (const auto& [button, item] : pending) {
             QCOMPARE(button->isEnabled(), item->isEnabled());
             item->setEnabled(!item->isEnabled());

@@ -6,7 +6,6 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
-#include "platform/RecordingImagingTransport.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
 #include "platform/Links.h"
@@ -48,8 +47,14 @@ public:
         note();
         return scripted.inputBox(caption, prompt, defaultText);
     }
-    std::optional<QString> openFile(const platform::FileDialogOptions& options) override { return scripted.openFile(options); }
-    std::optional<QString> saveFile(const platform::FileDialogOptions& options) override { return scripted.saveFile(options); }
+    std::optional<QString> openFile(const platform::FileDialogOptions& options) override
+    {
+        return scripted.openFile(options);
+    }
+    std::optional<QString> saveFile(const platform::FileDialogOptions& options) override
+    {
+        return scripted.saveFile(options);
+    }
 
 private:
     void note()
@@ -187,7 +192,8 @@ private slots:
         engine::Connection& c = f.db.connection();
         c.execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
         const int page = c.select(u"PRAGMA page_size"_s).value(0).value(0).toInt();
-        const int root = c.select(u"select rootpage from sqlite_master where name = 'KLVIDEX_NO'"_s).value(0).value(0).toInt();
+        const int root =
+            c.select(u"select rootpage from sqlite_master where name = 'KLVIDEX_NO'"_s).value(0).value(0).toInt();
         QVERIFY(root > 1);
         c.close();
         QFile file(QDir(f.db.directory()).filePath(u"klv.sqlite"_s));

@@ -48,7 +48,10 @@ struct ChartFixture {
     }
 
     chart::ChartWindow& window(int view) { return charts->window(view); }
-    chart::ChartPicture* picture(int view) { return widget<chart::ChartPicture>(&window(view), QStringLiteral("picture")); }
+    chart::ChartPicture* picture(int view)
+    {
+        return widget<chart::ChartPicture>(&window(view), QStringLiteral("picture"));
+    }
 
     // A press on the picture of a view, as the mouse makes it.
     void click(int view, int x, int y, Qt::MouseButton button = Qt::LeftButton)

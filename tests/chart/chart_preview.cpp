@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         const QImage& picture = art.picture(view);
         picture.scaled(picture.size() * 3).save(out + u"/picture%1.png"_s.arg(view));
         picture.save(out + u"/picture%1_1x.png"_s.arg(view));
-        const QColor window = chart::toQColor(view >= 5 ? chart::colour::FindingsWindow : chart::colour::TreatmentWindow);
+        const QColor window =
+            chart::toQColor(view >= 5 ? chart::colour::FindingsWindow : chart::colour::TreatmentWindow);
         art.windowPicture(view, window).scaled(picture.size() * 3).save(out + u"/window%1.png"_s.arg(view));
     }
     // The hit shapes over the pictures, enlarged: red circles and boxes.
@@ -42,10 +43,20 @@ int main(int argc, char** argv)
             for (const auto& b : bs)
                 o.drawRect(QRectF(b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1));
         };
-        if (view == 1) { circles(chart::topViewCircles()); boxes(chart::topViewFrontBoxes()); }
-        if (view == 2) boxes(chart::lateralBoxes());
-        if (view == 3) { circles(chart::view3DCircles()); boxes(chart::view3DFrontBoxes()); }
-        if (view == 4) { circles(chart::milkCircles()); boxes(chart::milkBoxes()); }
+        if (view == 1) {
+            circles(chart::topViewCircles());
+            boxes(chart::topViewFrontBoxes());
+        }
+        if (view == 2)
+            boxes(chart::lateralBoxes());
+        if (view == 3) {
+            circles(chart::view3DCircles());
+            boxes(chart::view3DFrontBoxes());
+        }
+        if (view == 4) {
+            circles(chart::milkCircles());
+            boxes(chart::milkBoxes());
+        }
         o.end();
         big.save(out + u"/hits%1.png"_s.arg(view));
     }

@@ -68,7 +68,8 @@ private slots:
         // Silver is current whatever happened.
         QCOMPARE(f.charts->treatmentPalette().colour(), chart::colour::Silver);
         QVERIFY(f.charts->treatmentPalette().isOneToothChecked());
-        const QList<QPoint> points = chart::archPoints(view, item == u"Superior"_s ? chart::Arch::Upper : chart::Arch::Lower);
+        const QList<QPoint> points =
+            chart::archPoints(view, item == u"Superior"_s ? chart::Arch::Upper : chart::Arch::Lower);
         for (int i = 0; i < marks.size(); ++i) {
             const QStringList cells = marks[i].split(u'|');
             QCOMPARE(cells[1], u"PRÓTESE"_s);
@@ -156,11 +157,15 @@ private slots:
     {
         ChartFixture f;
         const int endo = chart::colour::White;
-        f.db.addTreatment(f.nf, u"54"_s, u"ENDODONTIA 2 Canais"_s, {}, endo, {{u"CF"_s, 4}, {u"CX"_s, 100}, {u"CY"_s, 40}, {u"CR"_s, 2}});
-        f.db.addTreatment(f.nf, u"16"_s, u"EXODONTIA"_s, {}, chart::colour::Lime, {{u"CF"_s, 1}, {u"CX"_s, 40}, {u"CY"_s, 50}, {u"CR"_s, 5}});
-        f.db.addTreatment(f.nf, u"11"_s, u"CÁRIE"_s, {}, chart::colour::Red, {{u"CF"_s, 6}, {u"CX"_s, 150}, {u"CY"_s, 60}, {u"CR"_s, 5}});
+        f.db.addTreatment(f.nf, u"54"_s, u"ENDODONTIA 2 Canais"_s, {}, endo,
+                          {{u"CF"_s, 4}, {u"CX"_s, 100}, {u"CY"_s, 40}, {u"CR"_s, 2}});
+        f.db.addTreatment(f.nf, u"16"_s, u"EXODONTIA"_s, {}, chart::colour::Lime,
+                          {{u"CF"_s, 1}, {u"CX"_s, 40}, {u"CY"_s, 50}, {u"CR"_s, 5}});
+        f.db.addTreatment(f.nf, u"11"_s, u"CÁRIE"_s, {}, chart::colour::Red,
+                          {{u"CF"_s, 6}, {u"CX"_s, 150}, {u"CY"_s, 60}, {u"CR"_s, 5}});
         // A row made outside the charts with a position (never drawn by the panoramic view).
-        f.db.addTreatment(f.nf, u"16"_s, u"X"_s, {}, chart::colour::Red, {{u"CF"_s, 0}, {u"CX"_s, 60}, {u"CY"_s, 60}, {u"CR"_s, 5}});
+        f.db.addTreatment(f.nf, u"16"_s, u"X"_s, {}, chart::colour::Red,
+                          {{u"CF"_s, 0}, {u"CX"_s, 60}, {u"CY"_s, 60}, {u"CR"_s, 5}});
         f.start();
         // The grid restriction holds a chart's filter; the panoramic view leaves the table unfiltered.
         f.gridRestriction = true;

@@ -151,10 +151,19 @@ private slots:
         std::span<const chart::HitCircle> circles;
         std::span<const chart::HitBox> boxes;
         switch (view) {
-        case 1: circles = chart::topViewCircles(); boxes = chart::topViewFrontBoxes(); break;
+        case 1:
+            circles = chart::topViewCircles();
+            boxes = chart::topViewFrontBoxes();
+            break;
         case 2: boxes = chart::lateralBoxes(); break;
-        case 3: circles = chart::view3DCircles(); boxes = chart::view3DFrontBoxes(); break;
-        case 4: circles = chart::milkCircles(); boxes = chart::milkBoxes(); break;
+        case 3:
+            circles = chart::view3DCircles();
+            boxes = chart::view3DFrontBoxes();
+            break;
+        case 4:
+            circles = chart::milkCircles();
+            boxes = chart::milkBoxes();
+            break;
         }
         for (const auto& c : circles)
             QVERIFY2(drawn(c.x, c.y), qPrintable(QStringLiteral("tooth %1").arg(c.tooth)));
@@ -168,7 +177,8 @@ private slots:
             // Incisors seen from above are thin across their tall boxes.
             const bool fromAbove = view == 1 || (view == 4 && b.x1 < 100);
             const double area = (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1);
-            QVERIFY2(inked >= (fromAbove ? 0.3 : 0.6) * area, qPrintable(tooth + QStringLiteral(": %1").arg(inked / area)));
+            QVERIFY2(inked >= (fromAbove ? 0.3 : 0.6) * area,
+                     qPrintable(tooth + QStringLiteral(": %1").arg(inked / area)));
         }
     }
 

@@ -76,7 +76,9 @@ private slots:
         // Milk teeth, views 4 and 5 alike: boxes before circles.
         for (int view : {4, 5}) {
             // The row name is copied by newRow; the bytes must outlive only that call.
-            auto name = [view](const char* what) { return (QString::number(view) + QStringLiteral(": ") + QLatin1String(what)).toUtf8(); };
+            auto name = [view](const char* what) {
+                return (QString::number(view) + QStringLiteral(": ") + QLatin1String(what)).toUtf8();
+            };
             QTest::newRow(name("box of 51 over the circle of 52").constData()) << view << 59 << 34 << 51;
             QTest::newRow(name("box of 83").constData()) << view << 200 << 100 << 83;
             QTest::newRow(name("circle of 52 beside the box").constData()) << view << 58 << 34 << 52;

@@ -116,9 +116,8 @@ private slots:
             << QStringList{u"Tamanho 1"_s, Limao} << 65280 << 0 << 3 << 1 << Limao << QList<int>{1} << true << true;
         QTest::newRow("Normal after Tamanho 6")
             << QStringList{u"Tamanho 6"_s, u"Normal"_s} << 0 << 0 << 5 << 3 << Preto << QList<int>{3} << false << true;
-        QTest::newRow("Tamanho 3 disables Normal")
-            << QStringList{u"Tamanho 8"_s, u"Tamanho 3 (N) "_s} << 0 << 0 << 5 << 3 << Preto << QList<int>{3} << false
-            << true;
+        QTest::newRow("Tamanho 3 disables Normal") << QStringList{u"Tamanho 8"_s, u"Tamanho 3 (N) "_s} << 0 << 0 << 5
+                                                   << 3 << Preto << QList<int>{3} << false << true;
         QTest::newRow("Tamanho 9, then Exodontia")
             << QStringList{u"Tamanho 9"_s, Limao} << 65280 << 0 << 11 << 9 << Limao << QList<int>{9} << true << true;
         QTest::newRow("3 Canais") << QStringList{u"3 Canais"_s} << 16777215 << 7 << 5 << 12 << u"Endodontia"_s
@@ -128,20 +127,19 @@ private slots:
         QTest::newRow("1 Canal") << QStringList{u"1 Canal"_s} << 16777215 << 5 << 5 << 14 << u"Endodontia"_s
                                  << QList<int>{3} << false << false;
         // The size survives an endodontia choice, and the size pointer comes back with the next colour.
-        QTest::newRow("Tamanho 7, 2 Canais, Rôxo")
-            << QStringList{u"Tamanho 7"_s, u"2 Canais"_s, Roxo} << 8388736 << 6 << 9 << 7 << Roxo << QList<int>{7}
-            << true << true;
+        QTest::newRow("Tamanho 7, 2 Canais, Rôxo") << QStringList{u"Tamanho 7"_s, u"2 Canais"_s, Roxo} << 8388736 << 6
+                                                   << 9 << 7 << Roxo << QList<int>{7} << true << true;
         QTest::newRow("Tamanho 7, 4 Canais") << QStringList{u"Tamanho 7"_s, u"4 Canais"_s} << 16777215 << 8 << 9 << 11
                                              << u"Endodontia"_s << QList<int>{7} << false << false;
-        QTest::newRow("canal, then a class") << QStringList{u"2 Canais"_s, u"Classe V"_s} << 0 << 4 << 5 << 3 << Preto
-                                             << QList<int>{3} << false << true;
+        QTest::newRow("canal, then a class")
+            << QStringList{u"2 Canais"_s, u"Classe V"_s} << 0 << 4 << 5 << 3 << Preto << QList<int>{3} << false << true;
         QTest::newRow("clicking Prótese makes silver current")
             << QStringList{Cinza} << 12632256 << 0 << 5 << 3 << Cinza << QList<int>{3} << false << true;
         QTest::newRow("1 Dente") << QStringList{Cinza, u"1 Dente"_s} << 12632256 << 0 << 5 << 3 << Cinza
                                  << QList<int>{3} << false << true;
         // The findings palette's sizes are the treatment palette's.
-        QTest::newRow("findings Tamanho 8") << QStringList{u"F:Tamanho 8"_s} << 0 << 0 << 10 << 8 << Preto
-                                            << QList<int>{8} << true << true;
+        QTest::newRow("findings Tamanho 8")
+            << QStringList{u"F:Tamanho 8"_s} << 0 << 0 << 10 << 8 << Preto << QList<int>{8} << true << true;
         QTest::newRow("findings Normal") << QStringList{u"F:Tamanho 8"_s, u"F:Normal"_s} << 0 << 0 << 5 << 3 << Preto
                                          << QList<int>{3} << false << true;
         // The findings size items stay enabled during an endodontia choice; its pointer gives way.
@@ -233,7 +231,7 @@ private slots:
             << QStringList{u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s} << 65535
             << QStringList{u"Amarelo   - Desvitalizado"_s};
         QTest::newRow("uncheckAll after 1 Dente") << QStringList{u"1 Dente"_s, u"Cyan        - Incluso"_s} << 16776960
-                                                 << QStringList{u"Cyan        - Incluso"_s};
+                                                  << QStringList{u"Cyan        - Incluso"_s};
         QTest::newRow("Verde") << QStringList{u"Verde       - Extraído"_s} << 32768
                                << QStringList{u"Verde       - Extraído"_s};
     }
@@ -246,9 +244,9 @@ private slots:
         for (const QString& caption : choices)
             QVERIFY(Palettes::choose(p.findingsMenu, caption));
         QTEST(int(p.findings.colour()), "colour");
-        for (const QString& caption : {u"Vermelho - Cariado"_s, u"Azul         - Obturado"_s, u"Verde       - Extraído"_s,
-                                       u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s, u"1 Dente"_s,
-                                       u"Cyan        - Incluso"_s})
+        for (const QString& caption :
+             {u"Vermelho - Cariado"_s, u"Azul         - Obturado"_s, u"Verde       - Extraído"_s,
+              u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s, u"1 Dente"_s, u"Cyan        - Incluso"_s})
             QCOMPARE(p.findingsMenu.item(caption)->isChecked(), checked.contains(caption));
         // The findings colour never touches the treatment colour.
         QCOMPARE(p.treatment.colour(), 0);
@@ -328,8 +326,8 @@ private slots:
         for (QAction* action : p.findingsMenu.actions())
             top.append(action->isSeparator() ? u"-"_s : action->text());
         QCOMPARE(top, (QStringList{u"Vermelho - Cariado"_s, u"Azul         - Obturado"_s, u"Verde       - Extraído"_s,
-                                   u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s, u"Cyan        - Incluso"_s,
-                                   u"-"_s, SizeMenu, u"Normal"_s}));
+                                   u"Amarelo   - Desvitalizado"_s, u"Cinza       - Prótese"_s,
+                                   u"Cyan        - Incluso"_s, u"-"_s, SizeMenu, u"Normal"_s}));
     }
 };
 

@@ -100,8 +100,7 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("mark");
         QTest::newRow("Classe IV on 36, top view")
-            << QStringList{u"T:Classe IV"_s, u"click:1:152:229"_s}
-            << u"36|RESTAURAÇÃO - CLASSE IV|0|5|152|229|1"_s;
+            << QStringList{u"T:Classe IV"_s, u"click:1:152:229"_s} << u"36|RESTAURAÇÃO - CLASSE IV|0|5|152|229|1"_s;
         QTest::newRow("3 Canais at size 8, lateral")
             << QStringList{u"T:Tamanho 8"_s, u"T:3 Canais"_s, u"click:2:100:60"_s}
             << u"15|ENDODONTIA 3 Canais|16777215|3|100|60|2"_s;
@@ -113,14 +112,15 @@ private slots:
         QTest::newRow("Tamanho 7, 2 Canais, Rôxo")
             << QStringList{u"T:Tamanho 7"_s, u"T:2 Canais"_s, u"T:.......         -  Rôxo"_s, u"click:1:30:200"_s}
             << u"47|...|8388736|9|30|200|1"_s;
-        QTest::newRow("Prótese, 1 Dente") << QStringList{u"T:1 Dente"_s, u"click:2:40:50"_s}
-                                          << u"17|PRÓTESE|12632256|5|40|50|2"_s;
+        QTest::newRow("Prótese, 1 Dente")
+            << QStringList{u"T:1 Dente"_s, u"click:2:40:50"_s} << u"17|PRÓTESE|12632256|5|40|50|2"_s;
         QTest::newRow("Cariado on 46, first consultation")
             << QStringList{u"click:6:72:150"_s} << u"46|CÁRIE|255|5|72|150|6"_s;
         QTest::newRow("Extraído, milk first consultation")
-            << QStringList{u"F:Verde       - Extraído"_s, u"click:5:59:34"_s} << u"51|EXTRAÍDO (1ªCons.)|32768|5|59|34|5"_s;
-        QTest::newRow("prosthesis finding") << QStringList{u"F:1 Dente"_s, u"click:6:300:150"_s}
-                                            << u"35|PRÓTESE (1ªCons.)|12632256|5|300|150|6"_s;
+            << QStringList{u"F:Verde       - Extraído"_s, u"click:5:59:34"_s}
+            << u"51|EXTRAÍDO (1ªCons.)|32768|5|59|34|5"_s;
+        QTest::newRow("prosthesis finding")
+            << QStringList{u"F:1 Dente"_s, u"click:6:300:150"_s} << u"35|PRÓTESE (1ªCons.)|12632256|5|300|150|6"_s;
         // A canal choice does not reach the findings: they stay discs of the shared size.
         QTest::newRow("finding while a canal is current")
             << QStringList{u"T:Tamanho 6"_s, u"T:4 Canais"_s, u"F:Amarelo   - Desvitalizado"_s, u"click:5:200:100"_s}
@@ -251,7 +251,8 @@ private slots:
             chart::ChartWindow& w = f.window(view);
             w.show();
             QCOMPARE(widget<chart::ChartPicture>(&w, u"picture"_s)->cursor().hotSpot(), QPoint(9, 9));
-            QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
+            QMouseEvent move(QEvent::MouseMove, QPointF(50, 50),
+                             widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(widget<chart::ChartPicture>(&w, u"picture"_s), &move);
             QCOMPARE(widget<chart::ChartPicture>(&w, u"picture"_s)->cursor().hotSpot(), QPoint(13, 12));
@@ -342,11 +343,12 @@ private slots:
         f.start();
         QVERIFY(f.run({u"T:2 Canais"_s, u"click:2:100:60"_s, u"T:Tamanho 1"_s, u"T:Limão      -  Exodontia"_s,
                        u"click:2:40:50"_s}));
-        QCOMPARE(f.marks(), (QStringList{u"15|ENDODONTIA 2 Canais|16777215|2|100|60|2"_s,
-                                         u"17|EXODONTIA|65280|3|40|50|2"_s}));
+        QCOMPARE(f.marks(),
+                 (QStringList{u"15|ENDODONTIA 2 Canais|16777215|2|100|60|2"_s, u"17|EXODONTIA|65280|3|40|50|2"_s}));
         chart::ChartWindow& w = f.window(2);
         w.show();
-        widget<chart::ChartPicture>(&w, u"picture"_s)->repaint(); // a repaint of the window system's own keeps the marks
+        widget<chart::ChartPicture>(&w, u"picture"_s)
+            ->repaint(); // a repaint of the window system's own keeps the marks
         const QImage seen = widget<chart::ChartPicture>(&w, u"picture"_s)->grab().toImage();
         const QColor red(255, 0, 0), white(255, 255, 255), lime(0, 255, 0), black(0, 0, 0);
         // BITMAP_2 copied with its top-left corner at (94, 48): the stroke, two bars, white elsewhere.
@@ -458,7 +460,8 @@ private slots:
         for (int view : {1, 2, 3, 4, 5, 6}) {
             chart::ChartWindow& w = f.window(view);
             w.show();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPoint(20, 20)));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                    widget<chart::ChartPicture>(&w, u"picture"_s)->mapToGlobal(QPoint(20, 20)));
             QApplication::sendEvent(widget<chart::ChartPicture>(&w, u"picture"_s), &event);
             const bool treatment = view <= 4;
             QCOMPARE(f.charts->treatmentMenu().isVisible(), treatment);

@@ -54,7 +54,7 @@ void typeText(QWidget* widget, const QString& text)
 {
     for (const QChar c : text) {
         const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode())
-                          : c == u' '                                  ? Qt::Key_Space
+                            : c == u' '                                ? Qt::Key_Space
                                                                        : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
     }

@@ -135,8 +135,9 @@ private slots:
     void cellsShowWhatTheFieldsShowForTheirRow()
     {
         Treatments t({});
-        t.db.addTreatment(t.nf, u"11"_s, u"A"_s, QDateTime(QDate(2024, 1, 2), QTime(9, 30)), 0,
-                          {{u"honor"_s, 1500.5}, {u"CODEXF"_s, u"DES"_s}, {u"medico"_s, t.sousa}, {u"notast"_s, u"x"_s}});
+        t.db.addTreatment(
+            t.nf, u"11"_s, u"A"_s, QDateTime(QDate(2024, 1, 2), QTime(9, 30)), 0,
+            {{u"honor"_s, 1500.5}, {u"CODEXF"_s, u"DES"_s}, {u"medico"_s, t.sousa}, {u"notast"_s, u"x"_s}});
         t.db.addTreatment(t.nf, u"12"_s, u"B"_s, QDateTime(QDate(2023, 12, 31), QTime(0, 0)), 0,
                           {{u"honor"_s, 0.0}, {u"CODEXF"_s, u"RES"_s}, {u"medico"_s, t.lima}});
         t.db.addTreatment(t.nf, u"13"_s, QString());
@@ -284,7 +285,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(QApplication::focusWidget() != editor);
         t.treatments->post();
-        QCOMPARE(t.db.connection().select(u"select count(*) from BDTR where DENTE = '48'"_s).value(0).value(0).toInt(), 1);
+        QCOMPARE(t.db.connection().select(u"select count(*) from BDTR where DENTE = '48'"_s).value(0).value(0).toInt(),
+                 1);
     }
 
     void lookupCellsOfferTheLookupRowsAndStoreTheKey()

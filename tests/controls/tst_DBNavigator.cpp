@@ -17,8 +17,8 @@ using Button = controls::DBNavigator::Button;
 
 namespace {
 
-const QStringList buttonNames = {u"first"_s, u"prior"_s, u"next"_s, u"last"_s, u"insert"_s,
-                                 u"delete"_s, u"edit"_s, u"post"_s, u"cancel"_s, u"refresh"_s};
+const QStringList buttonNames = {u"first"_s,  u"prior"_s, u"next"_s, u"last"_s,   u"insert"_s,
+                                 u"delete"_s, u"edit"_s,  u"post"_s, u"cancel"_s, u"refresh"_s};
 
 QString enabledButtons(const controls::DBNavigator& navigator)
 {
@@ -170,7 +170,8 @@ private slots:
         QTest::mouseClick(n.navigator.button(Button::Post), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), name); // the buttons never take the focus
         QCOMPARE(n.table->state(), DatasetState::Browse);
-        QCOMPARE(n.db.connection().select(u"select NOME from Klvid where NF = 1"_s).value(0).value(0).toString(), u"ANANA"_s);
+        QCOMPARE(n.db.connection().select(u"select NOME from Klvid where NF = 1"_s).value(0).value(0).toString(),
+                 u"ANANA"_s);
         QCOMPARE(n.clicks(), QList<Button>{Button::Post});
 
         // An age out of range is refused: the post stops, the error is shown, the text stays.
@@ -178,7 +179,8 @@ private slots:
         QTest::keyClicks(age, u"99999"_s);
         QTest::mouseClick(n.navigator.button(Button::Post), Qt::LeftButton);
         QCOMPARE(n.recording->errors.size(), 1);
-        QVERIFY2(n.recording->errors[0].startsWith(u"«99999» não é válido em «%1»"_s.arg(n.table->fieldByName(u"IDADE"_s).displayLabel())),
+        QVERIFY2(n.recording->errors[0].startsWith(
+                     u"«99999» não é válido em «%1»"_s.arg(n.table->fieldByName(u"IDADE"_s).displayLabel())),
                  qPrintable(n.recording->errors[0]));
         QCOMPARE(n.table->state(), DatasetState::Edit);
         QCOMPARE(age->text(), u"99999"_s);
@@ -210,8 +212,9 @@ private slots:
     void hintsAndHiddenButtons()
     {
         Navigated n;
-        const QStringList hints = {u"Primeiro"_s, u"Anterior"_s, u"Próximo"_s, u"Último"_s, u"Novo Registo"_s,
-                                   u"Remover Registo"_s, u"Editar o Registo"_s, u"Gravar"_s, u"Cancelar"_s, u"Actualizar"_s};
+        const QStringList hints = {u"Primeiro"_s,     u"Anterior"_s,        u"Próximo"_s,          u"Último"_s,
+                                   u"Novo Registo"_s, u"Remover Registo"_s, u"Editar o Registo"_s, u"Gravar"_s,
+                                   u"Cancelar"_s,     u"Actualizar"_s};
         n.navigator.setHints(hints);
         for (int i = 0; i < controls::DBNavigator::buttonCount; ++i) {
             QCOMPARE(n.navigator.hint(Button(i)), hints[i]);

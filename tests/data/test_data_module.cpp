@@ -2,8 +2,8 @@
 // and its refusal, and the stored window positions.
 #include "data/DataModule.h"
 #include "data/TableDefinitions.h"
-#include "engine/FieldType.h"
 #include "engine/EngineError.h"
+#include "engine/FieldType.h"
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/TestDatabase.h"
@@ -50,7 +50,8 @@ QStringList columns(engine::Connection& connection, const QString& table)
 
 const QString LockedMessage = u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
                               u"Tente de novo dentro de momentos."_s;
-const QString PatientGoneMessage = u"O registo de «Klvid» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s;
+const QString PatientGoneMessage =
+    u"O registo de «Klvid» foi apagado por outro utilizador.\nUse Actualizar para reler a tabela."_s;
 
 QString engineError(const std::function<void()>& action)
 {
@@ -102,7 +103,8 @@ private slots:
         for (const QString& table : later.keys()) {
             fresh.insert(table, columns(c, table));
             data::TableDefinition older = data::tableDefinition(table);
-            older.fields.removeIf([&](const data::FieldDefinition& field) { return later[table].contains(field.name); });
+            older.fields.removeIf(
+                [&](const data::FieldDefinition& field) { return later[table].contains(field.name); });
             c.execute(u"drop table "_s + older.sqlName());
             c.execute(older.createStatement());
             QVERIFY(columns(c, table) != fresh[table]);
@@ -132,7 +134,8 @@ private slots:
         f.db.connection().execute(u"drop table MATERAIS"_s);
         f.db.connection().execute(u"create table MATERAIS (REFX char(20))"_s); // no REF to order by
         f.start();
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"ATENÇÃO:\r\rErro ao abrir «« MATERAIS »»"_s});
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
+                 QStringList{u"ATENÇÃO:\r\rErro ao abrir «« MATERAIS »»"_s});
         QVERIFY(!f.module->materials.isActive());
         QVERIFY(f.module->procedures.isActive());
     }
@@ -202,7 +205,8 @@ private slots:
         QList<QStringList> expected{{u"Planos"_s, u"apagar"_s, registo + u"  Plano: P1   D1"_s},
                                     {u"Planos"_s, u"apagar"_s, registo + u"  Plano: P2   D2"_s}};
         for (const char* tooth : {"11", "12", "13"})
-            expected.append({u"Tratamentos"_s, u"apagar"_s, registo + u"  Tratamento: T"_s + QString::fromLatin1(tooth)});
+            expected.append(
+                {u"Tratamentos"_s, u"apagar"_s, registo + u"  Tratamento: T"_s + QString::fromLatin1(tooth)});
         expected.append({u"Pacientes"_s, u"apagar"_s, registo});
         QCOMPARE(f.log(3), expected);
         QCOMPARE(t1.fieldByName(u"NF"_s).asInteger(), keep);
@@ -249,8 +253,10 @@ private slots:
         f.db.createSiblingTables();
         const int nf = f.db.addPatient(u"RUI"_s);
         f.db.addPlan(nf, u"P1"_s);
-        const QMap<QString, QString> patientColumn{{u"factura"_s, u"CODUE"_s}, {u"linhas"_s, u"CODUTENTEF"_s},
-                                                   {u"LinhasC"_s, u"CODUTENTEC"_s}, {u"PagParc"_s, u"CODPACPP"_s}};
+        const QMap<QString, QString> patientColumn{{u"factura"_s, u"CODUE"_s},
+                                                   {u"linhas"_s, u"CODUTENTEF"_s},
+                                                   {u"LinhasC"_s, u"CODUTENTEC"_s},
+                                                   {u"PagParc"_s, u"CODPACPP"_s}};
         if (!siblingTable.isEmpty())
             f.db.insert(siblingTable, {{patientColumn[siblingTable], nf}});
         f.start();
@@ -261,7 +267,10 @@ private slots:
         QCOMPARE(f.log(3).size(), 0);
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         if (answerYes)
-            QCOMPARE(messages, QStringList{u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s});
+            QCOMPARE(
+                messages,
+                QStringList{
+                    u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s});
         else
             QVERIFY(messages.isEmpty());
         QCOMPARE(f.module->patients.fieldByName(u"NF"_s).asInteger(), nf);
@@ -364,9 +373,11 @@ private slots:
         engine::Aliases::define(u"Vizoviv2"_s, empty);
         dialogs.answerNo();
         QVERIFY_THROWS_EXCEPTION(engine::Abort, data::DataModule(dialogs, clock));
-        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm),
-                 QStringList{u"Não existe nenhuma base de dados na pasta «%1».\r\rDeseja criar nesta pasta um novo consultório, vazio?"_s
-                                 .arg(QDir::toNativeSeparators(empty))});
+        QCOMPARE(
+            dialogs.texts(DialogCall::Kind::Confirm),
+            QStringList{
+                u"Não existe nenhuma base de dados na pasta «%1».\r\rDeseja criar nesta pasta um novo consultório, vazio?"_s
+                    .arg(QDir::toNativeSeparators(empty))});
         QCOMPARE(QDir(empty).entryList(QDir::Files), QStringList());
 
         dialogs.calls.clear();
@@ -377,12 +388,15 @@ private slots:
             // The reference tables are kept by the sibling product: the new practice has none.
             for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
                 QVERIFY2(!module.database().tableExists(table), qPrintable(table));
-            QCOMPARE(dialogs.texts(DialogCall::Kind::Message),
-                     (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
-                                  u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
+            QCOMPARE(
+                dialogs.texts(DialogCall::Kind::Message),
+                (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
+                             u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
         }
         dialogs.calls.clear();
-        { data::DataModule again(dialogs, clock); }
+        {
+            data::DataModule again(dialogs, clock);
+        }
         QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm), QStringList());
 
         engine::Aliases::forget(u"Vizoviv2"_s);
@@ -484,7 +498,8 @@ private slots:
         bdtr.fieldByName(u"TRATAMENTO"_s).setAsString(u"EXODONTIA"_s);
         bdtr.post();
         QCOMPARE(f.db.count(u"BDTR"_s), 2);
-        QCOMPARE(f.log(3), (QList<QStringList>{{u"Tratamentos"_s, u"gravado"_s, u"registo: %1  Tratamento: EXODONTIA"_s.arg(nf)}}));
+        QCOMPARE(f.log(3), (QList<QStringList>{
+                               {u"Tratamentos"_s, u"gravado"_s, u"registo: %1  Tratamento: EXODONTIA"_s.arg(nf)}}));
     }
 
     // Text is cut to its field by whole characters, and what fits is stored as typed.
@@ -496,7 +511,8 @@ private slots:
         const QString emoji = u"\U0001F600"_s;
         QTest::newRow("49 letters and an emoji") << letters49 + emoji << letters49 + emoji;
         QTest::newRow("50 letters and an emoji") << letters49 + u'B' + emoji << letters49 + u'B';
-        QTest::newRow("48 letters and two emoji") << QString(48, u'A') + emoji + emoji << QString(48, u'A') + emoji + emoji;
+        QTest::newRow("48 letters and two emoji")
+            << QString(48, u'A') + emoji + emoji << QString(48, u'A') + emoji + emoji;
         QTest::newRow("a letter and its accent at the edge") << letters49 + u"E\u0301"_s << letters49;
         QTest::newRow("accented letters") << QString(60, u'Ç') << QString(50, u'Ç');
     }
@@ -552,7 +568,8 @@ private slots:
         QCOMPARE(add(1, 9), QString());
         for (const std::optional<int> doctor : {std::optional<int>(), std::optional<int>(1)}) {
             const QString message = add(doctor, 9);
-            QCOMPARE(message, u"Erro ao gravar em «Tarefa.DB»: Violação de chave: já existe um registo com a mesma chave."_s);
+            QCOMPARE(message,
+                     u"Erro ao gravar em «Tarefa.DB»: Violação de chave: já existe um registo com a mesma chave."_s);
             QCOMPARE(tasks.state(), engine::DatasetState::Insert);
             tasks.cancel();
         }
@@ -597,7 +614,11 @@ private slots:
         f.module->plans.fieldByName(u"ACCAO"_s).setAsString(u"LIMPEZA"_s);
         f.module->plans.post();
         for (const char* table : {"BDTR", "KLVP"})
-            QCOMPARE(f.db.connection().select(u"select DATAI from "_s + QString::fromLatin1(table)).value(0).value(0).toDateTime(),
+            QCOMPARE(f.db.connection()
+                         .select(u"select DATAI from "_s + QString::fromLatin1(table))
+                         .value(0)
+                         .value(0)
+                         .toDateTime(),
                      first);
     }
 

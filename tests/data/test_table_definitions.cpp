@@ -22,7 +22,8 @@ QStringList describe(const engine::TableInfo& info)
 {
     QStringList lines;
     for (const engine::ColumnInfo& column : info.columns)
-        lines.append(column.name + u' ' + typeText(column.type, column.size) + (column.notNull ? u" not null"_s : QString()));
+        lines.append(column.name + u' ' + typeText(column.type, column.size)
+                     + (column.notNull ? u" not null"_s : QString()));
     lines.append(u"key "_s + info.primaryKey.join(u", "_s));
     for (const engine::IndexInfo& index : info.indexes)
         lines.append(u"index "_s + index.name + u" ("_s + index.fields.join(u", "_s) + u')'
@@ -40,7 +41,8 @@ QStringList declaredColumns(const data::TableDefinition& table)
 {
     QStringList lines;
     for (const data::FieldDefinition& field : table.fields)
-        lines.append(field.name + u' ' + typeText(field.type(), field.size()) + (field.required ? u" not null"_s : QString()));
+        lines.append(field.name + u' ' + typeText(field.type(), field.size())
+                     + (field.required ? u" not null"_s : QString()));
     return lines;
 }
 
@@ -68,7 +70,8 @@ const QList<QPair<QString, QString>> ExpectedTables = {
     {u"BDTR"_s,
      u"NFTR int16, DATA datetime, DENTE text(2), honor float, CX int16, CY int16, CC int32, CR int16, CF int16, "
      u"TRATAMENTO text(254), DATAI datetime, CODEXF text(6), UDATAPAGA datetime, medico int16, notast text(254)"_s},
-    {u"KLVP"_s, u"NFP int16, ACCAO text(15), NCE int16, DATAI datetime, DESCRICAO text(254), medico int16, notasp text(254)"_s},
+    {u"KLVP"_s,
+     u"NFP int16, ACCAO text(15), NCE int16, DATAI datetime, DESCRICAO text(254), medico int16, notasp text(254)"_s},
     {u"PROTESE"_s,
      u"NFPROT int16, D11 text(50), D12 text(50), D13 text(50), D14 text(50), D15 text(50), D16 text(50), D17 text(50), "
      u"D18 text(50), D21 text(50), D22 text(50), D23 text(50), D24 text(50), D25 text(50), D26 text(50), D27 text(50), "
@@ -196,9 +199,8 @@ private slots:
         const QStringList patient = data::tableDefinition(u"Klvid"_s).declaredFieldNames();
         QCOMPARE(patient.mid(patient.size() - 4), (QStringList{u"R17"_s, u"R18"_s, u"MEDICO1"_s, u"movel"_s}));
         const QStringList treatment = data::tableDefinition(u"BDTR"_s).declaredFieldNames();
-        QCOMPARE(treatment.mid(10),
-                 (QStringList{u"DATAI"_s, u"RECEBIDO"_s, u"CODEXF"_s, u"UDATAPAGA"_s, u"medico"_s, u"Medico1"_s,
-                              u"notast"_s}));
+        QCOMPARE(treatment.mid(10), (QStringList{u"DATAI"_s, u"RECEBIDO"_s, u"CODEXF"_s, u"UDATAPAGA"_s, u"medico"_s,
+                                                 u"Medico1"_s, u"notast"_s}));
     }
 
     // The tables of a new database have the columns, types and sizes the system requires.
@@ -215,7 +217,8 @@ private slots:
         }
         // Of the health systems, the system names two columns only.
         const auto healthSystems = db.connection().describeTable(u"CONVENCAO"_s);
-        QVERIFY(healthSystems && healthSystems->columnIndex(u"CODIGO"_s) >= 0 && healthSystems->columnIndex(u"SIGLA"_s) >= 0);
+        QVERIFY(healthSystems && healthSystems->columnIndex(u"CODIGO"_s) >= 0
+                && healthSystems->columnIndex(u"SIGLA"_s) >= 0);
     }
 
     // Every table of a fresh database reads back as declared: names in order, types, sizes, keys, indexes.
@@ -253,13 +256,14 @@ private slots:
         QTest::newRow("log") << u"logs.db"_s
                              << u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), "
                                 u"accao char(50), descr char(254))"_s;
-        QTest::newRow("positions") << u"posicao.DB"_s
-                                   << u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s;
-        QTest::newRow("tasks") << u"Tarefa.DB"_s
-                               << u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
-                                  u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), "
-                                  u"Temp2 Char(100), Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, "
-                                  u"PRIMARY KEY (Medico, Dia, Hora))"_s;
+        QTest::newRow("positions")
+            << u"posicao.DB"_s << u"create table posicao (form integer, t integer, l integer, h integer, w integer)"_s;
+        QTest::newRow("tasks")
+            << u"Tarefa.DB"_s
+            << u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
+               u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), "
+               u"Temp2 Char(100), Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, "
+               u"PRIMARY KEY (Medico, Dia, Hora))"_s;
     }
 
     void ownCreationStatementsGiveTheDeclaredTable()
@@ -364,7 +368,7 @@ private slots:
         db.insert(u"PagParc"_s, {{u"CODPACPP"_s, second}});
 
         const QList<QPair<QString, int>> counts = {
-            {u"Klvid"_s, 2}, {u"BDTR"_s, 1}, {u"KLVP"_s, 1}, {u"MEDICO"_s, 2}, {u"EXAME"_s, 1},
+            {u"Klvid"_s, 2},   {u"BDTR"_s, 1},   {u"KLVP"_s, 1},   {u"MEDICO"_s, 2},  {u"EXAME"_s, 1},
             {u"factura"_s, 1}, {u"linhas"_s, 1}, {u"agenda"_s, 1}, {u"PagParc"_s, 1}, {u"LinhasC"_s, 0},
         };
         for (const auto& [table, expected] : counts)

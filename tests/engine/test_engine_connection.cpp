@@ -207,7 +207,10 @@ private slots:
             QCOMPARE(connection->checkIntegrity(), QString());
             connection->execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
             const int page = connection->select(u"PRAGMA page_size"_s).value(0).value(0).toInt();
-            const int root = connection->select(u"select rootpage from sqlite_master where name = 'KLVIDEX_NO'"_s).value(0).value(0).toInt();
+            const int root = connection->select(u"select rootpage from sqlite_master where name = 'KLVIDEX_NO'"_s)
+                                 .value(0)
+                                 .value(0)
+                                 .toInt();
             connection->close();
             QFile file(dir.filePath(u"klv.sqlite"_s));
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -218,7 +221,8 @@ private slots:
         connection->open(dir.path());
         QVERIFY(!connection->checkIntegrity().isEmpty());
         const QString message = engineErrorOf([&] { connection->select(u"select NOME from klvid order by NOME"_s); });
-        QVERIFY2(message.contains(QDir::toNativeSeparators(dir.filePath(u"klv.sqlite"_s))) && message.contains(u"danificado"_s),
+        QVERIFY2(message.contains(QDir::toNativeSeparators(dir.filePath(u"klv.sqlite"_s)))
+                     && message.contains(u"danificado"_s),
                  qPrintable(message));
     }
 
@@ -272,7 +276,8 @@ int main(int argc, char* argv[])
 {
     if (argc == 5 && qstrcmp(argv[1], appendRowsFlag) == 0) {
         QCoreApplication app(argc, argv);
-        return appendRows(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]));
+        return appendRows(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                          QString::fromLocal8Bit(argv[4]));
     }
     QCoreApplication app(argc, argv);
     EngineConnectionTest test;

@@ -24,7 +24,8 @@ QString rowText(const engine::Dataset& dataset, const QStringList& fields)
     QStringList parts;
     for (const QString& field : fields) {
         const engine::Field& f = dataset.fieldByName(field);
-        parts << (f.type() == engine::FieldType::DateTime ? f.asDateTime().toString(u"yyyy-MM-dd HH:mm"_s) : f.asString());
+        parts << (f.type() == engine::FieldType::DateTime ? f.asDateTime().toString(u"yyyy-MM-dd HH:mm"_s)
+                                                          : f.asString());
     }
     return parts.join(u'|');
 }
@@ -91,9 +92,9 @@ private slots:
             << u"BDTR"_s << u"NFTR;DENTE;DATA"_s << false << QStringList{u"NFTR"_s, u"DENTE"_s, u"DATA"_s}
             << QStringList{u"1|11|2023-12-31 23:00"_s, u"1|11|2024-01-02 09:00"_s, u"1|18|2024-01-01 10:00"_s,
                            u"2|21|2023-05-01 00:00"_s};
-        QTest::newRow("CONVENCAO CODIGO;SIGLA") << u"CONVENCAO"_s << u"CODIGO;SIGLA"_s << false
-                                                << QStringList{u"CODIGO"_s, u"SIGLA"_s}
-                                                << QStringList{u"1|SAMS"_s, u"2|MEDIS"_s, u"3|ADSE"_s};
+        QTest::newRow("CONVENCAO CODIGO;SIGLA")
+            << u"CONVENCAO"_s << u"CODIGO;SIGLA"_s << false << QStringList{u"CODIGO"_s, u"SIGLA"_s}
+            << QStringList{u"1|SAMS"_s, u"2|MEDIS"_s, u"3|ADSE"_s};
     }
 
     void keyOrders()
@@ -296,7 +297,8 @@ private slots:
         QCOMPARE(table.recordCount(), 5);
         QCOMPARE(table.recNo(), 4);
         QCOMPARE(table.fieldByName(u"MORADA"_s).asString(), u"RUA NOVA"_s);
-        QCOMPARE(columnTexts(table, u"NOME"_s), (QStringList{u"ABEL"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
+        QCOMPARE(columnTexts(table, u"NOME"_s),
+                 (QStringList{u"ABEL"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
     }
 
     // What this connection writes is seen at once: by the table that wrote it, and by another view of
@@ -326,7 +328,8 @@ private slots:
 
         view.refresh();
         QCOMPARE(view.recordCount(), 5);
-        QCOMPARE(columnTexts(view, u"NOME"_s), (QStringList{u"AARÃO"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
+        QCOMPARE(columnTexts(view, u"NOME"_s),
+                 (QStringList{u"AARÃO"_s, u"ANA"_s, u"BEATRIZ"_s, u"CARLOS"_s, u"DANIEL"_s}));
         QVERIFY(view.locate(u"NOME"_s, u"CARLOS"_s));
         QCOMPARE(view.fieldByName(u"MORADA"_s).asString(), u"LARGO"_s);
     }
@@ -361,7 +364,8 @@ private slots:
     void nameOrderWalkWithNamesEqualUpToCaseAndAccents()
     {
         TestDatabase db;
-        const QStringList names{u"ANA"_s, u"ana"_s, u"ÁNA"_s, u"ána"_s, u"Ana"_s, u"ÁLVARO"_s, u"ALVARO"_s, u"álvaro"_s};
+        const QStringList names{u"ANA"_s, u"ana"_s,    u"ÁNA"_s,    u"ána"_s,
+                                u"Ana"_s, u"ÁLVARO"_s, u"ALVARO"_s, u"álvaro"_s};
         db.connection().startTransaction();
         for (int i = 0; i < 1500; ++i)
             db.connection().execute(u"insert into Klvid (NOME) values (?)"_s, {names[i % names.size()]});
@@ -378,7 +382,9 @@ private slots:
         Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(u"NOME"_s);
         table.open();
-        auto current = [&] { return table.fieldByName(u"NF"_s).asString() + u' ' + table.fieldByName(u"NOME"_s).asString(); };
+        auto current = [&] {
+            return table.fieldByName(u"NF"_s).asString() + u' ' + table.fieldByName(u"NOME"_s).asString();
+        };
         QStringList forwards;
         for (table.first(); !table.eof(); table.next())
             forwards << current();
@@ -405,7 +411,8 @@ private slots:
 
         QStringList treatments;
         const QString rowId = db.connection().backend().rowIdColumn();
-        for (const QVariantList& row : db.connection().select(u"select %1 from BDTR order by NFTR, DENTE, DATA, %1"_s.arg(rowId)))
+        for (const QVariantList& row :
+             db.connection().select(u"select %1 from BDTR order by NFTR, DENTE, DATA, %1"_s.arg(rowId)))
             treatments << row.value(0).toString();
         Table bdtr(db.connection(), u"treatments"_s, u"BDTR"_s);
         bdtr.setIndexFieldNames(u"NFTR;DENTE;DATA"_s);
@@ -600,9 +607,10 @@ private slots:
         QTest::newRow("int16 from text out of range") << u"IDADE"_s << QVariant(u"40000"_s) << QString() << true;
         QTest::newRow("int16 from letters") << u"IDADE"_s << QVariant(u"abc"_s) << QString() << true;
         QTest::newRow("int16 from a fraction") << u"IDADE"_s << QVariant(3.5) << QString() << true;
-        QTest::newRow("date-time from regional short date") << u"DNASC"_s << QVariant(u"05/03/24"_s) << u"05/03/2024"_s
-                                                             << false;
-        QTest::newRow("date-time from dd-mm-yyyy") << u"DNASC"_s << QVariant(u"05-03-1960"_s) << u"05/03/1960"_s << false;
+        QTest::newRow("date-time from regional short date")
+            << u"DNASC"_s << QVariant(u"05/03/24"_s) << u"05/03/2024"_s << false;
+        QTest::newRow("date-time from dd-mm-yyyy")
+            << u"DNASC"_s << QVariant(u"05-03-1960"_s) << u"05/03/1960"_s << false;
         QTest::newRow("date-time from nonsense") << u"DNASC"_s << QVariant(u"31-02-2024"_s) << QString() << true;
         QTest::newRow("empty text to a number is null") << u"IDADE"_s << QVariant(u""_s) << QString() << false;
     }
@@ -614,7 +622,8 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, refused);
         TestDatabase db;
-        const int nf = db.addPatient(u"ANA"_s, {{u"IDADE"_s, 7}, {u"SEXO"_s, u"M"_s}, {u"DNASC"_s, QDateTime(QDate(2000, 1, 2), QTime(0, 0))}});
+        const int nf = db.addPatient(
+            u"ANA"_s, {{u"IDADE"_s, 7}, {u"SEXO"_s, u"M"_s}, {u"DNASC"_s, QDateTime(QDate(2000, 1, 2), QTime(0, 0))}});
         Table table(db.connection(), u"patients"_s, u"Klvid"_s);
         table.open();
         table.edit();

@@ -20,7 +20,9 @@ struct EventLog {
     void attach(engine::Dataset& dataset)
     {
         auto& e = dataset.events;
-        const auto record = [this](const char* name) { return [this, name](engine::Dataset&) { names << QString::fromLatin1(name); }; };
+        const auto record = [this](const char* name) {
+            return [this, name](engine::Dataset&) { names << QString::fromLatin1(name); };
+        };
         e.beforeOpen = record("beforeOpen");
         e.afterOpen = record("afterOpen");
         e.beforeClose = record("beforeClose");
@@ -52,9 +54,9 @@ struct PatientsWithTreatments {
 
     PatientsWithTreatments()
     {
-        db.addPatient(u"ANA"_s);     // 1: two treatments
-        db.addPatient(u"BRUNO"_s);   // 2: none
-        db.addPatient(u"CARLA"_s);   // 3: one
+        db.addPatient(u"ANA"_s);   // 1: two treatments
+        db.addPatient(u"BRUNO"_s); // 2: none
+        db.addPatient(u"CARLA"_s); // 3: one
         db.addTreatment(1, u"11"_s, u"ANA-11"_s);
         db.addTreatment(3, u"21"_s, u"CARLA-21"_s);
         db.addTreatment(1, u"18"_s, u"ANA-18"_s);
@@ -175,12 +177,12 @@ private slots:
             throw engine::Abort();
         };
         auto& e = table.events;
-        engine::Dataset::Handler* slot = handler == u"beforeEdit" ? &e.beforeEdit
-            : handler == u"beforeInsert"                          ? &e.beforeInsert
-            : handler == u"beforeScroll"                          ? &e.beforeScroll
-            : handler == u"beforePost"                            ? &e.beforePost
-            : handler == u"beforeDelete"                          ? &e.beforeDelete
-                                                                  : &e.beforeOpen;
+        engine::Dataset::Handler* slot = handler == u"beforeEdit"     ? &e.beforeEdit
+                                         : handler == u"beforeInsert" ? &e.beforeInsert
+                                         : handler == u"beforeScroll" ? &e.beforeScroll
+                                         : handler == u"beforePost"   ? &e.beforePost
+                                         : handler == u"beforeDelete" ? &e.beforeDelete
+                                                                      : &e.beforeOpen;
         if (operation == u"post" || operation == u"editThenNext") {
             table.edit();
             table.fieldByName(u"MORADA"_s).setAsString(u"RUA"_s);
@@ -190,20 +192,30 @@ private slots:
         *slot = refuse;
 
         QVERIFY_THROWS_EXCEPTION(engine::Abort, {
-            if (operation == u"edit") table.edit();
-            else if (operation == u"insert") table.insert();
-            else if (operation == u"append") table.append();
-            else if (operation == u"post") table.post();
-            else if (operation == u"editThenNext") table.next();
-            else if (operation == u"delete") table.remove();
-            else if (operation == u"next") table.next();
-            else table.open();
+            if (operation == u"edit")
+                table.edit();
+            else if (operation == u"insert")
+                table.insert();
+            else if (operation == u"append")
+                table.append();
+            else if (operation == u"post")
+                table.post();
+            else if (operation == u"editThenNext")
+                table.next();
+            else if (operation == u"delete")
+                table.remove();
+            else if (operation == u"next")
+                table.next();
+            else
+                table.open();
         });
         QVERIFY(ran);
         *slot = nullptr;
         QCOMPARE(int(table.state()), expectedState);
         QCOMPARE(db.count(u"Klvid"_s), 3);
-        QCOMPARE(db.connection().select(u"select count(*) from Klvid where MORADA is not null"_s).value(0).value(0).toInt(), 0);
+        QCOMPARE(
+            db.connection().select(u"select count(*) from Klvid where MORADA is not null"_s).value(0).value(0).toInt(),
+            0);
         if (expectedState == int(DatasetState::Inactive))
             return;
         QCOMPARE(table.recordCount(), 3);
@@ -362,7 +374,9 @@ private slots:
         f.treatments.fieldByName(u"TRATAMENTO"_s).setAsString(u"NOVO"_s);
         f.treatments.post();
         QCOMPARE(f.treatmentTexts(), (QStringList{u"CARLA-21"_s, u"NOVO"_s}));
-        QCOMPARE(f.db.connection().select(u"select NFTR from BDTR where TRATAMENTO = 'NOVO'"_s).value(0).value(0).toInt(), 3);
+        QCOMPARE(
+            f.db.connection().select(u"select NFTR from BDTR where TRATAMENTO = 'NOVO'"_s).value(0).value(0).toInt(),
+            3);
     }
 
     void editingEmptyDetailInserts()
@@ -374,7 +388,9 @@ private slots:
         f.treatments.fieldByName(u"TRATAMENTO"_s).setAsString(u"BRUNO-1"_s);
         f.treatments.post();
         QCOMPARE(f.treatmentTexts(), QStringList{u"BRUNO-1"_s});
-        QCOMPARE(f.db.connection().select(u"select NFTR from BDTR where TRATAMENTO = 'BRUNO-1'"_s).value(0).value(0).toInt(), 2);
+        QCOMPARE(
+            f.db.connection().select(u"select NFTR from BDTR where TRATAMENTO = 'BRUNO-1'"_s).value(0).value(0).toInt(),
+            2);
     }
 
     // A pending detail edit is saved before the master moves, whatever moves it.
@@ -392,15 +408,24 @@ private slots:
         f.treatments.last(); // ANA-18
         f.treatments.edit();
         f.treatments.fieldByName(u"TRATAMENTO"_s).setAsString(u"MUDADO"_s);
-        if (move == u"next") f.patients.next();
-        else if (move == u"last") f.patients.last();
-        else if (move == u"findKey") f.patients.findKey({3});
-        else if (move == u"locate") f.patients.locate(u"NOME"_s, u"BRUNO"_s);
-        else if (move == u"refresh") f.patients.refresh();
-        else if (move == u"order") f.patients.setIndexFieldNames(u"NOME"_s);
-        else if (move == u"append") f.patients.append();
-        else if (move == u"close") f.patients.close();
-        else f.patients.remove(); // the patient's own deletion
+        if (move == u"next")
+            f.patients.next();
+        else if (move == u"last")
+            f.patients.last();
+        else if (move == u"findKey")
+            f.patients.findKey({3});
+        else if (move == u"locate")
+            f.patients.locate(u"NOME"_s, u"BRUNO"_s);
+        else if (move == u"refresh")
+            f.patients.refresh();
+        else if (move == u"order")
+            f.patients.setIndexFieldNames(u"NOME"_s);
+        else if (move == u"append")
+            f.patients.append();
+        else if (move == u"close")
+            f.patients.close();
+        else
+            f.patients.remove(); // the patient's own deletion
         QCOMPARE(f.treatments.state(), DatasetState::Browse);
         QCOMPARE(f.storedText(u"NFTR = 1 and DENTE = '18'"_s), u"MUDADO"_s);
     }

@@ -44,7 +44,8 @@ void fill(TestDatabase& db)
     db.addDoctor(u"DR. C"_s, {}, true);
 
     const auto task = [&](int doctor, const QDate& day, const QString& subject) {
-        db.insert(u"Tarefa.DB"_s, {{u"Medico"_s, doctor}, {u"Dia"_s, day}, {u"Hora"_s, QTime(9, 0)}, {u"Assunto"_s, subject}});
+        db.insert(u"Tarefa.DB"_s,
+                  {{u"Medico"_s, doctor}, {u"Dia"_s, day}, {u"Hora"_s, QTime(9, 0)}, {u"Assunto"_s, subject}});
     };
     task(2, QDate(2023, 12, 31), u"ANO PASSADO"_s);
     task(2, QDate(2024, 3, 4), u"ONTEM"_s);
@@ -79,25 +80,28 @@ private slots:
         const QStringList fromMarch5{u"HOJE"_s, u"ABRIL"_s, u"PROXIMO ANO"_s};
         QTest::newRow("active doctors") << u"MEDICO"_s << u"Activo = 'True'"_s << QStringList{u"DR. A"_s, u"DR. C"_s};
         QTest::newRow("one view") << u"BDTR"_s << u"CF = 3"_s << QStringList{u"T-CF3"_s, u"C-CF3"_s};
-        QTest::newRow("one view or none") << u"BDTR"_s << u"CF = 3 or CF = 0"_s
-                                          << QStringList{u"T-CF0"_s, u"T-CF3"_s, u"C-CF3"_s};
+        QTest::newRow("one view or none")
+            << u"BDTR"_s << u"CF = 3 or CF = 0"_s << QStringList{u"T-CF0"_s, u"T-CF3"_s, u"C-CF3"_s};
         QTest::newRow("no blank after equals") << u"BDTR"_s << u"CF =2"_s << QStringList{u"T-CF2"_s};
         QTest::newRow("patient number") << u"Klvid"_s << u"NF = 12"_s << QStringList{u"LUIS"_s};
-        QTest::newRow("tasks from a short date") << u"Tarefa.DB"_s << u"medico =2 and dia >= "_s + shortDate << fromMarch5;
+        QTest::newRow("tasks from a short date")
+            << u"Tarefa.DB"_s << u"medico =2 and dia >= "_s + shortDate << fromMarch5;
         QTest::newRow("tasks from dd-mm-yyyy") << u"Tarefa.DB"_s << u"medico =2 and dia >= 05-03-2024"_s << fromMarch5;
         QTest::newRow("tasks of the doctor") << u"Tarefa.DB"_s << u"medico =3"_s << QStringList{u"OUTRO MEDICO"_s};
         QTest::newRow("text ranges") << u"Klvid"_s << u"NOME>='A' AND NOME<='D' AND SEXO>='F' AND SEXO<='F'"_s
                                      << QStringList{u"ANA"_s, u"CARLA"_s, u"CATARINA"_s};
-        QTest::newRow("text ranges typed in lower case") << u"Klvid"_s << u"NOME>='a' AND NOME<='d' AND SEXO>='f' AND SEXO<='f'"_s
-                                                         << QStringList{u"ANA"_s, u"CARLA"_s, u"CATARINA"_s};
-        QTest::newRow("number range compares numbers") << u"Klvid"_s << u"IDADE>='20' AND IDADE<='40'"_s
-                                                       << QStringList{u"ANA"_s, u"DIANA"_s, u"CATARINA"_s, u"ZACARIAS"_s};
+        QTest::newRow("text ranges typed in lower case")
+            << u"Klvid"_s << u"NOME>='a' AND NOME<='d' AND SEXO>='f' AND SEXO<='f'"_s
+            << QStringList{u"ANA"_s, u"CARLA"_s, u"CATARINA"_s};
+        QTest::newRow("number range compares numbers")
+            << u"Klvid"_s << u"IDADE>='20' AND IDADE<='40'"_s
+            << QStringList{u"ANA"_s, u"DIANA"_s, u"CATARINA"_s, u"ZACARIAS"_s};
         QTest::newRow("date range across years") << u"Klvid"_s << u"D1CONS>='01-01-2020' AND D1CONS<='31-12-2020'"_s
                                                  << QStringList{u"ANA"_s, u"CARLA"_s, u"CATARINA"_s};
         QTest::newRow("date range in short dates") << u"Klvid"_s << u"D1CONS>='01/01/20' AND D1CONS<='31/12/20'"_s
                                                    << QStringList{u"ANA"_s, u"CARLA"_s, u"CATARINA"_s};
-        QTest::newRow("date range within a year") << u"Klvid"_s << u"D1CONS>='31-12-2019' AND D1CONS<='15-01-2020'"_s
-                                                  << QStringList{u"ANA"_s, u"BRUNO"_s};
+        QTest::newRow("date range within a year")
+            << u"Klvid"_s << u"D1CONS>='31-12-2019' AND D1CONS<='15-01-2020'"_s << QStringList{u"ANA"_s, u"BRUNO"_s};
     }
 
     void forms()

@@ -50,7 +50,13 @@ QList<HeldRun> held(RowCache& cache, int upTo)
 
 char* toString(const HeldRun& run)
 {
-    return qstrdup(QStringLiteral("[%1,%2) ids %3..%4").arg(run.start).arg(run.end).arg(run.firstId).arg(run.lastId).toUtf8().constData());
+    return qstrdup(QStringLiteral("[%1,%2) ids %3..%4")
+                       .arg(run.start)
+                       .arg(run.end)
+                       .arg(run.firstId)
+                       .arg(run.lastId)
+                       .toUtf8()
+                       .constData());
 }
 
 } // namespace

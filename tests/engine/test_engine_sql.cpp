@@ -50,9 +50,10 @@ QString typeOf(engine::Connection& connection, const QString& table, const QStri
     return engine::fieldTypeName(info->columns[index].type);
 }
 
-const QString taskTableStatement = u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
-                                   u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), Temp2 Char(100), "
-                                   u"Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, PRIMARY KEY (Medico, Dia, Hora))"_s;
+const QString taskTableStatement =
+    u"CREATE TABLE \"Tarefa.DB\" (Medico Integer, Dia Date, Hora Time, Assunto Char(254), "
+    u"Texto Blob(240, 1), Estado Char(100), Aviso Boolean, Temp1 Char(100), Temp2 Char(100), "
+    u"Temp3 Integer, Temp4 Integer, Temp5 Date, Temp6 Boolean, PRIMARY KEY (Medico, Dia, Hora))"_s;
 
 } // namespace
 
@@ -73,9 +74,9 @@ private slots:
         QVERIFY(info);
         QCOMPARE(info->primaryKey, (QStringList{u"Medico"_s, u"Dia"_s, u"Hora"_s}));
         const QList<QPair<QString, FieldType>> types{
-            {u"Medico"_s, FieldType::Integer}, {u"Dia"_s, FieldType::Date},     {u"Hora"_s, FieldType::Time},
-            {u"Assunto"_s, FieldType::String}, {u"Texto"_s, FieldType::Memo},   {u"Aviso"_s, FieldType::Boolean},
-            {u"Temp3"_s, FieldType::Integer},  {u"Temp5"_s, FieldType::Date},   {u"Temp6"_s, FieldType::Boolean}};
+            {u"Medico"_s, FieldType::Integer}, {u"Dia"_s, FieldType::Date},   {u"Hora"_s, FieldType::Time},
+            {u"Assunto"_s, FieldType::String}, {u"Texto"_s, FieldType::Memo}, {u"Aviso"_s, FieldType::Boolean},
+            {u"Temp3"_s, FieldType::Integer},  {u"Temp5"_s, FieldType::Date}, {u"Temp6"_s, FieldType::Boolean}};
         for (const auto& [column, type] : types)
             QCOMPARE(typeOf(db.connection(), u"Tarefa"_s, column), engine::fieldTypeName(type));
 
@@ -122,8 +123,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::newRow("Factura") << u"select * from Factura where CODUE = :C_Pac"_s << u"factura"_s << u"CODUE"_s;
-        QTest::newRow("Linhas") << u"select * from Linhas where CODUTENTEF = :C_Pac"_s << u"linhas"_s << u"CODUTENTEF"_s;
-        QTest::newRow("LinhasC") << u"select * from LinhasC where CODUTENTEC = :C_Pac"_s << u"LinhasC"_s << u"CODUTENTEC"_s;
+        QTest::newRow("Linhas") << u"select * from Linhas where CODUTENTEF = :C_Pac"_s << u"linhas"_s
+                                << u"CODUTENTEF"_s;
+        QTest::newRow("LinhasC") << u"select * from LinhasC where CODUTENTEC = :C_Pac"_s << u"LinhasC"_s
+                                 << u"CODUTENTEC"_s;
         QTest::newRow("PagParc") << u"select * from PagParc where CODPACPP = :C_Pac"_s << u"PagParc"_s << u"CODPACPP"_s;
     }
 
@@ -203,15 +206,15 @@ private slots:
         const QDateTime day = at(2024, 3, 5);
         db.addAgenda(1, day, u"10:00"_s, u"ANA"_s, u"CONS"_s, u"1"_s, u"primeira vez"_s);
         db.addAgenda(1, day, u"09:30"_s, u"EVA"_s, u"DEST"_s, u"0"_s);
-        db.addAgenda(1, day, u"11:00"_s, u"SEM CODIGO"_s, u"XXXX"_s);       // no such procedure: not listed
+        db.addAgenda(1, day, u"11:00"_s, u"SEM CODIGO"_s, u"XXXX"_s); // no such procedure: not listed
         db.addAgenda(2, day, u"09:00"_s, u"OUTRO MEDICO"_s, u"CONS"_s);
         db.addAgenda(1, day.addDays(1), u"08:00"_s, u"AMANHA"_s, u"CONS"_s);
         db.addAgenda(1, at(2024, 3, 5, 8, 0), u"08:00"_s, u"COM HORA"_s, u"CONS"_s); // not at 00:00
 
         Query agenda(db.connection(), u"doctorAppointments"_s);
-        agenda.setSql(QStringList{u"select codmedico,notasag,data,estado,codexame,nomeag,hora,descricao"_s,
-                                  u"from agenda,exame"_s,
-                                  u"where data = :Data and codigo = codexame and codmedico = :Cmed"_s, u"order by hora"_s});
+        agenda.setSql(QStringList{
+            u"select codmedico,notasag,data,estado,codexame,nomeag,hora,descricao"_s, u"from agenda,exame"_s,
+            u"where data = :Data and codigo = codexame and codmedico = :Cmed"_s, u"order by hora"_s});
         QCOMPARE(agenda.params().size(), 2);
         agenda.setParam(u"Data"_s, day);
         agenda.setParam(u"Cmed"_s, 1);
@@ -261,22 +264,22 @@ private slots:
         db.addInvoice(10, 7, when, 95.5);
         db.addInvoiceLine(10, 7, u"CONS"_s, 40);
         db.addInvoiceLine(10, 7, u"EXT"_s, 55.5);
-        db.addInvoiceLine(10, 7, u"NADA"_s, 1);             // no such procedure: not listed
-        db.addInvoiceLine(10, 7, u"CONS"_s, 99, u"VD"_s);   // another document type with the same number
+        db.addInvoiceLine(10, 7, u"NADA"_s, 1);           // no such procedure: not listed
+        db.addInvoiceLine(10, 7, u"CONS"_s, 99, u"VD"_s); // another document type with the same number
         db.addInvoice(11, 8, when, 40);
         db.addInvoiceLine(11, 8, u"CONS"_s, 40);
 
         Query fact(db.connection(), u"invoices"_s);
         fact.setSql(QStringList{u"select numero, data, total, descricao, precof "_s, u"from factura, linhas, exame "_s,
-                                u"where numerof = numero and "_s, u"tipof = tipo and "_s, u"codexf = exame.codigo and "_s,
-                                u"codue = :codue"_s});
+                                u"where numerof = numero and "_s, u"tipof = tipo and "_s,
+                                u"codexf = exame.codigo and "_s, u"codue = :codue"_s});
         fact.setParam(u"codue"_s, 7);
         fact.open();
         QCOMPARE(fact.recordCount(), 2);
         QStringList rows;
         for (fact.first(); !fact.eof(); fact.next())
             rows << fact.fieldByName(u"descricao"_s).asString() + u'='
-                    + QString::number(fact.fieldByName(u"precof"_s).asFloat());
+                        + QString::number(fact.fieldByName(u"precof"_s).asFloat());
         rows.sort();
         QCOMPARE(rows, (QStringList{u"Consulta=40"_s, u"Extracção=55.5"_s}));
         QCOMPARE(fact.fieldByName(u"numero"_s).asInteger(), 10);
@@ -293,7 +296,8 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QVariant>("sum"); // null when no row passes
         QTest::newRow("all") << QString() << QString() << 3 << QVariant(115.0);
-        QTest::newRow("one canal") << u" and CC=16777215 and CR=1"_s << u" and CC=16777215 and CR=1"_s << 2 << QVariant(85.0);
+        QTest::newRow("one canal") << u" and CC=16777215 and CR=1"_s << u" and CC=16777215 and CR=1"_s << 2
+                                   << QVariant(85.0);
         QTest::newRow("restorations") << u" and CC=0"_s << u" and CC = 0"_s << 1 << QVariant(30.0);
         QTest::newRow("no row passes") << u" and CC=65280"_s << u" and CC=65280"_s << 0 << QVariant();
     }
@@ -309,12 +313,12 @@ private slots:
             db.addTreatment(nf, u"11"_s, u"X"_s, when, colour, {{u"CR"_s, canals}, {u"honor"_s, fee}});
         };
         treatment(1, at(2024, 1, 10, 10, 0), 16777215, 1, 50);
-        treatment(1, at(2024, 1, 10, 10, 0), 16777215, 1, 25);     // the same visit
-        treatment(2, at(2024, 1, 31), 16777215, 1, 10);            // on the last day at 00:00: counted
-        treatment(2, at(2024, 1, 31, 9, 0), 16777215, 1, 1000);    // later that day: after the range
-        treatment(3, at(2023, 12, 31, 23, 59), 16777215, 1, 7);    // the year before
+        treatment(1, at(2024, 1, 10, 10, 0), 16777215, 1, 25);  // the same visit
+        treatment(2, at(2024, 1, 31), 16777215, 1, 10);         // on the last day at 00:00: counted
+        treatment(2, at(2024, 1, 31, 9, 0), 16777215, 1, 1000); // later that day: after the range
+        treatment(3, at(2023, 12, 31, 23, 59), 16777215, 1, 7); // the year before
         treatment(3, at(2024, 1, 15), 0, 0, 30);
-        treatment(3, at(2024, 2, 1), 16777215, 1, 2000);           // the month after
+        treatment(3, at(2024, 2, 1), 16777215, 1, 2000); // the month after
 
         Query bordo(db.connection(), u"statisticsCount"_s);
         bordo.setSql(u"select distinct nftr, data from bdtr where data >= :D1 and data <= :D2"_s + countFilter);
@@ -374,7 +378,8 @@ private slots:
 
         // A name written twice binds both of its markers, and the names after it keep their own values.
         query.close();
-        query.setSql(u"select TRATAMENTO from bdtr where (data >= :D1 and data <= :D2) or (data = :D1 and DENTE = :Tooth)"_s);
+        query.setSql(
+            u"select TRATAMENTO from bdtr where (data >= :D1 and data <= :D2) or (data = :D1 and DENTE = :Tooth)"_s);
         QCOMPARE(query.params().size(), 3);
         query.setParam(u"D1"_s, at(2024, 3, 10));
         query.setParam(u"D2"_s, at(2024, 12, 31));
@@ -390,7 +395,8 @@ private slots:
         QVERIFY(!query.isActive());
 
         QCOMPARE(db.connection().execute(u"update Klvid set MORADA = :a where NF = :b"_s, {u"RUA"_s, 1}), 1);
-        QCOMPARE(db.connection().select(u"select MORADA from Klvid where NF = :x"_s, {1}).value(0).value(0).toString(), u"RUA"_s);
+        QCOMPARE(db.connection().select(u"select MORADA from Klvid where NF = :x"_s, {1}).value(0).value(0).toString(),
+                 u"RUA"_s);
     }
 
     // Date-times are stored in one canonical form: equality is exact and ranges order by time.

@@ -13,8 +13,8 @@ using engine::Table;
 
 namespace {
 
-const QStringList Names{u"ALICE"_s, u"ANA"_s, u"ANTONIO"_s, u"BEATRIZ"_s, u"BRUNO"_s, u"CARLA"_s, u"DUARTE"_s,
-                        u"EVA"_s, u"FILIPE"_s, u"JOANA"_s, u"LUIS"_s, u"MARIA"_s, u"NUNO"_s, u"ZACARIAS"_s};
+const QStringList Names{u"ALICE"_s, u"ANA"_s,    u"ANTONIO"_s, u"BEATRIZ"_s, u"BRUNO"_s, u"CARLA"_s, u"DUARTE"_s,
+                        u"EVA"_s,   u"FILIPE"_s, u"JOANA"_s,   u"LUIS"_s,    u"MARIA"_s, u"NUNO"_s,  u"ZACARIAS"_s};
 const QDateTime Start(QDate(2019, 1, 1), QTime(9, 0));
 
 // Patients numbered 1..size in insertion order, names, ages and first visits repeating in different
@@ -50,7 +50,7 @@ void fill(TestDatabase& db, int size)
 struct Walk {
     QString table;
     QString filter;
-    QString order;      // field names separated by ';'
+    QString order;       // field names separated by ';'
     bool linked = false; // treatments of the patient 1 only
     QString sqlCondition;
     QVariantList sqlValues;
@@ -158,8 +158,8 @@ QList<Walk> walks()
     patients(u"D1CONS >= 01-01-2020"_s, u"D1CONS >= :d"_s, {from2020});
     patients(u"NOME >= 'A' AND NOME <= 'B'"_s, u"NOME >= 'A' and NOME <= 'B'"_s, {});
     patients(u"SEXO >= 'F' AND SEXO <= 'F'"_s, u"SEXO = 'F'"_s, {});
-    patients(u"SEXO = 'F' and IDADE >= 20 and D1CONS < 01-01-2022"_s,
-             u"SEXO = 'F' and IDADE >= 20 and D1CONS < :d"_s, {before2022});
+    patients(u"SEXO = 'F' and IDADE >= 20 and D1CONS < 01-01-2022"_s, u"SEXO = 'F' and IDADE >= 20 and D1CONS < :d"_s,
+             {before2022});
     patients(u"IDADE < 10 or IDADE > 90 or NOME = 'EVA 3'"_s, u"IDADE < 10 or IDADE > 90 or NOME = 'EVA 3'"_s, {});
     const auto treatments = [&](const QString& filter, const QString& sql, const QVariantList& values) {
         for (const QString& order : {u"NFTR;DENTE;DATA"_s, u"TRATAMENTO"_s, u"CF;DATA"_s})
@@ -169,8 +169,8 @@ QList<Walk> walks()
     treatments({}, {}, {});
     treatments(u"CF = 1"_s, u"CF = 1"_s, {});
     treatments(u"CF >= 1 and TRATAMENTO >= 'C'"_s, u"CF >= 1 and TRATAMENTO >= 'C'"_s, {});
-    treatments(u"DATA >= 01-06-2019 and CF <> 2 and DENTE >= '13'"_s,
-               u"DATA >= :d and CF <> 2 and DENTE >= '13'"_s, {fromJune2019});
+    treatments(u"DATA >= 01-06-2019 and CF <> 2 and DENTE >= '13'"_s, u"DATA >= :d and CF <> 2 and DENTE >= '13'"_s,
+               {fromJune2019});
     return list;
 }
 
@@ -202,8 +202,9 @@ private slots:
         for (const int size : {0, 1, 63, 64, 65, 129, 5000}) {
             for (int i = 0; i < list.size(); ++i) {
                 const Walk& w = list[i];
-                const QString name = u"%1 rows, %2%3 by %4 where %5"_s.arg(size).arg(w.table, w.linked ? u" of one patient"_s : QString(),
-                                                                               w.order, w.filter.isEmpty() ? u"-"_s : w.filter);
+                const QString name = u"%1 rows, %2%3 by %4 where %5"_s.arg(size).arg(
+                    w.table, w.linked ? u" of one patient"_s : QString(), w.order,
+                    w.filter.isEmpty() ? u"-"_s : w.filter);
                 QTest::newRow(name.toUtf8().constData()) << size << i;
             }
         }
@@ -263,7 +264,8 @@ private slots:
             if (list[i].table != u"Klvid")
                 continue;
             for (const QString& typed : {u"an"_s, u"Maria 1"_s, u"z"_s, u"eva 3"_s}) {
-                const QString name = u"%1 by %2 where %3"_s.arg(typed, list[i].order, list[i].filter.isEmpty() ? u"-"_s : list[i].filter);
+                const QString name = u"%1 by %2 where %3"_s.arg(typed, list[i].order,
+                                                                list[i].filter.isEmpty() ? u"-"_s : list[i].filter);
                 QTest::newRow(name.toUtf8().constData()) << i << typed;
             }
         }
@@ -279,7 +281,8 @@ private slots:
         w.sqlCondition = w.sqlCondition.isEmpty() ? condition : u'(' + w.sqlCondition + u") and "_s + condition;
         const QVariantList found = expected(db, w);
         Opened opened = open(db, w);
-        QCOMPARE(opened.table->locate(u"NOME"_s, typed, engine::CaseInsensitive | engine::PartialKey), !found.isEmpty());
+        QCOMPARE(opened.table->locate(u"NOME"_s, typed, engine::CaseInsensitive | engine::PartialKey),
+                 !found.isEmpty());
         if (!found.isEmpty())
             QCOMPARE(identityOf(*opened.table, w), found.first().toString());
     }

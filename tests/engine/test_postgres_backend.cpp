@@ -3,9 +3,9 @@
 // and the password file. They run against the server KLV_TEST_POSTGRES names and are skipped without it.
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
-#include "engine/postgres/PostgresLocation.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "engine/postgres/PostgresLocation.h"
 #include "tests/engine/EngineTestUtil.h"
 
 #include <QElapsedTimer>
@@ -57,7 +57,8 @@ public:
     // Ends every connection of the application to the database, as a server restart does.
     void cutConnections(const QString& database)
     {
-        run(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid()"_s.arg(database));
+        run(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid()"_s
+                .arg(database));
     }
 
 private:
@@ -197,7 +198,8 @@ private slots:
         const QString violation = u"Violação de chave: já existe um registo com a mesma chave."_s;
         QCOMPARE(engineErrorOf([&] { db->execute(u"insert into CONV (SIGLA) values ('ANA')"_s); }), violation);
         QCOMPARE(engineErrorOf([&] { db->execute(u"insert into CONV (SIGLA) values ('álv')"_s); }), violation);
-        QCOMPARE(engineErrorOf([&] { db->execute(u"insert into CONV (SIGLA) values ('Alv')"_s); }), QString()); // accent counts
+        QCOMPARE(engineErrorOf([&] { db->execute(u"insert into CONV (SIGLA) values ('Alv')"_s); }),
+                 QString()); // accent counts
         db->execute(u"insert into CONV (NOME) values ('sem sigla')"_s);
         QCOMPARE(engineErrorOf([&] { db->execute(u"insert into CONV (NOME) values ('outra')"_s); }), violation);
 
@@ -228,7 +230,8 @@ private slots:
     {
         ScratchDatabase scratch(*m_server);
         auto db = scratch.connect();
-        db->execute(u"create table T (D timestamp, DIA date, HORA time, IMAGEM Blob(10, 5), TEXTO Blob(240, 1), OK boolean)"_s);
+        db->execute(
+            u"create table T (D timestamp, DIA date, HORA time, IMAGEM Blob(10, 5), TEXTO Blob(240, 1), OK boolean)"_s);
         QByteArray picture;
         for (int i = 0; i < 70000; ++i)
             picture.append(char(i % 256));
@@ -260,7 +263,8 @@ private slots:
         QCOMPARE(info->columns[4].type, FieldType::Memo);
         QCOMPARE(db->select(u"select pg_typeof(D), extract(hour from D) from T where D = :d and OK = True"_s, {moment}),
                  (QList<QVariantList>{{u"timestamp without time zone"_s, 1.0}}));
-        QCOMPARE(db->select(u"select count(*) from T where DIA < :d"_s, {QDate(1900, 1, 1)}).value(0).value(0).toInt(), 1);
+        QCOMPARE(db->select(u"select count(*) from T where DIA < :d"_s, {QDate(1900, 1, 1)}).value(0).value(0).toInt(),
+                 1);
     }
 
     // The server restarting cuts the connection: the next statement makes it again and work goes
@@ -327,7 +331,9 @@ private slots:
         waited.start();
         second->startTransaction();
         const QString busy = engineErrorOf([&] { second->execute(u"update T set NOME = 'b' where N = 1"_s); });
-        QCOMPARE(busy, u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\nTente de novo dentro de momentos."_s);
+        QCOMPARE(
+            busy,
+            u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\nTente de novo dentro de momentos."_s);
         QVERIFY(waited.elapsed() >= 400);
         QVERIFY(pauses > 0);
         // A transaction reads one snapshot, taken before the other let go: the one that waited undoes
@@ -360,7 +366,8 @@ private slots:
         scratch.connect()->execute(u"create table Klvid (NF autoinc, NOME char(50))"_s);
         QVERIFY(Connection::databaseExists(scratch.location()));
 
-        const QString unreachable = engineErrorOf([&] { Connection::databaseExists(u"postgresql://postgres@127.0.0.1:1/klv"_s); });
+        const QString unreachable =
+            engineErrorOf([&] { Connection::databaseExists(u"postgresql://postgres@127.0.0.1:1/klv"_s); });
         QVERIFY2(unreachable.contains(u"127.0.0.1:1"_s), qPrintable(unreachable));
     }
 
@@ -378,7 +385,8 @@ private slots:
         const QByteArray oldPassword = qgetenv("PGPASSWORD");
         qputenv("PGPASSFILE", file.toLocal8Bit());
         qunsetenv("PGPASSWORD");
-        pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                            | QFileDevice::ReadOther);
         auto connection = Connection::createDefault(u"Zuvazezo"_s);
         const QString refused = engineErrorOf([&] { connection->open(scratch.location()); });
         pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -61,7 +61,8 @@ private slots:
             << u"CREATE UNIQUE INDEX \"exame_codigo\" ON \"exame\" (\"codigo\" NULLS FIRST); COMMENT ON INDEX \"exame_codigo\" IS 'EXAME_CODIGO'"_s
             << QStringList();
         QTest::newRow("columns named as written")
-            << u"Select NF, NOME from KLVID"_s << u"Select NF AS \"NF\", NOME AS \"NOME\" from KLVID"_s << QStringList();
+            << u"Select NF, NOME from KLVID"_s << u"Select NF AS \"NF\", NOME AS \"NOME\" from KLVID"_s
+            << QStringList();
         QTest::newRow("a sum named as the local engine names it")
             << u"select sum(honor) from bdtr where data >= :D1 and data <= :D2 and CC = 0"_s
             << u"select sum(honor) AS \"SUM OF honor\" from bdtr where data >= ? and data <= ? and CC = 0"_s
@@ -73,7 +74,8 @@ private slots:
             << QStringList{u"D1"_s, u"D2"_s};
         QTest::newRow("named columns and expressions")
             << u"select count(nf) total, max(nf)+1, t.nome as \"Nome\" from klvid t"_s
-            << u"select count(nf) total, max(nf)+1 AS \"max(nf)+1\", t.nome as \"Nome\" from klvid t"_s << QStringList();
+            << u"select count(nf) total, max(nf)+1 AS \"max(nf)+1\", t.nome as \"Nome\" from klvid t"_s
+            << QStringList();
         QTest::newRow("select * is completed on the server's catalog")
             << u"select * from Factura where CODUE = :C_Pac"_s << u"select * from Factura where CODUE = ?"_s
             << QStringList{u"C_Pac"_s};
@@ -94,7 +96,8 @@ private slots:
         QTest::newRow("window positions")
             << u"update posicao set t = 10, l = 20, h = 30, w = 40 where form = :f"_s
             << u"update posicao set t = 10, l = 20, h = 30, w = 40 where form = ?"_s << QStringList{u"f"_s};
-        QTest::newRow("dropping a table") << u"drop table \"Tarefa.DB\""_s << u"drop table \"tarefa\""_s << QStringList();
+        QTest::newRow("dropping a table")
+            << u"drop table \"Tarefa.DB\""_s << u"drop table \"tarefa\""_s << QStringList();
         QTest::newRow("patterns compare as the local engine's LIKE does")
             << u"select id from logs where descr like :p and app not like 'K%'"_s
             << u"select id AS \"id\" from logs where descr COLLATE \"C\" ILIKE ? and app COLLATE \"C\" not ILIKE 'K%'"_s

@@ -57,8 +57,11 @@ int main(int argc, char** argv)
 
     WorkingAppFixture f;
     const int nf = f.db.addPatient(u"ANA MARIA SILVA"_s);
-    f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(film(320, 240))},
-                                {u"NOTAS"_s, u"Periapical 36-37.\nLesão na raiz mesial do 36; reavaliar em 6 meses."_s}});
+    f.db.insert(u"RAIOX.DB"_s,
+                {{u"NFRX"_s, nf},
+                 {u"NUMIMG"_s, 1},
+                 {u"IMAGEM"_s, imaging::bitmapData(film(320, 240))},
+                 {u"NOTAS"_s, u"Periapical 36-37.\nLesão na raiz mesial do 36; reavaliar em 6 meses."_s}});
     QFile note(f.inWork(u"som%1.wav"_s.arg(nf)));
     note.open(QIODevice::WriteOnly);
     note.close();

@@ -1,4 +1,5 @@
-// show_imaging_settings [julie|cdr]: shows the window "Configuração de ligação a Raio X" on a sample LM.ini, for a look.
+// show_imaging_settings [julie|cdr]: shows the window "Configuração de ligação a Raio X" on a sample LM.ini, for a
+// look.
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
 #include "platform/widgets/WidgetDialogs.h"
@@ -21,7 +22,8 @@ int main(int argc, char* argv[])
     sample.writeString(u"CDR"_s, u"Executavel"_s, u"/opt/cdr/obj"_s);
     sample.writeString(u"CDR"_s, u"Imagens"_s, u"/srv/radiografias"_s);
     platform::WidgetDialogs dialogs;
-    auto* window = imaging::ImagingLinkSettings::open(dialogs, [ini] { return std::make_unique<platform::IniFile>(ini); }, nullptr);
+    auto* window = imaging::ImagingLinkSettings::open(
+        dialogs, [ini] { return std::make_unique<platform::IniFile>(ini); }, nullptr);
     if (!window)
         return 1;
     if (application.arguments().value(1) == u"julie"_s)

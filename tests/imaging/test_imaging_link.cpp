@@ -1,5 +1,6 @@
 // Tests of the "Raio X" command: the Julie link text and CDR exam record, which program is used, every
 // message, and the command reached from the main window.
+#include "WorkFolder.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
@@ -14,8 +15,6 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/WidgetLookup.h"
-#include "WorkFolder.h"
 #include "tests/support/WidgetLookup.h"
 
 #include <QAction>
@@ -90,10 +89,12 @@ private slots:
         QTest::addColumn<QByteArray>("lastNames");
         QTest::addColumn<QByteArray>("firstName");
         QTest::addColumn<QByteArray>("number");
-        QTest::newRow("NF 7") << qint64(7) << u"Rui Sá"_s << QByteArray(" S\xe1") << QByteArray("Rui") << QByteArray("7");
-        QTest::newRow("several spaces") << qint64(30) << u"Ana  Maria Costa Lopes"_s << QByteArray("  Maria Costa Lopes")
-                                        << QByteArray("Ana") << QByteArray("30");
-        QTest::newRow("no space") << qint64(31) << u"Madonna"_s << QByteArray() << QByteArray("Madonna") << QByteArray("31");
+        QTest::newRow("NF 7") << qint64(7) << u"Rui Sá"_s << QByteArray(" S\xe1") << QByteArray("Rui")
+                              << QByteArray("7");
+        QTest::newRow("several spaces") << qint64(30) << u"Ana  Maria Costa Lopes"_s
+                                        << QByteArray("  Maria Costa Lopes") << QByteArray("Ana") << QByteArray("30");
+        QTest::newRow("no space") << qint64(31) << u"Madonna"_s << QByteArray() << QByteArray("Madonna")
+                                  << QByteArray("31");
         QTest::newRow("longer than 40 after the first space")
             << qint64(32) << u"Ana Maria da Conceição Albuquerque Vasconcelos Teixeira"_s
             << QByteArray(" Maria da Concei\xe7\xe3o Albuquerque Vasconce") << QByteArray("Ana") << QByteArray("32");
@@ -118,7 +119,9 @@ private slots:
     void julieLinkText()
     {
         QCOMPARE(imaging::julieLinkText(125, u"Ana Costa"_s), QByteArray("/P:125,Ana Costa,\0", 18));
-        QCOMPARE(imaging::julieLinkText(9, u"João Simões"_s), QByteArray("/P:9,Jo\xe3o Sim\xf5" "es,\0", 18));
+        QCOMPARE(imaging::julieLinkText(9, u"João Simões"_s), QByteArray("/P:9,Jo\xe3o Sim\xf5"
+                                                                         "es,\0",
+                                                                         18));
     }
 
     // Julie's file present: it is started and told the patient; CDR, configured too, is not touched.
@@ -217,14 +220,16 @@ private slots:
             if (answersAfterStart)
                 f.transport.serverOfStartedProgram = u"SchickCDR|Xrays"_s;
             f.run();
-            const QStringList expected = answersAfterStart
-                                             ? QStringList{u"ddeConnect"_s, u"startMinimized"_s, u"ddeConnect"_s, u"poke"_s, u"disconnect"_s}
-                                             : QStringList{u"ddeConnect"_s, u"startMinimized"_s, u"ddeConnect"_s};
+            const QStringList expected =
+                answersAfterStart
+                    ? QStringList{u"ddeConnect"_s, u"startMinimized"_s, u"ddeConnect"_s, u"poke"_s, u"disconnect"_s}
+                    : QStringList{u"ddeConnect"_s, u"startMinimized"_s, u"ddeConnect"_s};
             QCOMPARE(f.transport.operations(), expected);
             QCOMPARE(f.transport.calls[1].target, u'"' + f.path(u"cdr/CDRDicom.exe"_s) + u'"');
             QCOMPARE(f.transport.calls[0].patienceMs, 0);
             QCOMPARE(f.transport.calls[2].patienceMs, imaging::ImagingLink::cdrStartWait.count());
-            QCOMPARE(f.messages(), answersAfterStart ? QStringList() : QStringList{u"Atenção !!!\rVerifique a ligação ao CDR."_s});
+            QCOMPARE(f.messages(),
+                     answersAfterStart ? QStringList() : QStringList{u"Atenção !!!\rVerifique a ligação ao CDR."_s});
         }
     }
 

@@ -1,10 +1,10 @@
 // Tests of the window "Configuração de ligação a Raio X": filling from LM.ini, both save buttons and
 // every verification result, and what they store.
+#include "WorkFolder.h"
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedDialogs.h"
 #include "tests/support/WidgetLookup.h"
-#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -48,7 +48,8 @@ struct Fixture : WorkFolder {
     QPointer<ImagingLinkSettings> open()
     {
         const QString file = ini;
-        return ImagingLinkSettings::open(dialogs, [file] { return std::make_unique<platform::IniFile>(file); }, nullptr);
+        return ImagingLinkSettings::open(
+            dialogs, [file] { return std::make_unique<platform::IniFile>(file); }, nullptr);
     }
     QStringList messages() const { return dialogs.texts(DialogCall::Kind::Message); }
 };
@@ -89,9 +90,10 @@ private slots:
         QStringList labels;
         for (auto* label : window->findChildren<QLabel*>())
             labels.append(label->text());
-        for (const QString& text : {u"RVG Julie"_s, u"Ficheiro executável:"_s, u"Exemplo: c:\\programas\\julie\\mj.exe"_s,
-                                    u"Schick CDR"_s, u"Pasta do executável do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\obj"_s,
-                                    u"Pasta das imagens do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\xrays"_s})
+        for (const QString& text :
+             {u"RVG Julie"_s, u"Ficheiro executável:"_s, u"Exemplo: c:\\programas\\julie\\mj.exe"_s, u"Schick CDR"_s,
+              u"Pasta do executável do CDR"_s, u" -> exemplo: c:\\programas\\cdr\\obj"_s, u"Pasta das imagens do CDR"_s,
+              u" -> exemplo: c:\\programas\\cdr\\xrays"_s})
             QVERIFY2(labels.contains(text), qPrintable(text));
         QVERIFY(edition(*window, u"CDR"_s));
         QVERIFY(edition(*window, u"CDR DICOM"_s));
@@ -225,8 +227,9 @@ private slots:
         retype(widget<QLineEdit>(window, u"cdrProgramEdit"_s), u"c:\\programas\\cdr\\obj"_s);
         retype(widget<QLineEdit>(window, u"cdrImagesEdit"_s), u"d:\\imagens"_s);
         QTest::mouseClick(widget<QPushButton>(window, u"saveCdrButton"_s), Qt::LeftButton);
-        QCOMPARE(f.iniBytes(), QByteArray("; ficheiro da cl\xednica\r\n[Outro]\r\nChave = valor \r\n\r\n[cdr]\r\nVersao=1\r\n"
-                                          "Imagens=d:\\imagens\r\nExecutavel=c:\\programas\\cdr\\obj\r\n"));
+        QCOMPARE(f.iniBytes(),
+                 QByteArray("; ficheiro da cl\xednica\r\n[Outro]\r\nChave = valor \r\n\r\n[cdr]\r\nVersao=1\r\n"
+                            "Imagens=d:\\imagens\r\nExecutavel=c:\\programas\\cdr\\obj\r\n"));
         delete window;
     }
 

@@ -50,7 +50,8 @@ QByteArray encoded(const QImage& picture, const char* format)
 // The classic one-pixel GIF: Qt reads GIF but cannot write it.
 QByteArray onePixelGif()
 {
-    return QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    return QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)
@@ -70,8 +71,8 @@ struct RadiographRow {
 QList<RadiographRow> rowsOf(TestDatabase& db, int nf)
 {
     QList<RadiographRow> rows;
-    for (const QVariantList& row :
-         db.connection().select(u"select NUMIMG, IMAGEM, NOTAS from \"RAIOX.DB\" where NFRX = :n order by NUMIMG"_s, {nf}))
+    for (const QVariantList& row : db.connection().select(
+             u"select NUMIMG, IMAGEM, NOTAS from \"RAIOX.DB\" where NFRX = :n order by NUMIMG"_s, {nf}))
         rows.append({row[0], row[1].toByteArray(), row[2].toString()});
     return rows;
 }
@@ -86,7 +87,10 @@ struct RadiographFixture : WorkingAppFixture {
     QPushButton* button(const QString& name) { return widget<QPushButton>(&radiographPage(), name); }
     QAction* action(const QString& name) { return widget<QAction>(&radiographPage(), name); }
     QMenu* pictureMenu() { return widget<QMenu>(&radiographPage(), u"pictureMenu"_s); }
-    imaging::RadiographImage* pictureBox() { return widget<imaging::RadiographImage>(&radiographPage(), u"pictureBox"_s); }
+    imaging::RadiographImage* pictureBox()
+    {
+        return widget<imaging::RadiographImage>(&radiographPage(), u"pictureBox"_s);
+    }
     controls::DBMemo* notesMemo() { return widget<controls::DBMemo>(&radiographPage(), u"notesMemo"_s); }
     void openPage()
     {
@@ -152,8 +156,9 @@ private slots:
         QStringList items;
         for (const QAction* action : f.pictureMenu()->actions())
             items.append(action->isSeparator() ? u"-"_s : action->text() + u'|' + action->statusTip());
-        QCOMPARE(items, (QStringList{u"Ecran|Zoom para tamanho do ecran"_s, u"-"_s, u"Gravar Imagem|Grava a Imagem após tratamento"_s,
-                                     u"-"_s, u"Tamanho Real|"_s, u"-"_s, u"Cortar|"_s, u"Copiar|"_s, u"Colar|"_s}));
+        QCOMPARE(items, (QStringList{u"Ecran|Zoom para tamanho do ecran"_s, u"-"_s,
+                                     u"Gravar Imagem|Grava a Imagem após tratamento"_s, u"-"_s, u"Tamanho Real|"_s,
+                                     u"-"_s, u"Cortar|"_s, u"Copiar|"_s, u"Colar|"_s}));
     }
 
     // "Nova" on a patient without radiographs makes the first row, without a number, holding the
@@ -264,7 +269,9 @@ private slots:
     {
         RadiographFixture f;
         const int nf = f.db.addPatient(u"RUI"_s);
-        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 2}, {u"IMAGEM"_s, imaging::bitmapData(sample(5, 5))},
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf},
+                                    {u"NUMIMG"_s, 2},
+                                    {u"IMAGEM"_s, imaging::bitmapData(sample(5, 5))},
                                     {u"NOTAS"_s, u"cárie no 36"_s}});
         QVERIFY(f.start());
         f.openPage();
@@ -439,7 +446,8 @@ private slots:
     {
         RadiographFixture f;
         const int nf = f.db.addPatient(u"RUI"_s);
-        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(sample(30, 20))}});
+        f.db.insert(u"RAIOX.DB"_s,
+                    {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(sample(30, 20))}});
         QVERIFY(f.start());
         f.openPage();
         f.action(u"naturalSizeAction"_s)->trigger();

@@ -70,7 +70,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = WaveFile{WaveFormat{}, QByteArray(10, '\0')}.toBytes();
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("another RIFF") << QByteArray("RIFF\x04\x00\x00\x00" "AVI ", 12);
+        QTest::newRow("another RIFF") << QByteArray("RIFF\x04\x00\x00\x00"
+                                                    "AVI ",
+                                                    12);
         QTest::newRow("no format") << QByteArray("RIFF\x0c\x00\x00\x00WAVEdata\x00\x00\x00\x00", 20);
         QTest::newRow("no data") << good.left(36);
     }
@@ -136,14 +138,15 @@ void SoundDeviceTest::initTestCase()
                u"load-module module-null-sink sink_name=nullsink\n"
                u"load-module module-null-source source_name=nullsrc\n"
                u"set-default-sink nullsink\n"
-               u"set-default-source nullsrc\n"_s.arg(socket).toUtf8());
+               u"set-default-source nullsrc\n"_s.arg(socket)
+                   .toUtf8());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"})
         environment.insert(QString::fromLatin1(name), m_pulseDir.path());
     m_pulse.setProcessEnvironment(environment);
     m_pulse.setProcessChannelMode(QProcess::MergedChannels);
     m_pulse.start(u"pulseaudio"_s, {u"-n"_s, u"-F"_s, m_pulseDir.filePath(u"null.pa"_s), u"--daemonize=no"_s,
-                                   u"--exit-idle-time=-1"_s, u"--disable-shm"_s, u"--use-pid-file=no"_s});
+                                    u"--exit-idle-time=-1"_s, u"--disable-shm"_s, u"--use-pid-file=no"_s});
     if (!m_pulse.waitForStarted(5000)) {
         m_pulseProblem = u"pulseaudio não arrancou: "_s + m_pulse.errorString();
         return;

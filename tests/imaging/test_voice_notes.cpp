@@ -35,7 +35,8 @@ struct VoiceFixture : WorkingAppFixture {
     QList<Player> offered() { return player().enabledButtons(); }
     void press(Player button)
     {
-        static const QStringList names{u"playButton"_s, u"pauseButton"_s, u"stopButton"_s, u"nextButton"_s, u"recordButton"_s};
+        static const QStringList names{u"playButton"_s, u"pauseButton"_s, u"stopButton"_s, u"nextButton"_s,
+                                       u"recordButton"_s};
         QTest::mouseClick(widget<QToolButton>(&player(), names.at(int(button))), Qt::LeftButton);
     }
     void navigate(Nav button) { QTest::mouseClick(navigator()->button(button), Qt::LeftButton); }
@@ -204,10 +205,9 @@ private slots:
         const int nf = f.db.addPatient(u"RUI"_s);
         f.giveNote(nf);
         f.startOnPage(app::MainWindow::PageAdicional);
-        f.press(Player::Stop);  // nothing opened yet
+        f.press(Player::Stop); // nothing opened yet
         f.press(Player::Pause);
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
-                 QStringList(2, platform::SoundError::notOpen().message()));
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList(2, platform::SoundError::notOpen().message()));
 
         const QString noHardware = platform::SoundError::noOutput().message();
         f.sound.failNext = noHardware;

@@ -18,8 +18,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using platform::DialogCall;
 using mailing::MailingExport;
+using platform::DialogCall;
 
 namespace {
 
@@ -160,10 +160,12 @@ private slots:
     void filterText()
     {
         using mailing::MailingCondition;
-        QCOMPARE(mailing::mailingFilterText({{u"Nome"_s, u"NOME"_s, u"A"_s, u"D"_s}, {u"Sexo"_s, u"SEXO"_s, u"F"_s, u"F"_s}}),
+        QCOMPARE(mailing::mailingFilterText(
+                     {{u"Nome"_s, u"NOME"_s, u"A"_s, u"D"_s}, {u"Sexo"_s, u"SEXO"_s, u"F"_s, u"F"_s}}),
                  u"NOME>='A' AND NOME<='D' AND SEXO>='F' AND SEXO<='F'"_s);
-        QCOMPARE(mailing::mailingFilterText({{u"Idade"_s, u"IDADE"_s, {}, u"40"_s}, {u"Nome"_s, u"NOME"_s, u"M"_s, {}}}),
-                 u"IDADE<='40' AND NOME>='M'"_s);
+        QCOMPARE(
+            mailing::mailingFilterText({{u"Idade"_s, u"IDADE"_s, {}, u"40"_s}, {u"Nome"_s, u"NOME"_s, u"M"_s, {}}}),
+            u"IDADE<='40' AND NOME>='M'"_s);
         QCOMPARE(mailing::mailingFilterText({{u"Nome"_s, u"NOME"_s, {}, {}}}), QString());
     }
 
@@ -186,7 +188,8 @@ private slots:
         QCOMPARE(save.options.filter, u"*.txt|*.txt"_s);
         QCOMPARE(save.options.defaultExtension, u".txt"_s);
         QVERIFY(save.options.confirmOverwrite);
-        QCOMPARE(f.dialogs.calls.last().text, u"Exportação concluída.\rPode tratar os Dados no Word/Excell/Access/..."_s);
+        QCOMPARE(f.dialogs.calls.last().text,
+                 u"Exportação concluída.\rPode tratar os Dados no Word/Excell/Access/..."_s);
         QTRY_VERIFY(f.window.isNull()); // closed and gone
     }
 
@@ -224,7 +227,7 @@ private slots:
         QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton);
         f.condition(1, 0, u"F"_s);
         f.condition(1, 1, u"F"_s);
-        f.condition(0, 1, u"y"_s); // names up to "Y", ignoring case
+        f.condition(0, 1, u"y"_s);                                          // names up to "Y", ignoring case
         QTest::mouseClick(f.button(u"conditionsButton"_s), Qt::LeftButton); // narrow again: the conditions are ignored
         f.create();
         QCOMPARE(f.file(), QByteArray("Nome\tSexo\t\r\nANA\tF\t\r\nRUI\tM\t\r\nZITA\tF\t\r\n"));
@@ -250,12 +253,16 @@ private slots:
                                    {u"OUTROS"_s, u"alergia\r\nà penicilina"_s},
                                    {u"CPOSTAL"_s, u"4000123"_s}});
         f.start();
-        for (const QString& label : {u"Médico"_s, u"Dt. Nasc."_s, u"Dt. 1ª. Cons."_s, u"Observações"_s, u"Cód. Postal"_s,
-                                     u"Telefone"_s})
+        for (const QString& label :
+             {u"Médico"_s, u"Dt. Nasc."_s, u"Dt. 1ª. Cons."_s, u"Observações"_s, u"Cód. Postal"_s, u"Telefone"_s})
             f.include(label);
         f.create();
-        QCOMPARE(f.file(), QByteArray("M\xE9" "dico\tDt. Nasc.\tDt. 1\xAA. Cons.\tObserva\xE7\xF5" "es\tC\xF3" "d. Postal\tTelefone\t\r\n"
-                                      "2\t14/02/1955\t01/06/2020 09:30:00\talergia\r\n\xE0 penicilina\t4000123\t\t\r\n"));
+        QCOMPARE(f.file(),
+                 QByteArray("M\xE9"
+                            "dico\tDt. Nasc.\tDt. 1\xAA. Cons.\tObserva\xE7\xF5"
+                            "es\tC\xF3"
+                            "d. Postal\tTelefone\t\r\n"
+                            "2\t14/02/1955\t01/06/2020 09:30:00\talergia\r\n\xE0 penicilina\t4000123\t\t\r\n"));
     }
 
     void unwritableFileAndLostCharacters()
@@ -289,7 +296,8 @@ private slots:
             u"select NF, NOME, IDADE from Klvid where IDADE >= 30 and IDADE <= 40 order by NOME, NF"_s);
         QCOMPARE(rows.size(), 33 * 11);
         for (const QVariantList& row : rows)
-            expected += (row[0].toString() + u'\t' + row[1].toString() + u'\t' + row[2].toString() + u"\t\r\n"_s).toLatin1();
+            expected +=
+                (row[0].toString() + u'\t' + row[1].toString() + u'\t' + row[2].toString() + u"\t\r\n"_s).toLatin1();
         f.start();
         for (const QString& label : {u"Ficha"_s, u"Nome"_s, u"Idade"_s})
             f.include(label);
@@ -298,7 +306,8 @@ private slots:
         f.condition(2, 1, u"40"_s);
         f.create();
         QCOMPARE(f.file(), expected);
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message), QStringList{u"Exportação concluída.\rPode tratar os Dados no Word/Excell/Access/..."_s});
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
+                 QStringList{u"Exportação concluída.\rPode tratar os Dados no Word/Excell/Access/..."_s});
     }
 
     void gridScrollsWithTheChosenList()

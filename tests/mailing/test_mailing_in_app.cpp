@@ -1,8 +1,8 @@
 // The mailing export in the running application: the "Mailling&s" item.
-#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "mailing/MailingExport.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/WidgetLookup.h"
 
 #include <QAction>
@@ -45,7 +45,8 @@ private slots:
         first->close();
         QTRY_VERIFY(first.isNull());
         item->trigger();
-        QVERIFY(f.main().findChild<mailing::MailingExport*>() && f.main().findChild<mailing::MailingExport*>() != nullptr);
+        QVERIFY(f.main().findChild<mailing::MailingExport*>()
+                && f.main().findChild<mailing::MailingExport*>() != nullptr);
         QCOMPARE(f.main().findChild<mailing::MailingExport*>()->width(), mailing::MailingExport::narrowWidth);
     }
 };

@@ -1,9 +1,11 @@
-// grab_pages DIR: saves pictures of the record pages, the search windows and the clinic window, filled with sample rows.
+// grab_pages DIR: saves pictures of the record pages, the search windows and the clinic window, filled with sample
+// rows.
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
 #include "app/pages/DentitionPicture.h"
 #include "app/pages/PatientPage.h"
 #include "app/pages/ProsthesisPage.h"
+#include "controls/DBEdit.h"
 #include "controls/DataSource.h"
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
@@ -11,7 +13,6 @@
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "search/UpperCaseEdit.h"
-#include "controls/DBEdit.h"
 #include "settings/ClinicSettings.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
@@ -45,17 +46,28 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
 
     TestDatabase db;
-    const int ana = db.addPatient(u"ANA MARIA SILVA"_s,
-                                  {{u"MORADA"_s, u"RUA DAS FLORES, 12"_s}, {u"CPOSTAL"_s, u"1000100"_s}, {u"CIDADE"_s, u"LISBOA"_s},
-                                   {u"DNASC"_s, QDateTime(QDate(1980, 5, 2), QTime())}, {u"IDADE"_s, 45}, {u"SEXO"_s, u"F"_s},
-                                   {u"ESTADO"_s, u"CASADO"_s}, {u"TELEF"_s, u"213456789"_s}, {u"R1"_s, u"True"_s},
-                                   {u"R15"_s, u"B"_s}, {u"PA"_s, u"NORMAL"_s}, {u"OUTROS"_s, u"Alergia ao látex."_s}});
-    for (const QString& name : {u"SILVIO COSTA"_s, u"JOSE SILVESTRE"_s, u"MANUEL MATOS"_s, u"MARIA SOUSA"_s, u"RUI PEREIRA"_s})
+    const int ana = db.addPatient(u"ANA MARIA SILVA"_s, {{u"MORADA"_s, u"RUA DAS FLORES, 12"_s},
+                                                         {u"CPOSTAL"_s, u"1000100"_s},
+                                                         {u"CIDADE"_s, u"LISBOA"_s},
+                                                         {u"DNASC"_s, QDateTime(QDate(1980, 5, 2), QTime())},
+                                                         {u"IDADE"_s, 45},
+                                                         {u"SEXO"_s, u"F"_s},
+                                                         {u"ESTADO"_s, u"CASADO"_s},
+                                                         {u"TELEF"_s, u"213456789"_s},
+                                                         {u"R1"_s, u"True"_s},
+                                                         {u"R15"_s, u"B"_s},
+                                                         {u"PA"_s, u"NORMAL"_s},
+                                                         {u"OUTROS"_s, u"Alergia ao látex."_s}});
+    for (const QString& name :
+         {u"SILVIO COSTA"_s, u"JOSE SILVESTRE"_s, u"MANUEL MATOS"_s, u"MARIA SOUSA"_s, u"RUI PEREIRA"_s})
         db.addPatient(name);
     for (const QString& tooth : {u"11"_s, u"16"_s, u"26"_s, u"36"_s, u"46"_s, u"41"_s, u"28"_s})
         db.addTreatment(ana, tooth, u"PRÓTESE"_s, {}, 12632256);
     db.insert(u"PROTESE"_s, {{u"NFPROT"_s, ana}, {u"D11"_s, u"Coroa cerâmica"_s}, {u"D46"_s, u"Ponte 45-47"_s}});
-    db.insert(u"MATERAIS"_s, {{u"REF"_s, u"ALG-01"_s}, {u"NOME"_s, u"Alginato"_s}, {u"CUSTO"_s, 12}, {u"CUSTO_UNID"_s, u"Embalagem"_s},
+    db.insert(u"MATERAIS"_s, {{u"REF"_s, u"ALG-01"_s},
+                              {u"NOME"_s, u"Alginato"_s},
+                              {u"CUSTO"_s, 12},
+                              {u"CUSTO_UNID"_s, u"Embalagem"_s},
                               {u"NUMMAT"_s, 1}});
     db.insert(u"CONVENCAO"_s, {{u"SIGLA"_s, u"ADSE"_s}});
     db.addDoctor(u"DRA. HELENA COSTA"_s);
@@ -70,8 +82,11 @@ int main(int argc, char** argv)
         painter.end();
         picture.save(logo);
     }
-    db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"Clínica Dentária Sorriso"_s}, {u"MORADAE"_s, u"Av. da Liberdade, 100"_s},
-                             {u"CPE"_s, u"1250145"_s}, {u"LOCALE"_s, u"LISBOA"_s}, {u"LOGOTE"_s, logo}});
+    db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"Clínica Dentária Sorriso"_s},
+                             {u"MORADAE"_s, u"Av. da Liberdade, 100"_s},
+                             {u"CPE"_s, u"1250145"_s},
+                             {u"LOCALE"_s, u"LISBOA"_s},
+                             {u"LOGOTE"_s, logo}});
 
     platform::ScriptedDialogs dialogs;
     platform::FakeClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
@@ -92,9 +107,13 @@ int main(int argc, char** argv)
     app::pages::AdditionalPage page3(module, &patients, &materials);
     page3.resize(880, 520);
     save(&page3, folder + u"/page3_adicional.png"_s);
-    app::pages::DentitionPicture::cleanPicture().scaled(243 * 3, 262 * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    app::pages::DentitionPicture::cleanPicture()
+        .scaled(243 * 3, 262 * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .save(folder + u"/dentition_x3.png"_s);
-    widget<app::pages::DentitionPicture>(&page2, u"dentitionPicture"_s)->image().scaled(243 * 3, 262 * 3).save(folder + u"/dentition_marked_x3.png"_s);
+    widget<app::pages::DentitionPicture>(&page2, u"dentitionPicture"_s)
+        ->image()
+        .scaled(243 * 3, 262 * 3)
+        .save(folder + u"/dentition_marked_x3.png"_s);
 
     search::QuickSearch quick(module, [] {});
     quick.show();

@@ -8,8 +8,8 @@
 #include "controls/Colors.h"
 #include "controls/DBCheckBox.h"
 #include "controls/DBComboBox.h"
-#include "controls/DBRadioGroup.h"
 #include "controls/DBLookupComboBox.h"
+#include "controls/DBRadioGroup.h"
 #include "controls/DataSource.h"
 #include "data/DataModule.h"
 #include "platform/FakeClock.h"
@@ -52,7 +52,7 @@ struct Fixture {
             source->setErrorReporter([this](const QString& message) { dialogs.message(message); });
         return *module;
     }
-    template<typename Page>
+    template <typename Page>
     Page* show(Page* page)
     {
         window->layout()->addWidget(page);
@@ -117,7 +117,8 @@ private slots:
         QTest::newRow("% Utente, too large")
             << u"PERUTENTE"_s << u"40000"_s
             << u"«40000» não é válido em «% Utente»: escreva um número inteiro entre -32768 e 32767."_s;
-        QTest::newRow("Dt. Nasc.") << u"DNASC"_s << u"ontem"_s << u"«ontem» não é válido em «Dt. Nasc.»: escreva uma data"_s;
+        QTest::newRow("Dt. Nasc.") << u"DNASC"_s << u"ontem"_s
+                                   << u"«ontem» não é válido em «Dt. Nasc.»: escreva uma data"_s;
     }
     void refusedTypedValueNamesTheCaption()
     {
@@ -324,7 +325,8 @@ private slots:
         f.db.addPatient(u"RUI"_s);
         f.start();
         auto* page = f.show(new app::pages::ClinicalHistoryPage(*f.module, f.patients));
-        for (QWidget* widget : std::initializer_list<QWidget*>{widget<controls::DBComboBox>(page, u"hepatitisBox"_s), page->questionBox(u"R1"_s)}) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{widget<controls::DBComboBox>(page, u"hepatitisBox"_s),
+                                                               page->questionBox(u"R1"_s)}) {
             const QPalette before = widget->palette();
             Fixture::focus(widget);
             QCOMPARE(widget->palette(), before);
@@ -387,9 +389,9 @@ private slots:
         const int other = f.db.addPatient(u"RUI"_s);
         f.db.addTreatment(nf, u"11"_s, u"PRÓTESE"_s, {}, ProsthesisColour);
         f.db.addTreatment(nf, u"46"_s, u"PRÓTESE"_s, {}, ProsthesisColour);
-        f.db.addTreatment(nf, u"46"_s, u"PRÓTESE"_s, {}, ProsthesisColour); // twice: the same dot
+        f.db.addTreatment(nf, u"46"_s, u"PRÓTESE"_s, {}, ProsthesisColour);   // twice: the same dot
         f.db.addTreatment(nf, u"21"_s, u"RESTAURAÇÃO"_s, {}, 255);            // another kind: no dot
-        f.db.addTreatment(nf, u"55"_s, u"PRÓTESE"_s, {}, ProsthesisColour); // a milk tooth: no dot
+        f.db.addTreatment(nf, u"55"_s, u"PRÓTESE"_s, {}, ProsthesisColour);   // a milk tooth: no dot
         f.db.addTreatment(nf, QString(), u"PRÓTESE"_s, {}, ProsthesisColour); // no tooth: skipped
         f.db.addTreatment(other, u"31"_s, u"PRÓTESE"_s, {}, ProsthesisColour);
         f.start();
@@ -418,7 +420,8 @@ private slots:
         const int singleDots = inside;
         f.table1().next();
         page->drawProsthesisMarks();
-        QCOMPARE(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image().pixel(74 + 53, 181 + 38), qRgb(255, 0, 0)); // tooth 31
+        QCOMPARE(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image().pixel(74 + 53, 181 + 38),
+                 qRgb(255, 0, 0)); // tooth 31
         QCOMPARE(redPixels(widget<DentitionPicture>(page, u"dentitionPicture"_s)->image()) * 2, singleDots);
         // Without marks: the clean picture.
         f.db.connection().execute(u"delete from BDTR where NFTR = ?"_s, {other});

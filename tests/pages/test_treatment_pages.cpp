@@ -61,12 +61,9 @@ struct Fixture {
         window->layout()->addWidget(elsewhere);
         return *module;
     }
-    TreatmentsPage* treatmentsPage()
-    {
-        return show(new TreatmentsPage(*module, patients, treatments));
-    }
+    TreatmentsPage* treatmentsPage() { return show(new TreatmentsPage(*module, patients, treatments)); }
     PlansPage* plansPage() { return show(new PlansPage(*module, patients, plans)); }
-    template<typename Page>
+    template <typename Page>
     Page* show(Page* page)
     {
         window->layout()->addWidget(page);
@@ -279,7 +276,8 @@ private slots:
         Fixture::focus(treatmentsGrid(page));
         QTest::keyClick(treatmentsGrid(page), Qt::Key_Insert);
         if (typed)
-            QVERIFY(treatmentsGrid(page)->model()->setData(treatmentsGrid(page)->model()->index(treatmentsGrid(page)->currentIndex().row(), 2), u"X"_s));
+            QVERIFY(treatmentsGrid(page)->model()->setData(
+                treatmentsGrid(page)->model()->index(treatmentsGrid(page)->currentIndex().row(), 2), u"X"_s));
         Fixture::focus(f.elsewhere);
         QCOMPARE(f.bdtr().state(), typed ? engine::DatasetState::Insert : engine::DatasetState::Browse);
         QCOMPARE(treatmentsGrid(page)->model()->rowCount(), typed ? 2 : 1);
@@ -317,7 +315,7 @@ private slots:
         QTest::keyClick(treatmentsGrid(page), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f.bdtr().indexFieldNames(), u"NFTR;DENTE;DATA"_s);
         QCOMPARE(columnTexts(treatmentsGrid(page), 2), (QStringList{u"A"_s, u"C"_s, u"B"_s})); // 21 in date order
-        QCOMPARE(f.bdtr().fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);     // the current row stays
+        QCOMPARE(f.bdtr().fieldByName(u"TRATAMENTO"_s).asString(), u"B"_s);                    // the current row stays
         QVERIFY(widget<QAction>(page, u"toothOrderAction"_s)->isChecked());
         QVERIFY(!widget<QAction>(page, u"dateOrderAction"_s)->isChecked());
         QTest::keyClick(treatmentsGrid(page), Qt::Key_A, Qt::ControlModifier);
@@ -365,7 +363,8 @@ private slots:
         f.db.addDoctor(u"DR. ANTIGO"_s, {}, false);
         const int active = f.db.addDoctor(u"DR. ATIVO"_s);
         f.start();
-        controls::DBGrid* grid = plans ? widget<controls::DBGrid>(f.plansPage(), u"plansGrid"_s) : treatmentsGrid(f.treatmentsPage());
+        controls::DBGrid* grid =
+            plans ? widget<controls::DBGrid>(f.plansPage(), u"plansGrid"_s) : treatmentsGrid(f.treatmentsPage());
         const int column = plans ? 3 : 5;
         QCOMPARE(grid->fieldName(column), u"Medico1"_s);
         QCOMPARE(choiceTexts(grid, column), QStringList{u"DR. ATIVO"_s});

@@ -73,7 +73,8 @@ private slots:
         const QString group = QLocale().groupSeparator();
         // setup: 0 plain, 1 fee, 2 yes/no, 3 condition, 4 doctor, 5 date mask
         QTest::newRow("fee grouped") << QVariant(1234.5) << 1 << u"€ 1"_s + group + u"234,50"_s;
-        QTest::newRow("fee of millions") << QVariant(1234567.0) << 1 << u"€ 1"_s + group + u"234"_s + group + u"567,00"_s;
+        QTest::newRow("fee of millions") << QVariant(1234567.0) << 1
+                                         << u"€ 1"_s + group + u"234"_s + group + u"567,00"_s;
         QTest::newRow("fee zero blank") << QVariant(0.0) << 1 << QString();
         QTest::newRow("small fee") << QVariant(20.5) << 1 << u"€ 20,50"_s;
         QTest::newRow("yes") << QVariant(u"True"_s) << 2 << u"Sim"_s;
@@ -93,9 +94,18 @@ private slots:
         QFETCH(QString, expected);
         Item item;
         switch (setup) {
-        case 1: item.mask = u"€ ###,###,##0.00"_s; item.blankWhenZero = true; break;
-        case 2: item.choices = {{u"True"_s, u"Sim"_s}}; item.otherwise = u"Não"_s; break;
-        case 3: item.choices = {{u"True"_s, u"Sim"_s}}; item.otherwise = QString(); break;
+        case 1:
+            item.mask = u"€ ###,###,##0.00"_s;
+            item.blankWhenZero = true;
+            break;
+        case 2:
+            item.choices = {{u"True"_s, u"Sim"_s}};
+            item.otherwise = u"Não"_s;
+            break;
+        case 3:
+            item.choices = {{u"True"_s, u"Sim"_s}};
+            item.otherwise = QString();
+            break;
         case 4: item.whenEmpty = u"------"_s; break;
         case 5: item.mask = u"dd-mm-yyyy"_s; break;
         }
@@ -118,7 +128,7 @@ private slots:
             QCOMPARE(page.size, QSizeF(210, 150));
             const QStringList texts = pageTexts(page);
             QVERIFY(texts.contains(u"Clínica Sorriso"_s));
-            QVERIFY(texts.contains(u"Linha"_s)); // column heads on every page
+            QVERIFY(texts.contains(u"Linha"_s));            // column heads on every page
             QCOMPARE(texts.contains(u"Relação"_s), p == 0); // the title once
             QVERIFY(texts.contains(u"Pág. %1"_s.arg(p + 1)));
             QVERIFY(texts.contains(QLocale().toString(QDate(2026, 12, 12), u"dd/MM/yyyy"_s)));
@@ -174,7 +184,8 @@ private slots:
     void wrapsAtLineBreaksAndCutsLongWords()
     {
         const QFont font = reportFont(u"Arial"_s, {10});
-        QCOMPARE(wrapText(u"um\r\ndois\rtrês\nquatro"_s, font, 100), (QStringList{u"um"_s, u"dois"_s, u"três"_s, u"quatro"_s}));
+        QCOMPARE(wrapText(u"um\r\ndois\rtrês\nquatro"_s, font, 100),
+                 (QStringList{u"um"_s, u"dois"_s, u"três"_s, u"quatro"_s}));
         const QStringList cut = wrapText(QString(80, u'x'), font, 20);
         QVERIFY(cut.size() > 1);
         QCOMPARE(cut.join(QString()), QString(80, u'x'));

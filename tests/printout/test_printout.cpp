@@ -40,7 +40,10 @@ namespace {
 const QStringList itemButtons{u"identificationButton"_s, u"dentitionButton"_s, u"identificationDentitionButton"_s,
                               u"treatmentPlanButton"_s, u"identificationDentitionPlanButton"_s};
 
-QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(10, 0)); }
+QDateTime at(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(10, 0));
+}
 
 // Goes back to the folder a test started in, whatever the test did.
 struct KeepFolder {
@@ -79,7 +82,10 @@ struct Fixture {
         window->show();
     }
     void choose(int item) { click(itemButtons[item]); }
-    void click(const QString& button) { QTest::mouseClick(widget<QAbstractButton>(window.get(), button), Qt::LeftButton); }
+    void click(const QString& button)
+    {
+        QTest::mouseClick(widget<QAbstractButton>(window.get(), button), Qt::LeftButton);
+    }
     const printing::PdfFolderOutput::Job& job(int i) const { return output.jobs().at(i); }
     QString text(int i) const { return pdfText(job(i).path); }
 };
@@ -87,21 +93,45 @@ struct Fixture {
 // A patient with every kind of value, two doctors' treatments on several charts, and a plan.
 int addFullPatient(Fixture& f)
 {
-    const int nf = f.db.addPatient(u"JOSÉ \"ZÉ\" CONCEIÇÃO"_s,
-                                   {{u"MORADA"_s, u"Rua da Fé, 7"_s}, {u"TELEF"_s, u"213456789"_s}, {u"ESTADO"_s, u"Casado"_s},
-                                    {u"BENIF"_s, u"ADSE"_s}, {u"BENIFIC"_s, u"123456"_s}, {u"DNASC"_s, at(1970, 5, 17)},
-                                    {u"IDADE"_s, 56}, {u"NATUR"_s, u"Évora"_s}, {u"PROF"_s, u"Padeiro"_s},
-                                    {u"D1CONS"_s, at(2020, 1, 2)}, {u"RECOMEND"_s, u"Maria"_s}, {u"TRMED"_s, u"True"_s},
-                                    {u"MEDIC"_s, u"Varfine"_s}, {u"NOMEMU"_s, u"Dr. Sá"_s}, {u"OPERADO"_s, u"True"_s},
-                                    {u"OPERADOQ"_s, u"apêndice"_s}, {u"PA"_s, u"12/8"_s}, {u"COSPE"_s, u"False"_s},
-                                    {u"MEDO"_s, u"True"_s}, {u"ULTVD"_s, u"2019"_s}, {u"ULTVDM"_s, u"Dr. Luz"_s},
-                                    {u"R1"_s, u"True"_s}, {u"R2"_s, u"False"_s}, {u"R15"_s, u"B"_s}, {u"R16"_s, u"False"_s},
-                                    {u"R18"_s, u"True"_s}, {u"OUTROS"_s, u"Alérgico ao látex.\r\nTem \"medo\", muito."_s},
-                                    {u"RXPN"_s, u"RX-4"_s}, {u"MN"_s, u"M-2"_s}, {u"PROTESE"_s, u"Acrílica"_s},
-                                    {u"APARELHOS"_s, u"Fixo"_s}, {u"PERUTENTE"_s, 80}, {u"CENTROS"_s, u"Sé Nova"_s},
-                                    {u"NCENTROS"_s, u"987654321"_s}, {u"MEDICO"_s, f.doctor}});
-    f.db.addTreatment(nf, u"36"_s, u"RESTAURAÇÃO - CLASSE II"_s, at(2026, 3, 4), 0,
-                      {{u"CF"_s, 1}, {u"honor"_s, 1234.5}, {u"medico"_s, f.doctor}, {u"CX"_s, 40}, {u"CY"_s, 250}, {u"CR"_s, 5}});
+    const int nf =
+        f.db.addPatient(u"JOSÉ \"ZÉ\" CONCEIÇÃO"_s, {{u"MORADA"_s, u"Rua da Fé, 7"_s},
+                                                     {u"TELEF"_s, u"213456789"_s},
+                                                     {u"ESTADO"_s, u"Casado"_s},
+                                                     {u"BENIF"_s, u"ADSE"_s},
+                                                     {u"BENIFIC"_s, u"123456"_s},
+                                                     {u"DNASC"_s, at(1970, 5, 17)},
+                                                     {u"IDADE"_s, 56},
+                                                     {u"NATUR"_s, u"Évora"_s},
+                                                     {u"PROF"_s, u"Padeiro"_s},
+                                                     {u"D1CONS"_s, at(2020, 1, 2)},
+                                                     {u"RECOMEND"_s, u"Maria"_s},
+                                                     {u"TRMED"_s, u"True"_s},
+                                                     {u"MEDIC"_s, u"Varfine"_s},
+                                                     {u"NOMEMU"_s, u"Dr. Sá"_s},
+                                                     {u"OPERADO"_s, u"True"_s},
+                                                     {u"OPERADOQ"_s, u"apêndice"_s},
+                                                     {u"PA"_s, u"12/8"_s},
+                                                     {u"COSPE"_s, u"False"_s},
+                                                     {u"MEDO"_s, u"True"_s},
+                                                     {u"ULTVD"_s, u"2019"_s},
+                                                     {u"ULTVDM"_s, u"Dr. Luz"_s},
+                                                     {u"R1"_s, u"True"_s},
+                                                     {u"R2"_s, u"False"_s},
+                                                     {u"R15"_s, u"B"_s},
+                                                     {u"R16"_s, u"False"_s},
+                                                     {u"R18"_s, u"True"_s},
+                                                     {u"OUTROS"_s, u"Alérgico ao látex.\r\nTem \"medo\", muito."_s},
+                                                     {u"RXPN"_s, u"RX-4"_s},
+                                                     {u"MN"_s, u"M-2"_s},
+                                                     {u"PROTESE"_s, u"Acrílica"_s},
+                                                     {u"APARELHOS"_s, u"Fixo"_s},
+                                                     {u"PERUTENTE"_s, 80},
+                                                     {u"CENTROS"_s, u"Sé Nova"_s},
+                                                     {u"NCENTROS"_s, u"987654321"_s},
+                                                     {u"MEDICO"_s, f.doctor}});
+    f.db.addTreatment(
+        nf, u"36"_s, u"RESTAURAÇÃO - CLASSE II"_s, at(2026, 3, 4), 0,
+        {{u"CF"_s, 1}, {u"honor"_s, 1234.5}, {u"medico"_s, f.doctor}, {u"CX"_s, 40}, {u"CY"_s, 250}, {u"CR"_s, 5}});
     f.db.addTreatment(nf, u"11"_s, u"EXTRACÇÃO"_s, at(2026, 3, 5), 65280, {{u"CF"_s, 2}, {u"honor"_s, 0.0}});
     f.db.addTreatment(nf, u"21"_s, u"CARIADO"_s, at(2026, 3, 6), 255, {{u"CF"_s, 6}, {u"honor"_s, 35.0}});
     f.db.addTreatment(nf, QString(), u"DESTARTARIZAÇÃO SUPERIOR, com \"ultra-sons\""_s, at(2026, 3, 7), 2,
@@ -184,15 +214,18 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QList<QSizeF>>("pages");
         const QSizeF a4(210, 297), list(210, 150);
-        QTest::newRow("Identificação") << int(PrintoutWindow::Identificacao) << QStringList{u"Ficha Clínica"_s} << QList<QSizeF>{a4};
-        QTest::newRow("Dentição") << int(PrintoutWindow::Denticao) << QStringList{u"Tratamentos"_s} << QList<QSizeF>{list};
+        QTest::newRow("Identificação") << int(PrintoutWindow::Identificacao) << QStringList{u"Ficha Clínica"_s}
+                                       << QList<QSizeF>{a4};
+        QTest::newRow("Dentição") << int(PrintoutWindow::Denticao) << QStringList{u"Tratamentos"_s}
+                                  << QList<QSizeF>{list};
         QTest::newRow("Ident / Dent") << int(PrintoutWindow::IdentDent)
                                       << QStringList{u"Ficha Clínica"_s, u"Tratamentos"_s} << QList<QSizeF>{a4, list};
-        QTest::newRow("Plano Tratamento") << int(PrintoutWindow::PlanoTratamento)
-                                          << QStringList{u"Plano de Tratamento"_s} << QList<QSizeF>{list};
-        QTest::newRow("Ident / Dent / P.T.") << int(PrintoutWindow::IdentDentPT)
-                                             << QStringList{u"Ficha Clínica"_s, u"Plano de Tratamento"_s, u"Tratamentos"_s}
-                                             << QList<QSizeF>{a4, list, list};
+        QTest::newRow("Plano Tratamento")
+            << int(PrintoutWindow::PlanoTratamento) << QStringList{u"Plano de Tratamento"_s} << QList<QSizeF>{list};
+        QTest::newRow("Ident / Dent / P.T.")
+            << int(PrintoutWindow::IdentDentPT)
+            << QStringList{u"Ficha Clínica"_s, u"Plano de Tratamento"_s, u"Tratamentos"_s}
+            << QList<QSizeF>{a4, list, list};
     }
     void jobsOfEachChoiceInTheirOrder()
     {
@@ -258,7 +291,8 @@ private slots:
         const QString identification = f.text(1);
         QVERIFY(identification.contains(u"Padeiro"_s));
         QVERIFY(identification.contains(u"Alérgico ao látex."_s));
-        for (const QString& history : {u"Tratameto Médico"_s, u"Anestesia Geral"_s, u"Anticoagulantes"_s, u"Hepatite"_s})
+        for (const QString& history :
+             {u"Tratameto Médico"_s, u"Anestesia Geral"_s, u"Anticoagulantes"_s, u"Hepatite"_s})
             QVERIFY2(!identification.contains(history), qPrintable(history));
     }
 
@@ -294,7 +328,8 @@ private slots:
                     return l.simplified();
             return QString();
         };
-        QCOMPARE(line(treatments, u"04-03-2026"_s), u"04-03-2026 36 Dr. Rui Alves € 1 234,50"_s); // grouped by the locale's separator
+        QCOMPARE(line(treatments, u"04-03-2026"_s),
+                 u"04-03-2026 36 Dr. Rui Alves € 1 234,50"_s);                  // grouped by the locale's separator
         QCOMPARE(line(treatments, u"05-03-2026"_s), u"05-03-2026 11 ------"_s); // no doctor, fee 0 blank
         QCOMPARE(line(treatments, u"06-03-2026"_s), u"06-03-2026 21 ------ € 35,00"_s);
         QCOMPARE(line(treatments, u"07-03-2026"_s), u"07-03-2026 Dr. Rui Alves € 40,00"_s);
@@ -326,7 +361,8 @@ private slots:
             QCOMPARE(size, QSizeF(180, 120));
         const QString text = f.text(0);
         for (int i = 1; i <= 30; ++i)
-            QVERIFY2(text.contains(u"TRATAMENTO %1\n"_s.arg(i)) || text.contains(u"TRATAMENTO %1 "_s.arg(i)), qPrintable(QString::number(i)));
+            QVERIFY2(text.contains(u"TRATAMENTO %1\n"_s.arg(i)) || text.contains(u"TRATAMENTO %1 "_s.arg(i)),
+                     qPrintable(QString::number(i)));
         QVERIFY(text.contains(u"Pág. 2"_s));
     }
 
@@ -380,15 +416,16 @@ private slots:
         QCOMPARE(pdfPageSizes(f.job(1).path), (QList<QSizeF>{{210, 297}}));
         const QString text = f.text(1);
         QVERIFY(text.contains(u"Paciente: JOSÉ \"ZÉ\" CONCEIÇÃO"_s));
-        for (const QString& caption : {u"Topo"_s, u"Lateral"_s, u"1ª Consulta"_s, u"3D"_s, u"Dentição de Leite"_s,
-                                       u"1ª Consulta (Leite)"_s})
+        for (const QString& caption :
+             {u"Topo"_s, u"Lateral"_s, u"1ª Consulta"_s, u"3D"_s, u"Dentição de Leite"_s, u"1ª Consulta (Leite)"_s})
             QVERIFY2(text.contains(caption), qPrintable(caption));
 
-        const QList<QPair<QString, QSize>> files{
-            {u"Odontograma Topo.bmp"_s, {180, 297}}, {u"Odontograma Lateral.bmp"_s, {400, 200}},
-            {u"Odontograma 3D.bmp"_s, {201, 385}}, {u"Odontograma Primeira Consulta.bmp"_s, {400, 200}},
-            {u"Odontograma Denticao Leite.bmp"_s, {384, 179}},
-            {u"Odontograma Primeira Consulta de Leite.bmp"_s, {384, 179}}};
+        const QList<QPair<QString, QSize>> files{{u"Odontograma Topo.bmp"_s, {180, 297}},
+                                                 {u"Odontograma Lateral.bmp"_s, {400, 200}},
+                                                 {u"Odontograma 3D.bmp"_s, {201, 385}},
+                                                 {u"Odontograma Primeira Consulta.bmp"_s, {400, 200}},
+                                                 {u"Odontograma Denticao Leite.bmp"_s, {384, 179}},
+                                                 {u"Odontograma Primeira Consulta de Leite.bmp"_s, {384, 179}}};
         for (const auto& [name, size] : files) {
             QImageReader reader(folder.filePath(name));
             QCOMPARE(reader.format(), QByteArray("bmp"));

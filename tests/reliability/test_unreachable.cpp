@@ -89,8 +89,8 @@ int runReadOnlyWorkstation(const QString& directory)
         say(u"READ "_s + patients.fieldByName(u"NOME"_s).asString());
         auto refused = [&](const engine::EngineError& error) {
             say(u"REFUSED %1 %2\t%3"_s.arg(patients.isEditing() ? u"EDIT"_s : u"BROWSE"_s,
-                                          patients.fieldByName(u"NOME"_s).asString(),
-                                          QString(error.message()).replace(u'\n', u' ')));
+                                           patients.fieldByName(u"NOME"_s).asString(),
+                                           QString(error.message()).replace(u'\n', u' ')));
         };
         try {
             patients.edit(); // the start of an edit is logged
@@ -183,8 +183,8 @@ private slots:
         QUrl throughLink(db.location());
         ServerLink link(quint16(throughLink.port(5432)));
         throughLink.setPort(link.port());
-        postThroughAFault(throughLink.toString(), db.location(), [&] { link.cut(); }, [&] { link.restore(); },
-                          u"servidor"_s);
+        postThroughAFault(
+            throughLink.toString(), db.location(), [&] { link.cut(); }, [&] { link.restore(); }, u"servidor"_s);
     }
 
     // A workstation started while the folder could only be read: it reads, refuses to write with a
@@ -203,7 +203,8 @@ private slots:
             const auto enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
             for (const QString& path : paths)
                 QVERIFY2(!QFileInfo::exists(path)
-                             || QFile::setPermissions(path, read | write | (path == directory ? enter : QFile::Permissions())),
+                             || QFile::setPermissions(path, read | write
+                                                                | (path == directory ? enter : QFile::Permissions())),
                          qPrintable(path));
         };
         auto runWorkstation = [&] {

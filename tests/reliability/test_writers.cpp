@@ -150,31 +150,40 @@ class WritersTest : public QObject {
     Q_OBJECT
 
     // What every writer acknowledged is in the database, which is sound.
-    static void verify(const QString& location, int run, const QHash<QString, double>& fees, const QSet<QString>& deleted)
+    static void verify(const QString& location, int run, const QHash<QString, double>& fees,
+                       const QSet<QString>& deleted)
     {
         Inspector inspect(location);
         QCOMPARE(inspect.damage(), QString());
-        const QStringList saves = inspect.column(u"select descr from logs where tabela = 'Tratamentos' and accao = 'gravado'"_s);
+        const QStringList saves =
+            inspect.column(u"select descr from logs where tabela = 'Tratamentos' and accao = 'gravado'"_s);
         for (auto it = fees.cbegin(); it != fees.cend(); ++it) {
             const QStringList stored = inspect.column(
-                u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(it.key()));
-            QVERIFY2(stored.size() == 1, qPrintable(u"run %1: mark %2 stored %3 times"_s.arg(run).arg(it.key()).arg(stored.size())));
+                u"select coalesce(honor, -1) from BDTR where NFTR = %1 and TRATAMENTO = '%2'"_s.arg(Anchor).arg(
+                    it.key()));
+            QVERIFY2(stored.size() == 1,
+                     qPrintable(u"run %1: mark %2 stored %3 times"_s.arg(run).arg(it.key()).arg(stored.size())));
             // The save and its audit entry were committed together.
             const bool logged = std::any_of(saves.cbegin(), saves.cend(), [&](const QString& description) {
                 return description.endsWith(u"Tratamento: "_s + it.key());
             });
             QVERIFY2(logged, qPrintable(u"run %1: mark %2 has no log entry"_s.arg(run).arg(it.key())));
             // A later edit may have reached the database before the kill; an earlier value may not.
-            QVERIFY2(stored[0].toDouble() >= it.value(), qPrintable(u"run %1: %2 has fee %3, acknowledged %4"_s
-                                                    .arg(run).arg(it.key(), stored[0]).arg(it.value())));
+            QVERIFY2(
+                stored[0].toDouble() >= it.value(),
+                qPrintable(
+                    u"run %1: %2 has fee %3, acknowledged %4"_s.arg(run).arg(it.key(), stored[0]).arg(it.value())));
         }
         for (const QString& nf : std::as_const(deleted))
             QVERIFY2(inspect.column(u"select NF from Klvid where NF = "_s + nf).isEmpty(), qPrintable(nf));
-        for (const auto& [table, column] : {std::pair{u"BDTR"_s, u"NFTR"_s}, {u"KLVP"_s, u"NFP"_s},
-                                 {u"PROTESE"_s, u"NFPROT"_s}, {u"RAIOX"_s, u"NFRX"_s}}) {
-            const QStringList orphans = inspect.column(
-                u"select %1 from %2 where %1 not in (select NF from Klvid)"_s.arg(column, table));
-            QVERIFY2(orphans.isEmpty(), qPrintable(u"run %1: %2 rows of deleted patients %3"_s.arg(run).arg(table, orphans.join(u','))));
+        for (const auto& [table, column] : {std::pair{u"BDTR"_s, u"NFTR"_s},
+                                            {u"KLVP"_s, u"NFP"_s},
+                                            {u"PROTESE"_s, u"NFPROT"_s},
+                                            {u"RAIOX"_s, u"NFRX"_s}}) {
+            const QStringList orphans =
+                inspect.column(u"select %1 from %2 where %1 not in (select NF from Klvid)"_s.arg(column, table));
+            QVERIFY2(orphans.isEmpty(),
+                     qPrintable(u"run %1: %2 rows of deleted patients %3"_s.arg(run).arg(table, orphans.join(u','))));
         }
     }
 
@@ -203,8 +212,8 @@ private slots:
         QCOMPARE(db.addPatient(u"ÂNCORA"_s), Anchor);
         const QString location = db.location();
 
-        QHash<QString, double> fees;  // mark -> last acknowledged fee (-1: none yet)
-        QSet<QString> deleted;        // patient numbers whose deletion returned
+        QHash<QString, double> fees; // mark -> last acknowledged fee (-1: none yet)
+        QSet<QString> deleted;       // patient numbers whose deletion returned
         QRandomGenerator moments(20261212);
         for (int run = 1; run <= 20; ++run) {
             QProcess writer;
@@ -242,7 +251,8 @@ private slots:
             processes << writer;
         }
         auto* sibling = new QProcess(this);
-        sibling->start(QCoreApplication::applicationFilePath(), {u"--sibling"_s, location, QString::number(Operations)});
+        sibling->start(QCoreApplication::applicationFilePath(),
+                       {u"--sibling"_s, location, QString::number(Operations)});
         processes << sibling;
 
         QHash<QString, double> fees;
@@ -272,8 +282,9 @@ int main(int argc, char* argv[])
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
         const QString location = QString::fromLocal8Bit(argv[2]);
         try {
-            return sibling ? runSibling(location, QByteArray(argv[3]).toInt())
-                           : runWriter(location, QByteArray(argv[3]).toUInt(), argc > 4 ? QByteArray(argv[4]).toInt() : 0);
+            return sibling
+                       ? runSibling(location, QByteArray(argv[3]).toInt())
+                       : runWriter(location, QByteArray(argv[3]).toUInt(), argc > 4 ? QByteArray(argv[4]).toInt() : 0);
         } catch (const engine::EngineError& error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.message()));
             return 2;

@@ -42,7 +42,10 @@ struct Fixture : ScheduleFixture {
     QToolButton* openButton() const { return widget<QToolButton>(agenda.get(), u"openButton"_s); }
     QListWidget* appointmentsList() const { return widget<QListWidget>(agenda.get(), u"appointmentsList"_s); }
     QTimer* refreshTimer() const { return widget<QTimer>(agenda.get(), u"refreshTimer"_s); }
-    controls::DBLookupComboBox* doctorBox() const { return widget<controls::DBLookupComboBox>(agenda.get(), u"doctorBox"_s); }
+    controls::DBLookupComboBox* doctorBox() const
+    {
+        return widget<controls::DBLookupComboBox>(agenda.get(), u"doctorBox"_s);
+    }
     void typePassword(const QString& password, bool enter = true)
     {
         QTest::keyClicks(passwordEdit(), password);
@@ -112,8 +115,9 @@ private slots:
         QVERIFY(f.refreshTimer()->isActive());
         QCOMPARE(f.refreshTimer()->interval(), 60000);
         QVERIFY(f.passwordEdit()->text().isEmpty());
-        QCOMPARE(f.items(), (QStringList{u"[ 10:00 ] Bruno Dias - Destartarização"_s, u"[ 11:00 ] Carla Reis - Consulta"_s,
-                                         u"[ 9:30 ] Ana Costa - Consulta  [ trazer RX ]"_s}));
+        QCOMPARE(f.items(),
+                 (QStringList{u"[ 10:00 ] Bruno Dias - Destartarização"_s, u"[ 11:00 ] Carla Reis - Consulta"_s,
+                              u"[ 9:30 ] Ana Costa - Consulta  [ trazer RX ]"_s}));
         QCOMPARE(f.checks(), (QList<Qt::CheckState>{Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked}));
         QVERIFY(f.dialogs.calls.isEmpty());
     }
@@ -122,7 +126,7 @@ private slots:
     {
         QTest::addColumn<int>("doctorIndex"); // in the box; -1: none chosen
         QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("enter");      // Enter in the box, or a click on "&Abrir"
+        QTest::addColumn<bool>("enter"); // Enter in the box, or a click on "&Abrir"
         QTest::addColumn<bool>("opens");
         QTest::newRow("first doctor, no choice, button") << -1 << u"abc"_s << false << true;
         QTest::newRow("other case refused") << -1 << u"ABC"_s << true << false;

@@ -40,10 +40,16 @@ struct Fixture : ScheduleFixture {
     }
     void addTask(int doctor, int dayOffset, QTime hour, const QString& subject, bool warn = true)
     {
-        db.insert(u"Tarefa.DB"_s, {{u"Medico"_s, doctor}, {u"Dia"_s, today().addDays(dayOffset)}, {u"Hora"_s, hour},
-                                   {u"Assunto"_s, subject}, {u"Aviso"_s, warn}});
+        db.insert(u"Tarefa.DB"_s, {{u"Medico"_s, doctor},
+                                   {u"Dia"_s, today().addDays(dayOffset)},
+                                   {u"Hora"_s, hour},
+                                   {u"Assunto"_s, subject},
+                                   {u"Aviso"_s, warn}});
     }
-    controls::DBLookupComboBox* doctorBox() const { return widget<controls::DBLookupComboBox>(tasks.get(), u"doctorBox"_s); }
+    controls::DBLookupComboBox* doctorBox() const
+    {
+        return widget<controls::DBLookupComboBox>(tasks.get(), u"doctorBox"_s);
+    }
     QTimer* reminderTimer() const { return widget<QTimer>(tasks.get(), u"reminderTimer"_s); }
     controls::DBGrid* tasksGrid() const { return widget<controls::DBGrid>(tasks.get(), u"tasksGrid"_s); }
     QToolButton* dateFilterButton() const { return widget<QToolButton>(tasks.get(), u"dateFilterButton"_s); }
@@ -288,10 +294,12 @@ private slots:
         Fixture f;
         f.start();
         QTest::mouseClick(f.helpButton(), Qt::LeftButton);
-        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
-                 QStringList{u"1. Selecione o Médico.\r2. Insira novas tarefas na grelha, abaixo, em novas linhas (tecla Insert).\r"
-                             u"3. Insira a Data e a Hora da tarefa. Será avisado nessa altura.\r4. As tarefas são sempre ordenanas por Dia/Hora.\r"
-                             u"5. Pode filtrar as tarefas, escondendo as passadas."_s});
+        QCOMPARE(
+            f.dialogs.texts(DialogCall::Kind::Message),
+            QStringList{
+                u"1. Selecione o Médico.\r2. Insira novas tarefas na grelha, abaixo, em novas linhas (tecla Insert).\r"
+                u"3. Insira a Data e a Hora da tarefa. Será avisado nessa altura.\r4. As tarefas são sempre ordenanas por Dia/Hora.\r"
+                u"5. Pode filtrar as tarefas, escondendo as passadas."_s});
     }
 };
 

@@ -55,7 +55,7 @@ protected:
 };
 
 // A data module and a clinic window, with the working directory put back after each test.
-template<typename DialogsType>
+template <typename DialogsType>
 struct Fixture {
     TestDatabase db;
     DialogsType dialogs;
@@ -143,8 +143,8 @@ private slots:
             while (!qobject_cast<controls::DBEdit*>(widget))
                 widget = widget->nextInFocusChain();
         }
-        QCOMPARE(order, (QStringList{u"NOMEE"_s, u"MORADAE"_s, u"CPE"_s, u"LOCALE"_s, u"TELEFAXE"_s, u"CONTRIBE"_s, u"CSE"_s,
-                                     u"LOGOTE"_s, u"DESCR1E"_s, u"DESCR3E"_s, u"DESCR2E"_s}));
+        QCOMPARE(order, (QStringList{u"NOMEE"_s, u"MORADAE"_s, u"CPE"_s, u"LOCALE"_s, u"TELEFAXE"_s, u"CONTRIBE"_s,
+                                     u"CSE"_s, u"LOGOTE"_s, u"DESCR1E"_s, u"DESCR3E"_s, u"DESCR2E"_s}));
         QCOMPARE(f.window->windowTitle(), u"Parâmetros Gerais..."_s);
         QCOMPARE(f.window->size(), QSize(720, 250));
         QCOMPARE(::widget<QGroupBox>(f.window.get(), u"clinicBox"_s)->title(), u"Dados Empresa..."_s);

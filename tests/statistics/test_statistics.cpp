@@ -20,8 +20,25 @@ using statistics::ProductionStatistics;
 
 namespace {
 
-enum Node { Materiais, Painel, Consultas, Ganhos, Tratamentos, Restauracoes, Endodontias, Canal1, Canal2, Canal3, Canal4,
-            Pulpotomia, Todas, Exodontias, Proteses, Destartarizacoes, Outros };
+enum Node {
+    Materiais,
+    Painel,
+    Consultas,
+    Ganhos,
+    Tratamentos,
+    Restauracoes,
+    Endodontias,
+    Canal1,
+    Canal2,
+    Canal3,
+    Canal4,
+    Pulpotomia,
+    Todas,
+    Exodontias,
+    Proteses,
+    Destartarizacoes,
+    Outros
+};
 
 constexpr qint32 black = 0, white = 16777215, lime = 65280, silver = 12632256, scaling = 2, purple = 8388736, red = 255;
 
@@ -49,13 +66,21 @@ struct Fixture {
     }
     void treatment(int nf, const QVariant& date, qint32 colour, double fee, int cr = 5, const QString& text = u"X"_s)
     {
-        db.insert(u"BDTR"_s, {{u"NFTR"_s, nf}, {u"DATA"_s, date}, {u"CC"_s, colour}, {u"CR"_s, cr}, {u"honor"_s, fee},
-                             {u"TRATAMENTO"_s, text}, {u"CF"_s, 1}});
+        db.insert(u"BDTR"_s, {{u"NFTR"_s, nf},
+                              {u"DATA"_s, date},
+                              {u"CC"_s, colour},
+                              {u"CR"_s, cr},
+                              {u"honor"_s, fee},
+                              {u"TRATAMENTO"_s, text},
+                              {u"CF"_s, 1}});
     }
     QTreeWidget* tree() const { return widget<QTreeWidget>(statistics->chooser(), u"nodeTree"_s); }
     QDateEdit* firstDate() const { return widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s); }
     QDateEdit* lastDate() const { return widget<QDateEdit>(statistics->chooser(), u"lastDateEdit"_s); }
-    statistics::StatisticsChart* chart() const { return widget<statistics::StatisticsChart>(statistics->panel(), u"periodChart"_s); }
+    statistics::StatisticsChart* chart() const
+    {
+        return widget<statistics::StatisticsChart>(statistics->panel(), u"periodChart"_s);
+    }
     void range(const QDate& first, const QDate& last)
     {
         firstDate()->setDate(first);
@@ -97,10 +122,10 @@ private slots:
             QVERIFY(!(*it)->icon(0).isNull());
             QVERIFY(!(*it)->isExpanded());
         }
-        QCOMPARE(captions, (QStringList{u"Materiais"_s, u"Painel de Bordo"_s, u"Nº. Consultas"_s, u"Ganhos"_s, u"Tratamentos"_s,
-                                        u"Restaurações"_s, u"Endodontias"_s, u"1 Canal"_s, u"2 Canais"_s, u"3 Canais"_s,
-                                        u"4 Canais"_s, u"Pulpotomia"_s, u"todas..."_s, u"Exodontias"_s, u"Próteses"_s,
-                                        u"Destartarizações"_s, u"Outros"_s}));
+        QCOMPARE(captions, (QStringList{u"Materiais"_s, u"Painel de Bordo"_s, u"Nº. Consultas"_s, u"Ganhos"_s,
+                                        u"Tratamentos"_s, u"Restaurações"_s, u"Endodontias"_s, u"1 Canal"_s,
+                                        u"2 Canais"_s, u"3 Canais"_s, u"4 Canais"_s, u"Pulpotomia"_s, u"todas..."_s,
+                                        u"Exodontias"_s, u"Próteses"_s, u"Destartarizações"_s, u"Outros"_s}));
         QCOMPARE(levels, (QList<int>{0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2}));
         QCOMPARE(f.firstDate()->date(), day);
         QCOMPARE(f.lastDate()->date(), day);
@@ -130,7 +155,8 @@ private slots:
         QCOMPARE(f.sum(), u"85,5"_s);
         QCOMPARE(f.module->statisticsCount.sql(),
                  u"select distinct nftr, data from bdtr where data >= :D1 and data <= :D2 and CC=0"_s);
-        QCOMPARE(f.module->statisticsSum.sql(), u"select sum(honor) from bdtr where data >= :D1 and data <= :D2 and CC = 0"_s);
+        QCOMPARE(f.module->statisticsSum.sql(),
+                 u"select sum(honor) from bdtr where data >= :D1 and data <= :D2 and CC = 0"_s);
         f.click(Consultas);
         QCOMPARE(f.count(), u"3"_s);
         QCOMPARE(f.sum(), u"105,5"_s);
@@ -181,13 +207,14 @@ private slots:
         f.treatment(ana, at(day, 14), red, 0, 5, u"CÁRIE"_s);
         f.start();
         const QList<std::tuple<int, QString, QString>> expected{
-            {Proteses, u"2"_s, u"300"_s},       {Exodontias, u"1"_s, u"40"_s}, {Destartarizacoes, u"1"_s, u"45"_s},
-            {Outros, u"1"_s, u"12"_s},          {Restauracoes, u"0"_s, u""_s}, {Consultas, u"6"_s, u"397"_s},
+            {Proteses, u"2"_s, u"300"_s}, {Exodontias, u"1"_s, u"40"_s}, {Destartarizacoes, u"1"_s, u"45"_s},
+            {Outros, u"1"_s, u"12"_s},    {Restauracoes, u"0"_s, u""_s}, {Consultas, u"6"_s, u"397"_s},
         };
         for (const auto& [node, count, sum] : expected) {
             f.click(node);
-            QVERIFY2(f.count() == count && f.sum() == sum,
-                     qPrintable(u"%1: %2 / %3"_s.arg(statistics::statisticsNodes().at(node).caption, f.count(), f.sum())));
+            QVERIFY2(
+                f.count() == count && f.sum() == sum,
+                qPrintable(u"%1: %2 / %3"_s.arg(statistics::statisticsNodes().at(node).caption, f.count(), f.sum())));
         }
     }
 
@@ -198,9 +225,8 @@ private slots:
         f.treatment(ana, at(day, 9), black, 10);
         f.treatment(ana, at(day, 10), white, 20, 1);
         f.start();
-        const QList<std::tuple<int, int, QString>> cases{{Painel, Consultas, u"30"_s},
-                                                         {Tratamentos, Restauracoes, u"10"_s},
-                                                         {Endodontias, Canal1, u"20"_s}};
+        const QList<std::tuple<int, int, QString>> cases{
+            {Painel, Consultas, u"30"_s}, {Tratamentos, Restauracoes, u"10"_s}, {Endodontias, Canal1, u"20"_s}};
         for (const auto& [group, child, sum] : cases) {
             f.click(group);
             QTRY_COMPARE(f.statistics->selectedNode(), child);

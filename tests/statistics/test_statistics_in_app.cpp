@@ -1,5 +1,4 @@
 // The statistics in the running application: page 3's panels.
-#include "tests/support/AppFixture.h"
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
@@ -11,6 +10,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "statistics/ProductionStatistics.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
 
@@ -45,7 +45,8 @@ private slots:
     {
         Fixture f;
         const int ana = f.db.addPatient(u"ANA"_s);
-        f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280, {{u"honor"_s, 40}});
+        f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280,
+                          {{u"honor"_s, 40}});
         f.start();
         f.notebook()->setCurrentIndex(app::MainWindow::PageAdicional);
         statistics::ProductionStatistics* statistics = f.main().findChild<statistics::ProductionStatistics*>();

@@ -42,8 +42,12 @@ struct AppFixture {
     // The tool-bar button of a chart view (1 ... 6).
     QToolButton* chartButton(int view)
     {
-        static const char* const names[] = {"topChartButton", "sideChartButton", "threeDChartButton", "milkTeethChartButton",
-                                            "firstMilkTeethVisitChartButton", "firstVisitChartButton"};
+        static const char* const names[] = {"topChartButton",
+                                            "sideChartButton",
+                                            "threeDChartButton",
+                                            "milkTeethChartButton",
+                                            "firstMilkTeethVisitChartButton",
+                                            "firstVisitChartButton"};
         return widget<QToolButton>(&main(), QString::fromLatin1(names[view - 1]));
     }
     QAction* menuItem(const QString& caption)

@@ -46,7 +46,7 @@ void TestDatabase::insert(const QString& table, const QVariantMap& values)
     for (int i = 0; i < values.size(); ++i)
         markers.append(u":v%1"_s.arg(i));
     m_connection->execute(u"insert into %1 (%2) values (%3)"_s.arg(sqlTableName(table), values.keys().join(u", "_s),
-                                                                  markers.join(u", "_s)),
+                                                                   markers.join(u", "_s)),
                           values.values());
 }
 
@@ -68,8 +68,8 @@ int TestDatabase::addPatient(const QString& name, const QVariantMap& fields)
     return lastNumber(u"Klvid"_s, u"NF"_s);
 }
 
-void TestDatabase::addTreatment(int nf, const QString& tooth, const QString& text, const QDateTime& date,
-                                qint32 colour, const QVariantMap& fields)
+void TestDatabase::addTreatment(int nf, const QString& tooth, const QString& text, const QDateTime& date, qint32 colour,
+                                const QVariantMap& fields)
 {
     QVariantMap values = fields;
     values.insert(u"NFTR"_s, nf);
@@ -105,21 +105,27 @@ void TestDatabase::addProcedure(const QString& code, const QString& description)
 
 void TestDatabase::addInvoice(int number, int patient, const QDateTime& date, double total, const QString& type)
 {
-    insert(u"factura"_s, {{u"numero"_s, number}, {u"data"_s, date}, {u"total"_s, total}, {u"tipo"_s, type},
-                          {u"CODUE"_s, patient}});
+    insert(u"factura"_s,
+           {{u"numero"_s, number}, {u"data"_s, date}, {u"total"_s, total}, {u"tipo"_s, type}, {u"CODUE"_s, patient}});
 }
 
-void TestDatabase::addInvoiceLine(int number, int patient, const QString& procedure, double price,
-                                  const QString& type)
+void TestDatabase::addInvoiceLine(int number, int patient, const QString& procedure, double price, const QString& type)
 {
-    insert(u"linhas"_s, {{u"numerof"_s, number}, {u"tipof"_s, type}, {u"codexf"_s, procedure},
-                         {u"precof"_s, price}, {u"CODUTENTEF"_s, patient}});
+    insert(u"linhas"_s, {{u"numerof"_s, number},
+                         {u"tipof"_s, type},
+                         {u"codexf"_s, procedure},
+                         {u"precof"_s, price},
+                         {u"CODUTENTEF"_s, patient}});
 }
 
 void TestDatabase::addAgenda(int doctor, const QDateTime& day, const QString& time, const QString& patientName,
                              const QString& procedure, const QString& state, const QString& notes)
 {
-    insert(u"agenda"_s, {{u"codmedico"_s, doctor}, {u"data"_s, day}, {u"hora"_s, time},
-                         {u"nomeag"_s, patientName}, {u"codexame"_s, procedure}, {u"estado"_s, state},
+    insert(u"agenda"_s, {{u"codmedico"_s, doctor},
+                         {u"data"_s, day},
+                         {u"hora"_s, time},
+                         {u"nomeag"_s, patientName},
+                         {u"codexame"_s, procedure},
+                         {u"estado"_s, state},
                          {u"notasag"_s, notes}});
 }

@@ -35,8 +35,8 @@ public:
 
     // Returns the patient's NF. Further columns of Klvid go in fields.
     int addPatient(const QString& name, const QVariantMap& fields = {});
-    void addTreatment(int nf, const QString& tooth, const QString& text, const QDateTime& date = {},
-                      qint32 colour = 0, const QVariantMap& fields = {});
+    void addTreatment(int nf, const QString& tooth, const QString& text, const QDateTime& date = {}, qint32 colour = 0,
+                      const QVariantMap& fields = {});
     void addPlan(int nf, const QString& action, const QString& description = {}, const QVariantMap& fields = {});
     // Returns the doctor's CODIGO.
     int addDoctor(const QString& name, const QString& password = {}, bool active = true);

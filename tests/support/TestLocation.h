@@ -11,10 +11,10 @@
 bool onTestServer();
 
 // Skips the current test function on the test server, for what only the SQLite file has.
-#define SKIP_ON_TEST_SERVER(reason)          \
-    do {                                     \
-        if (onTestServer())                  \
-            QSKIP("SQLite only: " reason);   \
+#define SKIP_ON_TEST_SERVER(reason)                                                                                    \
+    do {                                                                                                               \
+        if (onTestServer())                                                                                            \
+            QSKIP("SQLite only: " reason);                                                                             \
     } while (false)
 
 // A fresh, empty database and a temporary directory, both gone with the object.

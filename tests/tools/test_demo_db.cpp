@@ -116,8 +116,8 @@ private slots:
         DemoDirectory demo(u"DemoPatients"_s);
         const QSet<qint64> activeDoctors = demo.numbers(u"select CODIGO from MEDICO where ACTIVO = True"_s);
         const QSet<QString> systems = demo.texts(u"select SIGLA from CONVENCAO"_s);
-        const QList<QVariantList> patients =
-            demo.rows(u"select NF, NOME, SEXO, CPOSTAL, DNASC, IDADE, BENIF, MEDICO, D1CONS, NCONS, NCONTRIB from Klvid"_s);
+        const QList<QVariantList> patients = demo.rows(
+            u"select NF, NOME, SEXO, CPOSTAL, DNASC, IDADE, BENIF, MEDICO, D1CONS, NCONS, NCONTRIB from Klvid"_s);
         QVERIFY(patients.size() >= 40 && patients.size() <= 60);
 
         QSet<QString> names;
@@ -139,7 +139,8 @@ private slots:
             // Patients registered but never seen have no first consultation and no consultations.
             QCOMPARE(p[8].isNull(), p[9].toInt() == 0);
             if (!p[8].isNull())
-                QVERIFY(p[8].toDateTime().date() <= Today && p[8].toDateTime().date() >= Today.addYears(-3).addDays(-3));
+                QVERIFY(p[8].toDateTime().date() <= Today
+                        && p[8].toDateTime().date() >= Today.addYears(-3).addDays(-3));
             // A valid Portuguese tax number: weights 9 to 2, check digit modulo 11.
             const QString tax = p[10].toString();
             QCOMPARE(tax.size(), 9);
@@ -187,8 +188,8 @@ private slots:
     {
         DemoDirectory demo(u"DemoDetails"_s);
         const QSet<qint64> patients = demo.numbers(u"select NF from Klvid"_s);
-        for (const QString& statement : {u"select NFTR from BDTR"_s, u"select NFP from KLVP"_s,
-                                         u"select NFPROT from PROTESE"_s}) {
+        for (const QString& statement :
+             {u"select NFTR from BDTR"_s, u"select NFP from KLVP"_s, u"select NFPROT from PROTESE"_s}) {
             for (qint64 number : demo.numbers(statement)) {
                 QVERIFY2(patients.contains(number), qPrintable(statement));
                 QVERIFY(number >= 1 && number <= 32767);
@@ -210,8 +211,8 @@ private slots:
         const QStringList descaling = {u"DESTARTARIZAÇÃO DENTIÇÃO SUPERIOR"_s, u"DESTARTARIZAÇÃO DENTIÇÃO INFERIOR"_s,
                                        u"DESTARTARIZAÇÃO COMPLETA"_s};
         QSet<qint64> coloursSeen;
-        const QList<QVariantList> rows = demo.rows(
-            u"select CC, CR, CF, CX, CY, DENTE, TRATAMENTO, DATA, DATAI, CODEXF, medico, honor from BDTR"_s);
+        const QList<QVariantList> rows =
+            demo.rows(u"select CC, CR, CF, CX, CY, DENTE, TRATAMENTO, DATA, DATAI, CODEXF, medico, honor from BDTR"_s);
         QVERIFY(rows.size() > 100);
         for (const QVariantList& r : rows) {
             const QString text = r[6].toString();
@@ -278,11 +279,13 @@ private slots:
         const QSet<QString> names = demo.texts(u"select NOME from Klvid"_s);
         QHash<qint64, int> perDoctor;
         QSet<QString> booked;
-        for (const QVariantList& r : demo.rows(u"select codmedico, data, hora, nomeag, codexame, estado from agenda"_s)) {
+        for (const QVariantList& r :
+             demo.rows(u"select codmedico, data, hora, nomeag, codexame, estado from agenda"_s)) {
             QVERIFY(activeDoctors.contains(r[0].toLongLong()));
             ++perDoctor[r[0].toLongLong()];
             QCOMPARE(r[1].toDateTime(), QDateTime(Today, QTime(0, 0))); // the agenda lists the day at 00:00
-            QVERIFY2(QRegularExpression(u"^\\d\\d:[03]0$"_s).match(r[2].toString()).hasMatch(), qPrintable(r[2].toString()));
+            QVERIFY2(QRegularExpression(u"^\\d\\d:[03]0$"_s).match(r[2].toString()).hasMatch(),
+                     qPrintable(r[2].toString()));
             QVERIFY2(names.contains(r[3].toString()), qPrintable(r[3].toString()));
             QVERIFY2(!booked.contains(r[3].toString()), qPrintable(r[3].toString()));
             booked.insert(r[3].toString());

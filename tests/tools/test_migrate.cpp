@@ -73,8 +73,8 @@ QList<QStringList> storedRows(engine::Connection& connection, const engine::Tabl
     QStringList columns;
     for (const engine::ColumnInfo& column : info.columns)
         columns.append(backend.quoteIdentifier(column.name));
-    auto statement = backend.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + backend.quoteIdentifier(info.name)
-                                     + u" ORDER BY "_s + backend.rowIdColumn());
+    auto statement = backend.prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s
+                                     + backend.quoteIdentifier(info.name) + u" ORDER BY "_s + backend.rowIdColumn());
     QList<QStringList> rows;
     while (statement->next()) {
         QStringList row;
@@ -92,7 +92,7 @@ QString describeIndexes(const engine::TableInfo& info)
     for (const engine::IndexInfo& index : info.indexes)
         if (!index.unique || index.fields.join(u',').toLower() != info.primaryKey.join(u',').toLower())
             indexes.append((index.unique ? u"unique "_s : QString()) + index.name.toLower() + u'('
-                       + index.fields.join(u',').toLower() + u')');
+                           + index.fields.join(u',').toLower() + u')');
     indexes.sort();
     return indexes.join(u"; "_s);
 }
@@ -127,18 +127,21 @@ void compareDatabases(engine::Connection& source, engine::Connection& target)
         QCOMPARE(describeIndexes(*to), describeIndexes(from));
         const QList<QStringList> expected = storedRows(source, from);
         const QList<QStringList> copied = storedRows(target, *to);
-        QVERIFY2(copied.size() == expected.size(), qPrintable(u"%1: %2 rows, expected %3"_s.arg(name).arg(copied.size()).arg(expected.size())));
+        QVERIFY2(copied.size() == expected.size(),
+                 qPrintable(u"%1: %2 rows, expected %3"_s.arg(name).arg(copied.size()).arg(expected.size())));
         for (qsizetype r = 0; r < expected.size(); ++r)
             for (qsizetype c = 0; c < expected[r].size(); ++c)
-                QVERIFY2(copied[r][c] == expected[r][c], qPrintable(u"%1 row %2 column %3: %4, expected %5"_s.arg(name).arg(r)
-                                                                         .arg(from.columns[c].name, copied[r][c].left(80), expected[r][c].left(80))));
+                QVERIFY2(copied[r][c] == expected[r][c],
+                         qPrintable(u"%1 row %2 column %3: %4, expected %5"_s.arg(name).arg(r).arg(
+                             from.columns[c].name, copied[r][c].left(80), expected[r][c].left(80))));
     }
 }
 
 // The values a copy must carry exactly, read back from a copy through the local dialect.
 void checkSpecialValues(engine::Connection& copy)
 {
-    const QList<QVariantList> patient = copy.select(u"select NOME, OUTROS, DNASC, IDADE, MORADA from Klvid where NF = 5000"_s);
+    const QList<QVariantList> patient =
+        copy.select(u"select NOME, OUTROS, DNASC, IDADE, MORADA from Klvid where NF = 5000"_s);
     QCOMPARE(patient.size(), 1);
     QCOMPARE(patient[0][0].toString(), u"JOSÉ ÁLVARO DA CONCEIÇÃO"_s);
     QCOMPARE(patient[0][1].toString(), Memo);
@@ -172,7 +175,10 @@ int rowsIn(engine::Connection& connection)
 {
     int rows = 0;
     for (const QString& table : connection.backend().tableNames())
-        rows += connection.select(u"select count(*) from "_s + connection.backend().quoteIdentifier(table)).value(0).value(0).toInt();
+        rows += connection.select(u"select count(*) from "_s + connection.backend().quoteIdentifier(table))
+                    .value(0)
+                    .value(0)
+                    .toInt();
     return rows;
 }
 
@@ -198,8 +204,9 @@ private slots:
         QVERIFY(m_source.isValid());
         auto db = open(m_source.path(), u"MigrateFixture"_s);
         tools::fillDemoPractice(*db, QDate(2024, 6, 12));
-        db->execute(u"insert into Klvid (NF, NOME, OUTROS, DNASC, IDADE) values (:nf, :nome, :outros, :dnasc, :idade)"_s,
-                    {5000, u"JOSÉ ÁLVARO DA CONCEIÇÃO"_s, Memo, QDateTime(QDate(1961, 2, 28), QTime(23, 59, 58, 987)), 32767});
+        db->execute(
+            u"insert into Klvid (NF, NOME, OUTROS, DNASC, IDADE) values (:nf, :nome, :outros, :dnasc, :idade)"_s,
+            {5000, u"JOSÉ ÁLVARO DA CONCEIÇÃO"_s, Memo, QDateTime(QDate(1961, 2, 28), QTime(23, 59, 58, 987)), 32767});
         db->execute(u"insert into Klvid (NOME, IDADE) values ('SÓ O NOME', -32768)"_s);
         db->execute(u"delete from Klvid where NF = 10"_s);
         db->execute(u"delete from Klvid where NOME = 'SÓ O NOME'"_s); // the last number given is gone
@@ -210,11 +217,13 @@ private slots:
                     u"values (1, :dia, :hora, 'Telefonar ao laboratório', :texto, True, False, -2147483648)"_s,
                     {QDate(2024, 2, 29), QTime(13, 45, 10, 250), Memo});
         for (int i = 0; i < 30; ++i)
-            db->execute(u"insert into \"logs.db\" (data, app, tabela, accao, descr) values (:d, 'KLV', 'Pacientes', 'gravado', :t)"_s,
-                        {QDateTime(QDate(2024, 6, 12), QTime(9, 0).addMSecs(i * 1234567)), u"Ficha n.º %1"_s.arg(i)});
+            db->execute(
+                u"insert into \"logs.db\" (data, app, tabela, accao, descr) values (:d, 'KLV', 'Pacientes', 'gravado', :t)"_s,
+                {QDateTime(QDate(2024, 6, 12), QTime(9, 0).addMSecs(i * 1234567)), u"Ficha n.º %1"_s.arg(i)});
         db->execute(u"insert into \"posicao.DB\" (form, t, l, h, w) values (100, 10, 20, 600, 800)"_s);
-        db->execute(u"insert into BDTR (NFTR, DENTE, TRATAMENTO, DATA, honor, CC, CF) values (3, '36', 'RESTAURAÇÃO - CLASSE II', :d, 0.1, -1, 1)"_s,
-                    {QDateTime(QDate(2024, 6, 12), QTime(10, 11, 12, 999))});
+        db->execute(
+            u"insert into BDTR (NFTR, DENTE, TRATAMENTO, DATA, honor, CC, CF) values (3, '36', 'RESTAURAÇÃO - CLASSE II', :d, 0.1, -1, 1)"_s,
+            {QDateTime(QDate(2024, 6, 12), QTime(10, 11, 12, 999))});
     }
 
     // To the target and back to a directory: every table, row and value, both ways.
@@ -296,13 +305,16 @@ private slots:
         auto copy = open(target.location(), u"MigrateLongCopy"_s);
         if (!onTestServer()) {
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-            QCOMPARE(copy->select(u"select codigo from notas where texto is null"_s).value(0).value(0).toString(), u"ABCDEFGH"_s);
+            QCOMPARE(copy->select(u"select codigo from notas where texto is null"_s).value(0).value(0).toString(),
+                     u"ABCDEFGH"_s);
             return;
         }
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram gravados) "
-                                  u"não cabe no destino: a coluna codigo tem um texto de 8 caracteres, mais do que os 5 da coluna."_s),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(
+                u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram gravados) "
+                u"não cabe no destino: a coluna codigo tem um texto de 8 caracteres, mais do que os 5 da coluna."_s),
+            qPrintable(run.err));
         QVERIFY2(run.err.contains(u"foram apagadas"_s), qPrintable(run.err));
         QVERIFY(copy->backend().tableNames().isEmpty());
     }
@@ -312,16 +324,19 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        const QString missing = QDir::tempPath() + u"/klv-migrate-sem-pasta-%1"_s.arg(QCoreApplication::applicationPid());
+        const QString missing =
+            QDir::tempPath() + u"/klv-migrate-sem-pasta-%1"_s.arg(QCoreApplication::applicationPid());
         QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Utilização: klv-migrate ORIGEM DESTINO"_s;
         QTest::newRow("one location") << QStringList{missing} << 2 << u"Utilização"_s;
         QTest::newRow("unknown option") << QStringList{u"--depressa"_s, missing, missing} << 2 << u"Utilização"_s;
         QTest::newRow("same location") << QStringList{missing, missing + u"/"_s} << 1 << u"a mesma base de dados"_s;
         QTest::newRow("missing source") << QStringList{missing, missing + u"-destino"_s} << 1 << u"A pasta de origem"_s;
-        QTest::newRow("unreachable server") << QStringList{u"postgresql://klv@127.0.0.1:1/clinica"_s, missing + u"-destino"_s}
-                                            << 1 << u"Não foi possível abrir a origem postgresql://klv@127.0.0.1:1/clinica"_s;
-        QTest::newRow("unreachable target") << QStringList{m_source.path(), u"postgresql://klv@127.0.0.1:1/clinica"_s}
-                                            << 1 << u"Não foi possível abrir o destino postgresql://klv@127.0.0.1:1/clinica"_s;
+        QTest::newRow("unreachable server")
+            << QStringList{u"postgresql://klv@127.0.0.1:1/clinica"_s, missing + u"-destino"_s} << 1
+            << u"Não foi possível abrir a origem postgresql://klv@127.0.0.1:1/clinica"_s;
+        QTest::newRow("unreachable target")
+            << QStringList{m_source.path(), u"postgresql://klv@127.0.0.1:1/clinica"_s} << 1
+            << u"Não foi possível abrir o destino postgresql://klv@127.0.0.1:1/clinica"_s;
     }
 
     void commandLine()
@@ -367,13 +382,15 @@ private slots:
             QFAIL("the copy went on");
         } catch (const tools::MigrationFailed& failure) {
             QCOMPARE(failure.table(), u"Klvid"_s);
-            QVERIFY2(failure.message().contains(u"A cópia falhou na tabela Klvid: ligação perdida"_s), qPrintable(failure.message()));
+            QVERIFY2(failure.message().contains(u"A cópia falhou na tabela Klvid: ligação perdida"_s),
+                     qPrintable(failure.message()));
             QVERIFY2(failure.message().contains(u"foram apagadas"_s), qPrintable(failure.message()));
         }
         QVERIFY(copy->backend().tableNames().isEmpty());
 
         const QList<tools::TableCount> counts = tools::copyPractice(*source, *copy);
-        QVERIFY(std::all_of(counts.cbegin(), counts.cend(), [](const tools::TableCount& count) { return count.matches(); }));
+        QVERIFY(std::all_of(counts.cbegin(), counts.cend(),
+                            [](const tools::TableCount& count) { return count.matches(); }));
         compareDatabases(*source, *copy);
     }
 };
