@@ -97,7 +97,13 @@ AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> ref
     }
 }
 
-AdvancedSearch::~AdvancedSearch() = default;
+// The boxes lose the focus while they are destroyed: the filter goes first, so that it never treats a
+// half-destroyed box as a line edit.
+AdvancedSearch::~AdvancedSearch()
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_nameBox, m_fileNumberBox, m_nextButton})
+        widget->removeEventFilter(this);
+}
 
 void AdvancedSearch::notFound(const QString& text)
 {

@@ -193,7 +193,10 @@ void ProductionStatistics::buildChooser()
 
     connect(nodeTree, &QTreeWidget::currentItemChanged, this, [this] { showChosenNode(); });
     connect(nodeTree, &QTreeWidget::itemClicked, this, [this] { recomputeOnClick(); });
-    nodeTree->viewport()->installEventFilter(this);
+    // Kept here: the filter sees the viewport's events while the tree is being destroyed, when the tree
+    // can no longer be asked for its viewport.
+    m_treeViewport = nodeTree->viewport();
+    m_treeViewport->installEventFilter(this);
     for (QDateEdit* field : {firstDateEdit, lastDateEdit})
         connect(field, &QDateEdit::dateChanged, this, [this] { showNewRange(); });
 }
@@ -305,7 +308,7 @@ void ProductionStatistics::showNewRange()
 
 bool ProductionStatistics::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == nodeTree->viewport() && event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress && watched == m_treeViewport)
         m_currentAtPress = nodeTree->currentItem();
     return QObject::eventFilter(watched, event);
 }

@@ -70,6 +70,7 @@ private:
     QPointer<QWidget> m_panel; // the statistics panel, watched: the page that takes it may go first
     bool m_panelShown = false;
     QTreeWidgetItem* m_currentAtPress = nullptr;
+    QObject* m_treeViewport = nullptr; // the tree's viewport, whose presses eventFilter watches
 };
 
 } // namespace statistics
