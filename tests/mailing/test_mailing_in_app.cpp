@@ -10,20 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Started and shown, so that focus and visibility are real.
-struct Fixture : AppFixture {
-    void start()
-    {
-        QVERIFY(AppFixture::start());
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-    }
-};
-
-} // namespace
-
 class MailingInAppTest : public QObject {
     Q_OBJECT
 private slots:
@@ -31,8 +17,8 @@ private slots:
 
     void oneMailingWindowAtATime()
     {
-        Fixture f;
-        f.start();
+        AppFixture f;
+        QVERIFY(f.startShown());
         QAction* item = widget<QAction>(&f.main(), u"mailingsItem"_s);
         QVERIFY(item->isEnabled());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F9));

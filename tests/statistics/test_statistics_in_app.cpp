@@ -22,20 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Started and shown, so that focus and visibility are real.
-struct Fixture : AppFixture {
-    void start()
-    {
-        QVERIFY(AppFixture::start());
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-    }
-};
-
-} // namespace
-
 class StatisticsInAppTest : public QObject {
     Q_OBJECT
 private slots:
@@ -43,11 +29,11 @@ private slots:
 
     void statisticsPanelCoversTheMaterialsEditor()
     {
-        Fixture f;
+        AppFixture f;
         const int ana = f.db.addPatient(u"ANA"_s);
         f.db.addTreatment(ana, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 65280,
                           {{u"honor"_s, 40}});
-        f.start();
+        QVERIFY(f.startShown());
         f.notebook()->setCurrentIndex(app::MainWindow::PageAdicional);
         statistics::ProductionStatistics* statistics = f.main().findChild<statistics::ProductionStatistics*>();
         QStackedWidget* actions = widget<QStackedWidget>(&f.main(), u"actionsStack"_s);

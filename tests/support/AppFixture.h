@@ -16,6 +16,7 @@
 #include "tests/support/WidgetLookup.h"
 
 #include <QAction>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -33,6 +34,14 @@ struct AppFixture {
     {
         klv = std::make_unique<app::KlvApplication>(app::Services{dialogs, clock, links, help, sound, imaging});
         return klv->startUp(false);
+    }
+    // Started and shown, so that focus and visibility are real.
+    bool startShown()
+    {
+        if (!start())
+            return false;
+        main().show();
+        return QTest::qWaitForWindowExposed(&main());
     }
     app::MainWindow& main() { return klv->mainWindow(); }
     data::DataModule& dm() { return klv->dataModule(); }
