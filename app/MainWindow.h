@@ -183,7 +183,7 @@ private:
     QToolButton* m_tasksButton = nullptr;
     QToolButton* m_printButton = nullptr; // toggle: the printout window
     QToolButton* m_agendaButton = nullptr;
-    // Menu items whose windows come with later parts; each is disabled until its window is wired.
+    // Menu items: those that open a window are enabled once their window is made.
     QAction* m_printItem = nullptr;
     QAction* m_imagingSettingsItem = nullptr;
     QAction* m_agendaItem = nullptr;
