@@ -179,7 +179,7 @@ void MainWindow::buildMenus()
             action->setShortcutContext(Qt::ApplicationShortcut);
         return action;
     };
-    // An item whose window comes with a later part of the application: shown, not yet usable.
+    // An item whose window is made after the main window: shown, usable once that window is ready.
     auto pending = [](QAction* action) {
         action->setEnabled(false);
         return action;
