@@ -1,16 +1,9 @@
 // grab_statistics DATABASE_DIR OUT_DIR: starts the application on a practice, chooses a statistics item on page 3
 // over the year before the clock's day, and saves pictures of the main window.
-#include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
-#include "engine/Connection.h"
-#include "platform/FakeClock.h"
-#include "platform/HelpViewer.h"
-#include "platform/Links.h"
-#include "platform/RecordingImagingTransport.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/Sound.h"
 #include "statistics/ProductionStatistics.h"
+#include "tests/support/GrabbedApp.h"
 #include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
@@ -18,19 +11,8 @@
 #include <QDir>
 #include <QTreeWidget>
 #include <QtTest>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void save(QWidget* widget, const QString& path)
-{
-    QCoreApplication::processEvents();
-    std::printf("%s %s\n", widget->grab().save(path) ? "saved" : "FAILED", qPrintable(path));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,20 +22,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: grab_statistics DATABASE_DIR OUT_DIR\n");
         return 2;
     }
-    engine::Aliases::define(u"Vizoviv2"_s, QString::fromLocal8Bit(argv[1]));
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
-
-    platform::ScriptedDialogs dialogs;
-    platform::FakeClock clock{QDateTime(QDate(2026, 11, 10), QTime(18, 0))};
-    platform::RecordingLinks links;
-    platform::RecordingHelpViewer help;
-    platform::RecordingSound sound;
-    platform::RecordingImagingTransport imaging;
-    app::KlvApplication klv(app::Services{dialogs, clock, links, help, sound, imaging});
-    if (!klv.startUp(false))
+    GrabbedApp grabbed(QString::fromLocal8Bit(argv[1]), QDateTime(QDate(2026, 11, 10), QTime(18, 0)));
+    if (!grabbed.start())
         return 1;
-    app::MainWindow& main = klv.mainWindow();
+    app::MainWindow& main = grabbed.klv.mainWindow();
     main.resize(900, 660);
     main.show();
     widget<app::TabbedNotebook>(&main, u"notebook"_s)->setCurrentIndex(app::MainWindow::PageAdicional);
@@ -64,8 +38,8 @@ int main(int argc, char** argv)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(4)).center());
     QTest::qWait(50);
     widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s)->setDate(QDate(2026, 1, 1));
-    save(&main, out + u"/page3_restauracoes.png"_s);
+    saveGrab(&main, out + u"/page3_restauracoes.png"_s);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(2)).center());
-    save(&main, out + u"/page3_consultas.png"_s);
+    saveGrab(&main, out + u"/page3_consultas.png"_s);
     return 0;
 }
