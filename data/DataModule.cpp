@@ -2,6 +2,7 @@
 // rules that run when rows are edited, saved and deleted.
 #include "data/DataModule.h"
 
+#include "data/AppointmentSchema.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -38,6 +39,11 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
     // The connection is made before anything else; its failure ends the start-up.
     openDatabase();
     createMissingTables(*m_connection);
+    try {
+        prepareAppointmentTables(*m_connection);
+    } catch (const EngineError&) {
+        // Like the other upgrade statements: the appointment book tells the error when it is used.
+    }
     declareComponents();
     installRules();
     upgradeSchema();
