@@ -1,6 +1,9 @@
 // The main window: its menus, tool bar, navigator and pages, and what happens on a page change or a move.
 #include "app/MainWindow.h"
 
+#include "appointments/widgets/AppointmentBookWindow.h"
+#include "resources/AppointmentBookIcon.h"
+
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
 #include "app/pages/AccountPage.h"
@@ -214,6 +217,9 @@ void MainWindow::buildMenus()
     m_agendaItem->setObjectName(u"agendaItem"_s);
     m_agendaItem->setShortcutContext(Qt::ApplicationShortcut); // F7 from every window
     connect(m_agendaItem, &QAction::triggered, this, [this] { openAgenda(); });
+    m_appointmentBookItem = item(m_actionsMenu, u"&Marcações..."_s, u"Marcações das consultas de cada médico"_s);
+    m_appointmentBookItem->setObjectName(u"appointmentBookItem"_s);
+    connect(m_appointmentBookItem, &QAction::triggered, this, [this] { openAppointmentBook(); });
     m_mailingsItem =
         item(m_actionsMenu, u"Mailling&s"_s, u"Cria um Ficheiro de exportação para Word/Access/Excell para Maillings"_s,
              QKeySequence(Qt::Key_F9));
@@ -372,6 +378,9 @@ void MainWindow::buildToolBar()
     connect(m_gridRestrictionButton, &QToolButton::clicked, this, [this] { applyGridRestriction(); });
     bar->addWidget(m_savePositionsButton);
     m_agendaButton = command(u"agendaButton"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, m_agendaItem);
+    m_appointmentBookButton =
+        command(u"appointmentBookButton"_s, u"Marcações das consultas"_s, QString(), m_appointmentBookItem);
+    m_appointmentBookButton->setIcon(resources::appointmentBookIcon());
     bar->addSeparator();
 
     m_navigator = new controls::DBNavigator(bar);
@@ -806,6 +815,16 @@ void MainWindow::showPatientFile()
 {
     m_notebook->setCurrentIndex(PageFicha);
     refreshCurrentPatient();
+}
+
+void MainWindow::openAppointmentBook()
+{
+    if (!m_appointmentBook)
+        m_appointmentBook = new appointments::AppointmentBookWindow(
+            dm(), [this] { showPatientFile(); }, this);
+    m_appointmentBook->show();
+    m_appointmentBook->raise();
+    m_appointmentBook->activateWindow();
 }
 
 void MainWindow::openClinicSettings()

@@ -51,6 +51,10 @@ namespace statistics {
 class ProductionStatistics;
 }
 
+namespace appointments {
+class AppointmentBookWindow;
+}
+
 namespace app {
 
 class KlvApplication;
@@ -125,6 +129,7 @@ public:
     void openQuickSearch();   // "Pesquisa..." and "&Procura": page 0 and the quick search
     void openAdvancedSearch();
     void openClinicSettings();
+    void openAppointmentBook();
     void openMailingExport(); // one mailing export window at a time
     void startImagingLink();  // "Raio X"
     void openImagingLinkSettings();
@@ -183,6 +188,9 @@ private:
     QToolButton* m_tasksButton = nullptr;
     QToolButton* m_printButton = nullptr; // toggle: the printout window
     QToolButton* m_agendaButton = nullptr;
+    QToolButton* m_appointmentBookButton = nullptr;
+    QAction* m_appointmentBookItem = nullptr;
+    QPointer<appointments::AppointmentBookWindow> m_appointmentBook; // made at its first opening
     // Menu items: those that open a window are enabled once their window is made.
     QAction* m_printItem = nullptr;
     QAction* m_imagingSettingsItem = nullptr;

@@ -72,6 +72,14 @@ OpeningHours AppointmentBook::openingHours()
     return hours;
 }
 
+QHash<QString, QString> AppointmentBook::procedureNames()
+{
+    QHash<QString, QString> names;
+    for (const QVariantList& row : m_connection.select(u"select CODIGO, DESCRICAO from EXAME"_s))
+        names.insert(row.at(0).toString().trimmed(), row.at(1).toString().trimmed());
+    return names;
+}
+
 // The day as the agenda table is compared: the sibling product and older rows may hold the day alone,
 // the day at midnight, or the day at midnight with milliseconds; all of them fall between two days.
 QVariant AppointmentBook::boundDay(const QDate& day) const

@@ -45,6 +45,8 @@ public:
     // The active doctors, by number.
     QList<BookDoctor> activeDoctors();
     OpeningHours openingHours();
+    // EXAME's descriptions by code.
+    QHash<QString, QString> procedureNames();
     // The appointments of the doctors (all when empty) from first to last day, by day and time.
     QList<Appointment> appointments(const QList<int>& doctors, const QDate& first, const QDate& last);
     std::optional<Appointment> find(qint64 row);

@@ -19,8 +19,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTime>
 #include <QToolButton>
 #include <functional>
 
@@ -210,6 +212,24 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     }
     m_postalCodeBox->setMaximumWidth(80);
 
+    // The practice's hours, which the appointment book shows.
+    for (const auto& [field, hint] :
+         {std::pair{u"HORAABERTURA"_s, u"Hora de abertura do consultório (Ex.: 09:00)"_s},
+          std::pair{u"HORAFECHO"_s, u"Hora de encerramento do consultório (Ex.: 19:00)"_s}}) {
+        auto* box = new EmpresaEdit(m_clinicBox);
+        box->setObjectName(u"DBEdit_"_s + field);
+        box->setDataSource(m_clinicSource);
+        box->setDataField(field);
+        box->setToolTip(hint);
+        box->setStatusTip(hint);
+        box->setMaximumWidth(60);
+        box->typedLimit = 5;
+        controls::setFocusLook(box, look);
+        const QString name = field;
+        box->onExit = [this, name] { checkHour(name); };
+        m_hourBoxes.append(box);
+    }
+
     m_chooseLogoButton = new QToolButton(m_clinicBox);
     m_chooseLogoButton->setObjectName(u"chooseLogoButton"_s);
     m_chooseLogoButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -245,6 +265,13 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
     place(9, 7, 0, 5);
     place(10, 8, 0, 5);
     grid->addWidget(m_logoPreview, 0, 6, 5, 1, Qt::AlignTop | Qt::AlignRight);
+    auto* hours = new QGridLayout;
+    hours->setSpacing(2);
+    hours->addWidget(new QLabel(u"Abertura"_s, m_clinicBox), 0, 0);
+    hours->addWidget(m_hourBoxes[0], 0, 1);
+    hours->addWidget(new QLabel(u"Encerramento"_s, m_clinicBox), 1, 0);
+    hours->addWidget(m_hourBoxes[1], 1, 1);
+    grid->addLayout(hours, 6, 6, 2, 1, Qt::AlignTop | Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
 
@@ -254,6 +281,29 @@ ClinicSettings::ClinicSettings(data::DataModule& data, QWidget* parent)
 
     for (int i = 1; i < m_fields.size(); ++i)
         setTabOrder(m_fields[i - 1], m_fields[i]);
+    setTabOrder(m_fields.last(), m_hourBoxes[0]);
+    setTabOrder(m_hourBoxes[0], m_hourBoxes[1]);
+}
+
+// An hour is kept as "HH:mm"; anything else is told, and the book keeps its usual hours meanwhile.
+void ClinicSettings::checkHour(const QString& fieldName)
+{
+    engine::Field* field = m_data.clinic.isActive() ? m_data.clinic.findField(fieldName) : nullptr;
+    if (!field)
+        return;
+    const QString typed = field->asString().trimmed();
+    if (typed.isEmpty())
+        return;
+    static const QRegularExpression form(u"^(\\d{1,2})[:hH.](\\d{2})$"_s);
+    const QRegularExpressionMatch match = form.match(typed);
+    const QTime time = match.hasMatch() ? QTime(match.captured(1).toInt(), match.captured(2).toInt()) : QTime();
+    if (!time.isValid()) {
+        m_data.dialogs().message(u"A hora «%1» não é válida: escreva-a como 09:00."_s.arg(typed));
+        return;
+    }
+    const QString normal = time.toString(u"HH:mm"_s);
+    if (normal != typed && m_data.clinic.state() != engine::DatasetState::Browse)
+        m_data.attempt([&] { field->setAsString(normal); });
 }
 
 ClinicSettings::~ClinicSettings() = default;

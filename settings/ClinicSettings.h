@@ -57,11 +57,13 @@ private:
     // Loads the file LOGOTE names into the preview; an empty LOGOTE empties it. A file that cannot be
     // read is reported, except that an activation does not report again the path it last reported.
     void loadLogo(bool fromActivation = false);
+    void checkHour(const QString& fieldName); // the opening and closing hours
 
     data::DataModule& m_data;
     controls::DataSource* m_clinicSource = nullptr;
-    QGroupBox* m_clinicBox = nullptr;  // "Dados Empresa..."
-    QList<controls::DBEdit*> m_fields; // the eleven boxes in tab order
+    QGroupBox* m_clinicBox = nullptr;     // "Dados Empresa..."
+    QList<controls::DBEdit*> m_fields;    // the eleven boxes in tab order
+    QList<controls::DBEdit*> m_hourBoxes; // HORAABERTURA, HORAFECHO
     controls::DBEdit* m_postalCodeBox = nullptr;
     controls::DBEdit* m_logoFileBox = nullptr; // LOGOTE
     QToolButton* m_chooseLogoButton = nullptr; // "Pastas..."
