@@ -89,32 +89,34 @@ QVariant AppointmentBook::boundDay(const QDate& day) const
     return day.toString(Qt::ISODate);
 }
 
+// A query per day: the day of each row is the one asked for, so its stored date-time is never decoded.
 QList<Appointment> AppointmentBook::appointments(const QList<int>& doctors, const QDate& first, const QDate& last)
 {
     const QHash<int, int> slot = slotMinutesByDoctor();
-    const QString sql =
-        selectColumns.arg(m_connection.backend().rowIdColumn(), QString::fromLatin1(data::appointmentLengthColumn),
-                          QString::fromLatin1(data::appointmentPatientColumn))
-        + u" where data >= :first and data < :after"_s;
+    const QString sql = u"select %1, codmedico, hora, nomeag, codexame, estado, notasag, %2, %3 from agenda"_s.arg(
+                            m_connection.backend().rowIdColumn(), QString::fromLatin1(data::appointmentLengthColumn),
+                            QString::fromLatin1(data::appointmentPatientColumn))
+                        + u" where data >= :first and data < :after"_s;
     QList<Appointment> list;
-    for (const QVariantList& row : m_connection.select(sql, {boundDay(first), boundDay(last.addDays(1))})) {
-        Appointment a;
-        a.row = row.at(0).toLongLong();
-        a.doctor = row.at(1).toInt();
-        if (!doctors.isEmpty() && !doctors.contains(a.doctor))
-            continue;
-        const QVariant day = row.at(2);
-        a.day = day.metaType().id() == QMetaType::QDate ? day.toDate() : day.toDateTime().date();
-        a.start = parseHour(row.at(3).toString());
-        if (!a.day.isValid() || !a.start.isValid())
-            continue; // a row the book cannot place
-        a.name = row.at(4).toString().trimmed();
-        a.procedure = row.at(5).toString().trimmed();
-        a.state = row.at(6).toString().trimmed();
-        a.notes = row.at(7).toString();
-        a.minutes = row.at(8).toInt() > 0 ? row.at(8).toInt() : slot.value(a.doctor, DefaultSlotMinutes);
-        a.patient = row.at(9).toInt();
-        list.append(a);
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        for (const QVariantList& row : m_connection.select(sql, {boundDay(day), boundDay(day.addDays(1))})) {
+            Appointment a;
+            a.row = row.at(0).toLongLong();
+            a.doctor = row.at(1).toInt();
+            if (!doctors.isEmpty() && !doctors.contains(a.doctor))
+                continue;
+            a.day = day;
+            a.start = parseHour(row.at(2).toString());
+            if (!a.start.isValid())
+                continue; // a row the book cannot place
+            a.name = row.at(3).toString().trimmed();
+            a.procedure = row.at(4).toString().trimmed();
+            a.state = row.at(5).toString().trimmed();
+            a.notes = row.at(6).toString();
+            a.minutes = row.at(7).toInt() > 0 ? row.at(7).toInt() : slot.value(a.doctor, DefaultSlotMinutes);
+            a.patient = row.at(8).toInt();
+            list.append(a);
+        }
     }
     std::sort(list.begin(), list.end(), [](const Appointment& x, const Appointment& y) {
         return std::tie(x.day, x.start, x.doctor, x.row) < std::tie(y.day, y.start, y.doctor, y.row);

@@ -197,6 +197,7 @@ void AppointmentBookWindow::refresh()
     m_data.attempt([this] {
         m_doctors = m_book.activeDoctors();
         m_hours = m_book.openingHours();
+        m_appointmentGrid->setProcedureNames(m_book.procedureNames());
     });
     const QVariant chosen = m_doctorBox->currentData();
     m_doctorBox->clear();

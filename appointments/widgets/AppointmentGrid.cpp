@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +35,7 @@ AppointmentGrid::AppointmentGrid(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_lineHeight = fontMetrics().height();
 }
 
 void AppointmentGrid::setFrame(const QList<BookColumn>& columns, const OpeningHours& hours, int stepMinutes)
@@ -181,22 +183,42 @@ void AppointmentGrid::paintEvent(QPaintEvent* event)
     paintDragPreview(p);
 }
 
+// One line of text (two when the box has room for the notes), drawn without layout: the fast path.
 void AppointmentGrid::paintAppointment(QPainter& p, const Appointment& a, const QRect& box) const
 {
     p.setPen(a.row == m_selected ? QPen(QColor(0x10, 0x30, 0x70), 2) : QPen(QColor(0x50, 0x70, 0xa0)));
     p.setBrush(stateColour(a.state));
-    p.drawRoundedRect(box, 3, 3);
+    p.drawRect(box);
     p.setPen(palette().color(QPalette::Text));
     QString text = hourText(a.start) + u' ' + a.name;
     if (!a.procedure.isEmpty())
-        text += u" - "_s + a.procedure;
+        text += u" - "_s + m_procedureNames.value(a.procedure, a.procedure);
     if (a.state == u"C")
         text += u"  ✔"_s;
     else if (a.state == u"F")
         text += u"  (faltou)"_s;
-    if (!a.notes.isEmpty() && box.height() > RowHeight * 3 / 2)
-        text += u"\n"_s + a.notes;
-    p.drawText(box.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    const QRect inside = box.adjusted(4, 1, -3, -1);
+    p.setClipRect(inside);
+    p.drawStaticText(inside.topLeft() + QPoint(0, 1), staticText(text));
+    if (!a.notes.isEmpty() && inside.height() >= 2 * m_lineHeight)
+        p.drawStaticText(inside.topLeft() + QPoint(0, 1 + m_lineHeight), staticText(a.notes));
+    p.setClipping(false);
+}
+
+// Texts laid out once and drawn from their glyph positions afterwards: redrawing a full week stays cheap.
+const QStaticText& AppointmentGrid::staticText(const QString& text) const
+{
+    auto found = m_texts.find(text);
+    if (found == m_texts.end()) {
+        if (m_texts.size() > 4000)
+            m_texts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font());
+        found = m_texts.insert(text, laidOut);
+    }
+    return *found;
 }
 
 void AppointmentGrid::paintDragPreview(QPainter& p) const

@@ -3,7 +3,9 @@
 
 #include "appointments/Appointment.h"
 
+#include <QHash>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
 
 namespace appointments {
@@ -26,6 +28,8 @@ public:
 
     void setFrame(const QList<BookColumn>& columns, const OpeningHours& hours, int stepMinutes);
     void setAppointments(const QList<Appointment>& appointments);
+    // Procedure descriptions by code, shown in place of the codes.
+    void setProcedureNames(const QHash<QString, QString>& names) { m_procedureNames = names; }
     const QList<BookColumn>& columns() const { return m_columns; }
     const QList<Appointment>& appointments() const { return m_appointments; }
     int stepMinutes() const { return m_step; }
@@ -63,10 +67,14 @@ private:
     int minuteY(int minuteOfDay) const;
     void paintAppointment(QPainter& p, const Appointment& a, const QRect& box) const;
     void paintDragPreview(QPainter& p) const;
+    const QStaticText& staticText(const QString& text) const;
 
     QList<BookColumn> m_columns;
     QList<Appointment> m_appointments;
     OpeningHours m_hours;
+    QHash<QString, QString> m_procedureNames;
+    mutable QHash<QString, QStaticText> m_texts;
+    int m_lineHeight = 16;
     int m_step = 15;
     qint64 m_selected = 0;
 
