@@ -1,9 +1,11 @@
 // Drawing the book and turning presses, drags and double clicks into bookings, moves and resizes.
 #include "appointments/widgets/AppointmentGrid.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStaticText>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +135,32 @@ const Appointment* AppointmentGrid::appointmentAt(const QPoint& point) const
         if (appointmentRect(a).adjusted(0, 0, 0, 1).contains(point))
             return &a;
     return nullptr;
+}
+
+bool AppointmentGrid::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Appointment* a = appointmentAt(help->pos());
+    if (!a) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QString text = u"%1 - %2  %3"_s.arg(hourText(a->start), hourText(a->end()), a->name);
+    if (a->patient > 0)
+        text += u" (ficha %1)"_s.arg(a->patient);
+    if (!a->procedure.isEmpty())
+        text += u"\n"_s + m_procedureNames.value(a->procedure, a->procedure);
+    if (a->state == u"C")
+        text += u"\nCompareceu"_s;
+    else if (a->state == u"F")
+        text += u"\nFaltou"_s;
+    if (!a->notes.isEmpty())
+        text += u"\n"_s + a->notes;
+    QToolTip::showText(help->globalPos(), text, this);
+    return true;
 }
 
 // ---- drawing ------------------------------------------------------------------------------

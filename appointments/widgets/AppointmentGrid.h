@@ -51,6 +51,7 @@ signals:
     void selectionChanged(qint64 row);
 
 protected:
+    bool event(QEvent* event) override; // the whole appointment as a tip
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

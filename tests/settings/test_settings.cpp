@@ -176,6 +176,22 @@ private slots:
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 
+    // The appointment book's hours: a short form is stored as "HH:mm", a wrong one is told and kept as typed.
+    void openingAndClosingHours()
+    {
+        Scripted f;
+        f.db.insert(u"EMPRESA"_s, {{u"NOMEE"_s, u"CLINICA"_s}});
+        f.start();
+        f.type(u"HORAABERTURA"_s, u"9:00"_s);
+        f.type(u"HORAFECHO"_s, u"25:00"_s);
+        f.leave();
+        f.window->close();
+        QCOMPARE(f.stored(u"HORAABERTURA"_s).toString(), u"09:00"_s);
+        QCOMPARE(f.stored(u"HORAFECHO"_s).toString(), u"25:00"_s);
+        QCOMPARE(f.dialogs.texts(platform::DialogCall::Kind::Message),
+                 QStringList{u"A hora «25:00» não é válida: escreva-a como 09:00."_s});
+    }
+
     void logoFormatsShow_data()
     {
         QTest::addColumn<QString>("name");
