@@ -637,7 +637,7 @@ private slots:
                                      u"Vista de Topo"_s, u"Imprimir Informação do paciente"_s, u"Pesquisa..."_s,
                                      u"Restrição da Informação na Grelha por Ecrân"_s,
                                      u"NOVO: grava a posição dos ecrãn abertos. Abra-os, posicione-os e grave aqui."_s,
-                                     u"Agenda de ligação ao NCM"_s}));
+                                     u"Agenda de ligação ao NCM"_s, u"Marcações das consultas"_s}));
         const QList<std::pair<QToolButton*, QAction*>> pending{
             {widget<QToolButton>(&m, u"imagingButton"_s), f.menuItem(u"Sistema de Raio &X"_s)},
             {widget<QToolButton>(&m, u"tasksButton"_s), f.menuItem(u"&Gestor de Tarefas"_s)},

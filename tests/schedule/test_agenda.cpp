@@ -216,12 +216,13 @@ private slots:
     }
 
     // The sibling product's table missing: the engine's message, the agenda stays open and each
-    // tick tries again.
+    // tick tries again. (A practice opened without it gets one for the appointment book: it goes
+    // after the start, as when another program removes it.)
     void engineErrorKeepsTheAgendaOpen()
     {
         Fixture f;
-        f.db.connection().execute(u"drop table agenda"_s);
         f.start();
+        f.db.connection().execute(u"drop table agenda"_s);
         f.typePassword(u"abc"_s);
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(messages.size(), 1);
