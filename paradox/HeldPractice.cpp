@@ -7,15 +7,20 @@ using namespace Qt::StringLiterals;
 
 namespace paradox {
 
-QStringList tablesWithRows(engine::Connection& connection)
+QString TableRows::text() const
+{
+    return rows == 1 ? u"%1 (1 registo)"_s.arg(table) : u"%1 (%2 registos)"_s.arg(table).arg(rows);
+}
+
+QList<TableRows> tablesWithRows(engine::Connection& connection)
 {
     engine::Backend& backend = connection.backend();
-    QStringList full;
+    QList<TableRows> full;
     for (const QString& name : backend.tableNames()) {
         auto statement = backend.prepare(u"SELECT count(*) FROM "_s + backend.quoteIdentifier(name));
         const qint64 rows = statement->next() ? statement->integerValue(0) : 0;
         if (rows > 0)
-            full.append(rows == 1 ? u"%1 (1 registo)"_s.arg(name) : u"%1 (%2 registos)"_s.arg(name).arg(rows));
+            full.append({name, rows});
     }
     return full;
 }

@@ -2,7 +2,8 @@
 // makes before it writes.
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 
 namespace engine {
 class Connection;
@@ -10,7 +11,13 @@ class Connection;
 
 namespace paradox {
 
-// The tables of the database that hold rows, each as "NAME (N registos)"; empty when it holds none.
-QStringList tablesWithRows(engine::Connection& connection);
+struct TableRows {
+    QString table; // the stored name
+    qint64 rows = 0;
+    QString text() const; // "Klvid (3 registos)"
+};
+
+// The tables of the database that hold rows; empty when it holds none.
+QList<TableRows> tablesWithRows(engine::Connection& connection);
 
 } // namespace paradox

@@ -318,7 +318,9 @@ ImportResult importParadox(const QString& folder, Connection& target, const Impo
     }
     unlock(tables, settings);
 
-    const QStringList full = tablesWithRows(target);
+    QStringList full;
+    for (const TableRows& table : tablesWithRows(target))
+        full.append(table.text());
     if (!full.isEmpty() && !settings.replace)
         throw ImportRefused(u"O destino «%1» já tem uma clínica: %2.\nNada foi importado; para a substituir, "
                             u"importe com --replace."_s.arg(target.location(), full.join(u", "_s)));
