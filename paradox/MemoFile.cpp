@@ -23,7 +23,7 @@ quint32 le32(const char* p)
 
 } // namespace
 
-MemoFile::MemoFile(const QString& path) : m_file(path)
+MemoFile::MemoFile(const QString& path, bool encrypted) : m_file(path), m_encrypted(encrypted)
 {
     m_exists = !path.isEmpty() && m_file.open(QIODevice::ReadOnly);
     m_size = m_exists ? m_file.size() : 0;
@@ -53,6 +53,10 @@ BlobRead MemoFile::read(const char* field, int length)
     const int index = int(place & 0xFFu);
     if (!m_exists) {
         result.problem = u"o ficheiro de memos (.MB) não existe"_s;
+        return result;
+    }
+    if (m_encrypted) {
+        result.problem = u"o valor está no ficheiro .MB de uma tabela cifrada, que a importação não decifra"_s;
         return result;
     }
     if (offset == 0 || offset % BlockSize != 0 || offset + BlockSize > m_size) {

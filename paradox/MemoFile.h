@@ -25,8 +25,9 @@ struct BlobRead {
 // length in 16-byte units, modification number, length modulo 16); the value lies at the start given.
 class MemoFile {
 public:
-    // path may name no file: every value kept outside the records is then reported missing.
-    explicit MemoFile(const QString& path);
+    // path may name no file: every value kept outside the records is then reported missing. The .MB
+    // file of an encrypted table is encrypted too, and not read: its values are reported.
+    explicit MemoFile(const QString& path, bool encrypted = false);
 
     bool exists() const { return m_exists; }
     // The value of a field of the record, given the field's bytes.
@@ -35,6 +36,7 @@ public:
 private:
     QFile m_file;
     bool m_exists = false;
+    bool m_encrypted = false;
     qint64 m_size = 0;
 };
 

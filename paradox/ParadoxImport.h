@@ -30,7 +30,7 @@ public:
 };
 
 // A value, a row or a table that did not go in as it was. row is 1-based, in the order stored
-// (0 for the table as a whole); field is empty for a whole row.
+// (0 for the table as a whole, or a field of every row); field is empty for a whole row.
 struct ImportProblem {
     QString table;
     int row = 0;

@@ -81,10 +81,11 @@ void writeFixture(const QString& folder)
                                 {u"IDADE"_s, ParadoxType::Short, 2},
                                 {u"OUTROS"_s, ParadoxType::Memo, 30},
                                 {u"MEDICO"_s, ParadoxType::Short, 2},
-                                {u"ANTIGO"_s, ParadoxType::Alpha, 10}},
+                                {u"ANTIGO"_s, ParadoxType::Alpha, 10},
+                                {u"MEDICO1"_s, ParadoxType::Alpha, 100}},
                                1);
         patients.append({1, u"JOÃO ESTÊVÃO DA CONCEIÇÃO"_s, QDateTime(QDate(1961, 2, 28), QTime(23, 59, 58, 987)),
-                         QDate(1999, 12, 31), true, u"True"_s, 62, LongMemo, 3, u"ficha 1"_s});
+                         QDate(1999, 12, 31), true, u"True"_s, 62, LongMemo, 3, u"ficha 1"_s, u"DR. RUI"_s});
         // -32768 is the empty short of the format; -32767 is its smallest number.
         patients.append({2, u"MARIA ÁLVARES"_s, QVariant(), QVariant(), false, u"False"_s, -32767, ShortMemo,
                          QVariant(), QVariant()});
@@ -300,6 +301,9 @@ private slots:
             problems.append(problemText(p));
         QCOMPARE(result.problems.size(), seen.size());
         QVERIFY2(problems.contains(u"RAIOX.DB|2|NOTAS"_s), qPrintable(problems.join(u", "_s)));
+        // The doctor's name is the system's lookup, not a stored field: said once for the table.
+        QVERIFY2(problems.contains(u"Klvid|0|MEDICO1"_s), qPrintable(problems.join(u", "_s)));
+        QCOMPARE(db->describeTable(u"Klvid"_s)->columnIndex(u"MEDICO1"_s), -1);
         QVERIFY2(problems.contains(u"BDTR|2|CX"_s), qPrintable(problems.join(u", "_s)));
         QVERIFY2(problems.contains(u"BDTR|3|NFTR"_s), qPrintable(problems.join(u", "_s)));
         for (const paradox::ImportProblem& p : result.problems) {
@@ -421,10 +425,12 @@ private slots:
             ParadoxWriter doctors(folder.path() + u"/MEDICO.DB"_s,
                                   {{u"CODIGO"_s, ParadoxType::AutoInc, 4},
                                    {u"NOME"_s, ParadoxType::Alpha, 50},
-                                   {u"ACTIVO"_s, ParadoxType::Logical, 1}},
+                                   {u"ACTIVO"_s, ParadoxType::Logical, 1},
+                                   {u"NOTAS"_s, ParadoxType::Memo, 20}},
                                   1, u"Sésamo"_s);
-            doctors.append({1, u"DRA. CONCEIÇÃO"_s, true});
-            doctors.setLastAutoNumber(1);
+            doctors.append({1, u"DRA. CONCEIÇÃO"_s, true, ShortMemo});
+            doctors.append({2, u"DR. RUI"_s, false, LongMemo});
+            doctors.setLastAutoNumber(2);
         }
         TestLocation target;
         auto db = open(target.location(), u"ImportEncrypted"_s);
@@ -437,11 +443,18 @@ private slots:
             return answers.takeFirst();
         };
         try {
-            paradox::importParadox(folder.path(), *db, settings);
+            const paradox::ImportResult result = paradox::importParadox(folder.path(), *db, settings);
             QVERIFY(imported);
-            const QList<QVariantList> doctor = db->select(u"select NOME, ACTIVO from MEDICO"_s);
-            QCOMPARE(doctor.value(0).value(0).toString(), u"DRA. CONCEIÇÃO"_s);
-            QCOMPARE(doctor.value(0).value(1).toBool(), true);
+            const QList<QVariantList> doctor = db->select(u"select NOME, ACTIVO, NOTAS from MEDICO order by CODIGO"_s);
+            QCOMPARE(doctor.size(), 2);
+            QCOMPARE(doctor[0][0].toString(), u"DRA. CONCEIÇÃO"_s);
+            QCOMPARE(doctor[0][1].toBool(), true);
+            QCOMPARE(doctor[0][2].toString(), ShortMemo); // kept in the record
+            QCOMPARE(doctor[1][1].toBool(), false);
+            // A memo in the encrypted .MB file is not decrypted: said, not silently lost.
+            QCOMPARE(result.problems.size(), 1);
+            QCOMPARE(problemText(result.problems[0]), u"MEDICO|2|NOTAS"_s);
+            QVERIFY2(result.problems[0].reason.contains(u"cifrada"_s), qPrintable(result.problems[0].reason));
         } catch (const paradox::ImportRefused& refused) {
             QVERIFY2(!imported, qPrintable(refused.message()));
             QVERIFY2(refused.message().contains(message), qPrintable(refused.message()));
