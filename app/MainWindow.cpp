@@ -5,6 +5,7 @@
 #include "resources/AppointmentBookIcon.h"
 
 #include "app/KlvApplication.h"
+#include "app/ParadoxImportCommand.h"
 #include "app/TabbedNotebook.h"
 #include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
@@ -24,6 +25,7 @@
 #include "controls/DataSource.h"
 #include "data/DataModule.h"
 #include "data/views/LogViewer.h"
+#include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "imaging/ImagingLink.h"
 #include "imaging/ImagingLinkSettings.h"
@@ -285,6 +287,14 @@ void MainWindow::buildMenus()
     m_imagingItem = item(othersMenu, u"Sistema de Raio &X"_s);
     m_imagingItem->setObjectName(u"imagingItem"_s);
     connect(m_imagingItem, &QAction::triggered, this, [this] { startImagingLink(); });
+    QAction* paradoxImportItem =
+        item(othersMenu, u"Importar Paradox..."_s, u"Importa as tabelas Paradox de uma clínica"_s);
+    paradoxImportItem->setObjectName(u"paradoxImportItem"_s);
+    connect(paradoxImportItem, &QAction::triggered, this, [this] {
+        if (importParadoxTables(this, m_app.services().dialogs,
+                                engine::Aliases::directory(QString::fromLatin1(data::DataModule::aliasName))))
+            close();
+    });
     m_logItem = item(othersMenu, u"&Log"_s, {}, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     m_logItem->setObjectName(u"logItem"_s);
     m_logItem->setVisible(false);
