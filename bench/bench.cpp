@@ -1,5 +1,6 @@
 // klv-bench: times the engine's tables against the same work done with raw SQLite on a generated database.
 #include "bench/Generator.h"
+#include "data/ChangeTracking.h"
 
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
@@ -208,6 +209,7 @@ std::unique_ptr<engine::Connection> openConnection(const QString& location)
 {
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(location);
+    data::trackTableChanges(*connection); // as the data module does when it opens a practice
     return connection;
 }
 
@@ -407,7 +409,7 @@ void printFigure(const char* name, const QList<double>& values)
 {
     std::printf("%s", name);
     for (const double value : values)
-        std::printf(" %.9g", value);
+        std::printf(" %.17g", value);
     std::printf("\n");
 }
 

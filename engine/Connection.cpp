@@ -152,6 +152,8 @@ int Connection::execute(const QString& localSql, const QVariantList& params)
     }
     bindAll(*statement, params, localSql);
     noteWrite();
+    if (schema)
+        ++m_schemaOrRollbacks;
     while (statement->next()) {
     }
     return statement->changes();
@@ -211,6 +213,7 @@ void Connection::commit()
 void Connection::rollback()
 {
     noteWrite();
+    ++m_schemaOrRollbacks;
     m_inTransaction = false;
     m_backend->rollback();
 }
@@ -225,7 +228,26 @@ void Connection::noteWrite(const QString& storedTable)
 
 ChangeMark Connection::changeMark(const QString& storedTable)
 {
-    return {m_backend->othersChangeCount(), m_otherWrites + m_tableWrites.value(storedTable.toLower())};
+    const quint64 ownTableWrites = m_tableWrites.value(storedTable.toLower());
+    // The counter shows every write to the table, ours through any statement included.
+    if (const std::optional<qint64> counter = m_backend->tableChangeCount(storedTable))
+        return {*counter, m_schemaOrRollbacks + ownTableWrites, true};
+    return {m_backend->othersChangeCount(), m_otherWrites + ownTableWrites, false};
+}
+
+void Connection::trackChanges(const QStringList& tableNames)
+{
+    QStringList stored;
+    for (const QString& name : tableNames)
+        if (m_backend->describeTable(storedTableName(name)))
+            stored.append(storedTableName(name));
+    try {
+        m_backend->trackChanges(stored);
+    } catch (const DatabaseUnavailable&) {
+        throw;
+    } catch (const EngineError&) {
+        // Read-only or refused writes: every table is then checked as a whole, as before.
+    }
 }
 
 void Connection::attach(Dataset* dataset)

@@ -20,8 +20,9 @@ using BackendMaker = std::unique_ptr<Backend> (*)(BackendKind kind);
 
 // Taken before reading a table; an equal mark later means nobody wrote to it in between.
 struct ChangeMark {
-    qint64 others = -1; // the backend's count of other connections' commits
-    quint64 ours = 0;   // our own writes that may touch the table
+    qint64 others = -1;   // the table's change counter, or the backend's count of others' commits
+    quint64 ours = 0;     // our own writes that may touch the table (that its counter does not show)
+    bool counted = false; // others is the table's own counter
     bool operator==(const ChangeMark&) const = default;
 };
 
@@ -87,6 +88,10 @@ public:
     // Our own writes: to one stored table, or (empty name) to tables we cannot tell.
     void noteWrite(const QString& storedTable = QString());
     ChangeMark changeMark(const QString& storedTable);
+    // Keeps a change counter for each of the tables (see Backend::trackChanges), so that a commit to
+    // one table leaves what was read of the others valid. A database that cannot be written goes on
+    // without them.
+    void trackChanges(const QStringList& tableNames);
 
     void startTransaction();
     void commit();
@@ -109,6 +114,7 @@ private:
     QList<Dataset*> m_datasets;
     QHash<QString, quint64> m_tableWrites;
     quint64 m_otherWrites = 0;
+    quint64 m_schemaOrRollbacks = 0; // what even a table's change counter may not show
     bool m_inTransaction = false;
     int m_busyMs = 5000;
     std::function<void()> m_whileWaiting;

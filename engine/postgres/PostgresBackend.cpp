@@ -97,6 +97,7 @@ void PostgresBackend::close()
         return;
     m_catalog.reset();
     m_snapshot.reset();
+    m_changeCounters.forget();
     m_session->inTransaction = false;
     m_session->disconnect();
     m_session->transactionLost = false;
@@ -323,6 +324,16 @@ qint64 PostgresBackend::othersChangeCount()
     while (m_snapshot->next())
         snapshot = m_snapshot->value(0).toString();
     return qint64(qHash(snapshot));
+}
+
+void PostgresBackend::trackChanges(const QStringList& storedTables)
+{
+    m_changeCounters.track(storedTables);
+}
+
+std::optional<qint64> PostgresBackend::tableChangeCount(const QString& storedTable)
+{
+    return m_session->open ? m_changeCounters.count(storedTable) : std::nullopt;
 }
 
 void PostgresBackend::begin()
