@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -797,10 +798,12 @@ void benchMasterMoves(const Practice& practice, const Options& options, QList<Li
 // connection committed to a table none of the five reads, to a patient, and a new patient. Floor:
 // re-reading the patient's row and its detail rows.
 struct StepFigures {
-    double next = 0, refresh = 0, floor = 0;
+    double next = 0, refresh = 0, floor = 0, floorAfterCommit = 0;
     double afterOtherTable = 0, afterPatient = 0, afterNewPatient = 0;
     qint64 patients = 0;
 };
+
+constexpr int stepsAfterCommits = 40;
 
 int nextFloor(const QString& directory, int runs)
 {
@@ -821,12 +824,35 @@ int nextFloor(const QString& directory, int runs)
             times.append(timer.milliseconds());
         }
     }
+    // The same reads, each after another connection committed to a table they do not read: SQLite
+    // drops the reader's page cache at every commit by others.
+    QList<double> afterCommits;
+    {
+        RawDatabase writer(directory);
+        StatementGuard task{writer.prepare(
+            "INSERT INTO Tarefa (Medico, Dia, Hora, Assunto) VALUES (998, '2030-01-01', ?, 'klv-bench floor')")};
+        for (int i = 0; i < stepsAfterCommits * runs && i < numbers.size(); ++i) {
+            const QByteArray hour = QTime(0, 0).addSecs(i * 60).toString(u"HH:mm:ss"_s).toUtf8();
+            sqlite3_bind_text(task.statement, 1, hour.constData(), int(hour.size()), SQLITE_TRANSIENT);
+            sqlite3_step(task.statement);
+            sqlite3_reset(task.statement);
+            const qint64 number = numbers[i];
+            Stopwatch timer;
+            sqlite3_bind_int64(patientRow.statement, 1, number);
+            while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
+                sink += touchRow(patientRow.statement);
+            sqlite3_reset(patientRow.statement);
+            rawDetails.read(number, &sink);
+            afterCommits.append(timer.milliseconds());
+        }
+        writer.scalar("DELETE FROM Tarefa WHERE Medico = 998");
+    }
     printFigure("median", {median(times)});
+    printFigure("afterCommit", {median(afterCommits)});
     printFigure("sink", {double(sink & 1)});
     return 0;
 }
 
-constexpr int stepsAfterCommits = 40;
 const QString benchPatientName = u"ZZZ KLV BENCH"_s;
 
 StepFigures nextPatientSteps(const Practice& practice, const Options& options)
@@ -879,6 +905,7 @@ StepFigures nextPatientSteps(const Practice& practice, const Options& options)
     figures.next = median(steps);
     figures.refresh = median(refreshes);
     figures.floor = figureOf(floor, u"median"_s);
+    figures.floorAfterCommit = figureOf(floor, u"afterCommit"_s);
     figures.afterOtherTable = median(afterOtherTable);
     figures.afterPatient = median(afterPatient);
     figures.afterNewPatient = median(afterNewPatient);
@@ -908,7 +935,7 @@ void benchNextPatient(const Practice& small, const Practice& large, const Option
             {u"  after another connection added a patient"_s, figures->afterNewPatient},
         };
         for (const auto& [label, value] : afterCommits) {
-            Line line{label, value, figures->floor, u"ms"_s, u"≤ 3× nobody wrote"_s};
+            Line line{label, value, figures->floorAfterCommit, u"ms"_s, u"≤ 3× nobody wrote"_s};
             line.hasGoal = true;
             line.met = value <= 3 * figures->next;
             lines.append(line);

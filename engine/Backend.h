@@ -19,6 +19,11 @@ namespace engine {
 // practice's tables.
 inline const QString changeCounterTable = QStringLiteral("klv_changes");
 
+struct ChangeCounts {
+    qint64 others = -1;          // see Backend::othersChangeCount
+    std::optional<qint64> table; // the table's change counter; none when it has no triggers
+};
+
 // A statement in the backend's own SQL, prepared once and run many times.
 class BackendStatement {
 public:
@@ -112,12 +117,13 @@ public:
 
     // Change counters per table kept by the database itself (a table of counters and triggers that add
     // one on every insert, update and delete, whoever writes). trackChanges makes what the stored tables
-    // lack, dropping nothing; tableChangeCount is the table's counter, or nothing when it has none.
+    // lack, dropping nothing; changeCounts reads the table's counter.
     virtual void trackChanges(const QStringList& storedTables) { Q_UNUSED(storedTables); }
-    virtual std::optional<qint64> tableChangeCount(const QString& storedTable)
+    // othersChangeCount() and, when storedTable has one, its counter, read together.
+    virtual ChangeCounts changeCounts(const QString& storedTable)
     {
         Q_UNUSED(storedTable);
-        return std::nullopt;
+        return {othersChangeCount(), std::nullopt};
     }
 
     // Converts between typed values and the stored form of a field type.

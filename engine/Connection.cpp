@@ -228,11 +228,15 @@ void Connection::noteWrite(const QString& storedTable)
 
 ChangeMark Connection::changeMark(const QString& storedTable)
 {
-    const quint64 ownTableWrites = m_tableWrites.value(storedTable.toLower());
-    // The counter shows every write to the table, ours through any statement included.
-    if (const std::optional<qint64> counter = m_backend->tableChangeCount(storedTable))
-        return {*counter, m_schemaOrRollbacks + ownTableWrites, true};
-    return {m_backend->othersChangeCount(), m_otherWrites + ownTableWrites, false};
+    const ChangeCounts counts = m_backend->changeCounts(storedTable);
+    ChangeMark mark;
+    mark.others = counts.others;
+    mark.ours = m_otherWrites + m_tableWrites.value(storedTable.toLower());
+    mark.counter = counts.table;
+    // The counter shows every write to the table, ours through any statement included; inside a
+    // transaction a backend may count only the first, so our statements count there too.
+    mark.uncounted = m_schemaOrRollbacks + (m_inTransaction ? m_otherWrites : 0);
+    return mark;
 }
 
 void Connection::trackChanges(const QStringList& tableNames)

@@ -18,12 +18,19 @@ enum class BackendKind { Embedded, Server };
 // Makes a backend of a kind. The core links no backend: whoever creates a connection gives the maker.
 using BackendMaker = std::unique_ptr<Backend> (*)(BackendKind kind);
 
-// Taken before reading a table; an equal mark later means nobody wrote to it in between.
+// Taken before reading a table; see unchangedSince.
 struct ChangeMark {
-    qint64 others = -1;   // the table's change counter, or the backend's count of others' commits
-    quint64 ours = 0;     // our own writes that may touch the table (that its counter does not show)
-    bool counted = false; // others is the table's own counter
-    bool operator==(const ChangeMark&) const = default;
+    qint64 others = -1;            // the backend's count of other connections' commits to the database
+    quint64 ours = 0;              // our own writes that may touch the table
+    std::optional<qint64> counter; // the table's own change counter (every writer's), when it has one
+    quint64 uncounted = 0;         // what even the counter may not show: schema changes, rollbacks
+    // Nobody wrote to the table between earlier and this mark: neither others' commits nor our writes
+    // anywhere, or its counter unchanged. The first holds through our own writes the caller adopts.
+    bool unchangedSince(const ChangeMark& earlier) const
+    {
+        return (others == earlier.others && ours == earlier.ours)
+               || (counter && earlier.counter && *counter == *earlier.counter && uncounted == earlier.uncounted);
+    }
 };
 
 class Connection {

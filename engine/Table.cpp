@@ -299,7 +299,7 @@ void Table::markReading() const
 
 bool Table::unchangedSinceRead() const
 {
-    return m_marked && connection().changeMark(m_info.name) == m_mark;
+    return m_marked && connection().changeMark(m_info.name).unchangedSince(m_mark);
 }
 
 // After our own write: what we hold stays valid when nothing else changed before it; the caller

@@ -331,9 +331,14 @@ void PostgresBackend::trackChanges(const QStringList& storedTables)
     m_changeCounters.track(storedTables);
 }
 
-std::optional<qint64> PostgresBackend::tableChangeCount(const QString& storedTable)
+// One round trip: the snapshot and the table's counter together.
+ChangeCounts PostgresBackend::changeCounts(const QString& storedTable)
 {
-    return m_session->open ? m_changeCounters.count(storedTable) : std::nullopt;
+    if (!m_session->open)
+        return {-1, std::nullopt};
+    if (const std::optional<PostgresChangeCounters::Counts> counts = m_changeCounters.counts(storedTable))
+        return {qint64(qHash(counts->snapshot)), counts->table};
+    return {othersChangeCount(), std::nullopt};
 }
 
 void PostgresBackend::begin()

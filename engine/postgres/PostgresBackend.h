@@ -50,7 +50,7 @@ public:
 
     qint64 othersChangeCount() override;
     void trackChanges(const QStringList& storedTables) override;
-    std::optional<qint64> tableChangeCount(const QString& storedTable) override;
+    ChangeCounts changeCounts(const QString& storedTable) override;
 
     void begin() override;
     void commit() override;

@@ -40,20 +40,26 @@ void PostgresChangeCounters::forget()
 void PostgresChangeCounters::track(const QStringList& storedTables)
 {
     QStringList missing;
-    for (const QString& table : storedTables)
-        if (!count(table))
+    for (const QString& table : storedTables) {
+        const std::optional<Counts> found = counts(table);
+        if (!found || !found->table)
             missing.append(table);
+    }
     if (missing.isEmpty())
         return;
     m_hasTable.reset();
     run(*m_prepare(
         u"CREATE TABLE IF NOT EXISTS %1 (table_name text PRIMARY KEY, changes bigint NOT NULL DEFAULT 0)"_s.arg(
             changeCounterTable)));
-    // One update of the table's counter per statement that writes it; the row is held until the
-    // writer's transaction ends, so counters follow commits.
-    run(*m_prepare(u"CREATE OR REPLACE FUNCTION klv_count_change() RETURNS trigger LANGUAGE plpgsql AS "
-                   u"'BEGIN UPDATE %1 SET changes = changes + 1 WHERE table_name = TG_ARGV[0]; RETURN NULL; END'"_s.arg(
-                       changeCounterTable)));
+    // One update of the table's counter per transaction that writes it (a setting local to the
+    // transaction remembers it was done: updating the same row again and again in one transaction costs
+    // more each time); the row is held until the writer's transaction ends, so counters follow commits.
+    run(*m_prepare(
+        u"CREATE OR REPLACE FUNCTION klv_count_change() RETURNS trigger LANGUAGE plpgsql AS "
+        u"'BEGIN IF current_setting(''klv.changes_'' || TG_ARGV[0], true) IS DISTINCT FROM txid_current()::text "
+        u"THEN UPDATE %1 SET changes = changes + 1 WHERE table_name = TG_ARGV[0]; "
+        u"PERFORM set_config(''klv.changes_'' || TG_ARGV[0], txid_current()::text, true); END IF; "
+        u"RETURN NULL; END'"_s.arg(changeCounterTable)));
     for (const QString& table : std::as_const(missing)) {
         const QString key = postgresStoredName(table);
         run(*m_prepare(u"INSERT INTO %1 (table_name, changes) VALUES (%2, 0) ON CONFLICT DO NOTHING"_s.arg(
@@ -77,21 +83,23 @@ bool PostgresChangeCounters::hasCounterTable()
     return *m_hasTable;
 }
 
-std::optional<qint64> PostgresChangeCounters::count(const QString& storedTable)
+std::optional<PostgresChangeCounters::Counts> PostgresChangeCounters::counts(const QString& storedTable)
 {
     if (!hasCounterTable())
         return std::nullopt;
     if (!m_count)
-        m_count =
-            m_prepare(u"SELECT c.changes FROM pg_catalog.pg_trigger t, %1 c WHERE t.tgname = '%2' "
-                      u"AND t.tgrelid = to_regclass(?) AND c.table_name = ?"_s.arg(changeCounterTable, triggerName));
-    const QString key = postgresStoredName(storedTable);
+        m_count = m_prepare(u"SELECT pg_current_snapshot()::text, (SELECT c.changes FROM pg_catalog.pg_trigger t, %1 c "
+                            u"WHERE t.tgname = '%2' AND t.tgrelid = to_regclass(?) AND c.table_name = ?)"_s.arg(
+                                changeCounterTable, triggerName));
     m_count->bind(0, postgresIdentifier(storedTable));
-    m_count->bind(1, key);
-    std::optional<qint64> changes;
-    while (m_count->next())
-        changes = m_count->integerValue(0);
-    return changes;
+    m_count->bind(1, postgresStoredName(storedTable));
+    Counts counts;
+    while (m_count->next()) {
+        counts.snapshot = m_count->value(0).toString();
+        if (const QVariant changes = m_count->value(1); !changes.isNull())
+            counts.table = changes.toLongLong();
+    }
+    return counts;
 }
 
 } // namespace engine

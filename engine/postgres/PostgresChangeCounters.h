@@ -21,8 +21,13 @@ public:
     // Makes the counter table, the trigger function, and a counter and a trigger for each stored table
     // that lacks them; nothing is dropped or renamed.
     void track(const QStringList& storedTables);
-    // The counter of a stored table, or nothing when the table has no trigger: one round trip.
-    std::optional<qint64> count(const QString& storedTable);
+    // The server's snapshot (see PostgresBackend::othersChangeCount) and the counter of a stored table
+    // (none when the table has no trigger), in one round trip; nothing when there is no counter table.
+    struct Counts {
+        QString snapshot;
+        std::optional<qint64> table;
+    };
+    std::optional<Counts> counts(const QString& storedTable);
     void forget(); // the connection closed
 
 private:

@@ -312,9 +312,9 @@ void SqliteBackend::trackChanges(const QStringList& storedTables)
     m_changeCounters.track(storedTables);
 }
 
-std::optional<qint64> SqliteBackend::tableChangeCount(const QString& storedTable)
+ChangeCounts SqliteBackend::changeCounts(const QString& storedTable)
 {
-    return m_changeCounters.count(storedTable);
+    return {othersChangeCount(), m_changeCounters.count(storedTable)};
 }
 
 void SqliteBackend::begin()

@@ -107,6 +107,11 @@ bool SqliteChangeCounters::unchangedSinceRead()
         while (triggers->next())
             if (triggers->integerValue(1) == 3)
                 m_tracked.insert(triggers->value(0).toString());
+        // Triggers without their table of counters (dropped by someone) are made whole by track().
+        auto counterTable = m_backend.prepare(
+            u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'"_s.arg(changeCounterTable));
+        if (!counterTable->next() || counterTable->integerValue(0) == 0)
+            m_tracked.clear();
         m_trackedSchemaVersion = schemaVersion;
     }
     m_readDataVersion = dataVersion;

@@ -1,5 +1,6 @@
-// Tests of change detection per table: another connection's commits to one table leave what was read of
-// the others valid, and are seen in the tables they touch.
+// Tests of change detection per table (another connection's commits to one table leave what was read of
+// the others valid, and are seen in the tables they touch) and of the places of rows found without
+// reading every key, at the edges of the cursor's pages.
 #include "engine/Table.h"
 #include "tests/engine/EngineTestUtil.h"
 #include "tests/support/TestDatabase.h"
@@ -29,7 +30,7 @@ QStringList changedTables(const Marks& before, const Marks& after)
 {
     QStringList changed;
     for (const QString& table : trackedTables)
-        if (!(before.byTable.value(table) == after.byTable.value(table)))
+        if (!after.byTable.value(table).unchangedSince(before.byTable.value(table)))
             changed.append(table);
     return changed;
 }
@@ -107,7 +108,7 @@ private slots:
 
         other->execute(u"insert into BDTR (NFTR, DENTE, TRATAMENTO) values (1, '11', 'X')"_s);
         patients.refresh();
-        QCOMPARE(db.connection().changeMark(u"Klvid"_s), mark);
+        QVERIFY(db.connection().changeMark(u"Klvid"_s).unchangedSince(mark));
         QCOMPARE(patients.recNo(), row);
         QCOMPARE(patients.fieldByName(u"NOME"_s).asString(), u"DOENTE 0250"_s);
 
@@ -140,15 +141,63 @@ private slots:
         db.addPatient(u"ANA"_s);
         engine::ChangeMark mark = db.connection().changeMark(u"Klvid"_s);
         db.connection().execute(u"update Klvid set TELEF = '9' where NF = 1"_s);
-        QVERIFY(!(db.connection().changeMark(u"Klvid"_s) == mark));
+        QVERIFY(!db.connection().changeMark(u"Klvid"_s).unchangedSince(mark));
 
         mark = db.connection().changeMark(u"Klvid"_s);
         db.connection().startTransaction();
         db.connection().execute(u"update Klvid set TELEF = '8' where NF = 1"_s);
         const engine::ChangeMark inside = db.connection().changeMark(u"Klvid"_s);
-        QVERIFY(!(inside == mark));
+        QVERIFY(!inside.unchangedSince(mark));
         db.connection().rollback();
-        QVERIFY(!(db.connection().changeMark(u"Klvid"_s) == inside));
+        QVERIFY(!db.connection().changeMark(u"Klvid"_s).unchangedSince(inside));
+    }
+
+    // A row reached on a freshly opened table (its place counted, not read from every key) has the place
+    // plain SQL gives it, in orders with empty values and ties, at the edges of the pages; moves from it
+    // and the count agree too.
+    void placesAtPageEdges_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("sqlOrder");
+        QTest::newRow("NF") << u"NF"_s << u"NF"_s;
+        QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
+        QTest::newRow("CIDADE;NOME, empty towns first")
+            << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
+    }
+
+    void placesAtPageEdges()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sqlOrder);
+        TestDatabase db;
+        db.connection().startTransaction();
+        const QStringList towns{u"BRAGA"_s, u"ÉVORA"_s, u"FARO"_s};
+        for (int i = 0; i < 600; ++i) {
+            QVariantMap fields;
+            if (i % 7 != 0)
+                fields.insert(u"CIDADE"_s, towns[i % 3]);
+            db.addPatient(u"DOENTE %1"_s.arg(i % 250, 3, 10, QChar(u'0')), fields);
+        }
+        db.connection().commit();
+        QList<int> numbers;
+        for (const QVariantList& row : db.connection().select(u"select NF from Klvid order by "_s + sqlOrder))
+            numbers.append(row.value(0).toInt());
+
+        for (const int place : {0, 1, 63, 64, 65, 127, 128, 255, 256, 257, 320, 511, 512, 598, 599}) {
+            Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
+            patients.setIndexFieldNames(order);
+            patients.open();
+            QVERIFY(patients.locate(u"NF"_s, numbers[place], {}));
+            QCOMPARE(patients.recNo(), place + 1);
+            patients.next();
+            QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), numbers[std::min(place + 1, 599)]);
+            QCOMPARE(patients.eof(), place == 599);
+            patients.prior();
+            patients.prior();
+            // From the last row next() stays there: two steps back reach the one before the last but one.
+            QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), numbers[place == 599 ? 597 : std::max(place - 1, 0)]);
+            QCOMPARE(patients.recordCount(), 600);
+        }
     }
 
     // Tracking again changes nothing; a table another connection drops and makes again without its
@@ -159,20 +208,20 @@ private slots:
         db.connection().trackChanges(trackedTables);
         db.addPatient(u"ANA"_s);
         const engine::ChangeMark mark = db.connection().changeMark(u"Klvid"_s);
-        QVERIFY(mark.counted);
+        QVERIFY(mark.counter.has_value());
         db.connection().trackChanges(trackedTables);
-        QCOMPARE(db.connection().changeMark(u"Klvid"_s), mark);
+        QVERIFY(db.connection().changeMark(u"Klvid"_s).unchangedSince(mark));
         QVERIFY(!db.connection().backend().tableNames().contains(engine::changeCounterTable));
 
         auto other = otherConnection(db.location());
         other->execute(u"drop table \"Tarefa.DB\""_s);
         other->execute(u"create table \"Tarefa.DB\" (Medico integer, Assunto varchar(20))"_s);
-        QVERIFY(!db.connection().changeMark(u"Tarefa"_s).counted);
-        QCOMPARE(db.connection().changeMark(u"Klvid"_s), mark);
+        QVERIFY(!db.connection().changeMark(u"Tarefa"_s).counter.has_value());
+        QVERIFY(db.connection().changeMark(u"Klvid"_s).unchangedSince(mark));
         other->execute(u"insert into \"Tarefa.DB\" (Medico, Assunto) values (1, 'x')"_s);
         const engine::ChangeMark untracked = db.connection().changeMark(u"Tarefa"_s);
         other->execute(u"insert into \"Tarefa.DB\" (Medico, Assunto) values (2, 'y')"_s);
-        QVERIFY(!(db.connection().changeMark(u"Tarefa"_s) == untracked));
+        QVERIFY(!db.connection().changeMark(u"Tarefa"_s).unchangedSince(untracked));
     }
 };
 
