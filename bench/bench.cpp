@@ -1,5 +1,6 @@
 // klv-bench: times the engine's tables against the same work done with raw SQLite on a generated database.
 #include "bench/Generator.h"
+#include "data/ChangeTracking.h"
 
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -208,6 +210,7 @@ std::unique_ptr<engine::Connection> openConnection(const QString& location)
 {
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(location);
+    data::trackTableChanges(*connection); // as the data module does when it opens a practice
     return connection;
 }
 
@@ -396,40 +399,106 @@ Peak measurePeak(const Practice& practice, bool raw)
 
 // ---- the benchmarks ---------------------------------------------------------------------------
 
-void benchWalks(const Practice& practice, const Options& options, QList<Line>& lines)
+// ---- floors (child processes) ---------------------------------------------------------------
+//
+// Every floor runs in a process of its own started for it, with no engine connection open, and prints
+// its figures as "name value" lines.
+
+using Figures = QHash<QString, QList<double>>;
+
+void printFigure(const char* name, const QList<double>& values)
 {
-    auto connection = openConnection(practice.engineLocation);
-    RawDatabase raw(practice.directory);
-    // The floor reads the same two columns in the same order; SQLite answers it from the table's key
-    // or the name index alone, the plan the engine's pages use too.
-    struct Case {
-        QString order;
-        const char* narrow;
-        const char* star;
-    };
-    const Case cases[] = {
-        {u"NF"_s, "SELECT NF, NOME FROM Klvid ORDER BY NF", "SELECT * FROM Klvid ORDER BY NF"},
-        {u"NOME"_s, "SELECT NF, NOME FROM Klvid ORDER BY NOME, rowid", "SELECT * FROM Klvid ORDER BY NOME, rowid"},
-    };
-    for (const Case& c : cases) {
-        QList<double> ours, narrow, star;
-        qint64 oursSum = 0, oursRows = 0, narrowSum = 0, narrowRows = 0, starSum = 0, starRows = 0;
+    std::printf("%s", name);
+    for (const double value : values)
+        std::printf(" %.17g", value);
+    std::printf("\n");
+}
+
+Figures runFloor(const QString& mode, const QString& directory, const Options& options)
+{
+    QProcess child;
+    QStringList arguments{u"--floor"_s,
+                          mode,
+                          directory,
+                          QString::number(options.runs),
+                          QString::number(options.seed),
+                          measureCpuTime ? u"cpu"_s : u"wall"_s};
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
+        throw engine::EngineError(u"O processo do chão «%1» falhou: "_s.arg(mode)
+                                  + QString::fromUtf8(child.readAllStandardError()));
+    Figures figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() < 2)
+            continue;
+        QList<double>& values = figures[QString::fromUtf8(parts[0])];
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            values.append(parts[i].toDouble());
+    }
+    return figures;
+}
+
+double figureOf(const Figures& figures, const QString& name)
+{
+    return figures.value(name).value(0, notMeasured);
+}
+
+struct WalkCase {
+    QString order;
+    const char* narrow;
+    const char* star;
+};
+
+// The floor reads the same two columns in the same order; SQLite answers it from the table's key or the
+// name index alone, the plan the engine's pages use too.
+const WalkCase walkCases[] = {
+    {u"NF"_s, "SELECT NF, NOME FROM Klvid ORDER BY NF", "SELECT * FROM Klvid ORDER BY NF"},
+    {u"NOME"_s, "SELECT NF, NOME FROM Klvid ORDER BY NOME, rowid", "SELECT * FROM Klvid ORDER BY NOME, rowid"},
+};
+
+int walkFloor(const QString& directory, int runs)
+{
+    RawDatabase raw(directory);
+    for (const WalkCase& c : walkCases) {
+        QList<double> narrow, star;
+        qint64 narrowSum = 0, narrowRows = 0, starSum = 0, starRows = 0;
         rawWalk(raw, c.star, 0, 1, &starSum, &starRows); // warms the file cache for both
-        for (int run = 0; run < options.runs; ++run) {
-            ours.append(engineWalk(*connection, c.order, &oursSum, &oursRows));
+        for (int run = 0; run < runs; ++run) {
             narrow.append(rawWalk(raw, c.narrow, 0, 1, &narrowSum, &narrowRows));
             star.append(rawWalk(raw, c.star, 0, 1, &starSum, &starRows));
         }
-        if (oursSum != narrowSum || oursRows != narrowRows)
-            std::printf("warning: the %s walks read different rows (engine %lld rows, raw %lld rows)\n",
-                        qPrintable(c.order), oursRows, narrowRows);
-        Line line{u"Open Klvid in %1 order, walk first..last (NF, NOME)"_s.arg(c.order), median(ours), median(narrow),
-                  u"ms"_s, u"≤ 2× floor"_s};
+        printFigure(qPrintable(u"narrow-"_s + c.order), {median(narrow)});
+        printFigure(qPrintable(u"star-"_s + c.order), {median(star)});
+        printFigure(qPrintable(u"sum-"_s + c.order), {double(narrowSum), double(narrowRows)});
+    }
+    return 0;
+}
+
+void benchWalks(const Practice& practice, const Options& options, QList<Line>& lines)
+{
+    const Figures floor = runFloor(u"walk"_s, practice.directory, options);
+    auto connection = openConnection(practice.engineLocation);
+    for (const WalkCase& c : walkCases) {
+        QList<double> ours;
+        qint64 oursSum = 0, oursRows = 0;
+        engineWalk(*connection, c.order, &oursSum, &oursRows); // warms the file cache
+        for (int run = 0; run < options.runs; ++run)
+            ours.append(engineWalk(*connection, c.order, &oursSum, &oursRows));
+        const QList<double> sums = floor.value(u"sum-"_s + c.order);
+        if (double(oursSum) != sums.value(0) || double(oursRows) != sums.value(1))
+            std::printf("warning: the %s walks read different rows (engine %lld rows, raw %.0f rows)\n",
+                        qPrintable(c.order), oursRows, sums.value(1));
+        Line line{u"Open Klvid in %1 order, walk first..last (NF, NOME)"_s.arg(c.order), median(ours),
+                  figureOf(floor, u"narrow-"_s + c.order), u"ms"_s, u"≤ 2× floor"_s};
         line.hasGoal = true;
         line.met = line.ours <= 2 * line.raw;
         lines.append(line);
-        lines.append(
-            {u"  reference: raw SELECT * ... ORDER BY %1"_s.arg(c.order), notMeasured, median(star), u"ms"_s, {}});
+        lines.append({u"  reference: raw SELECT * ... ORDER BY %1"_s.arg(c.order),
+                      notMeasured,
+                      figureOf(floor, u"star-"_s + c.order),
+                      u"ms"_s,
+                      {}});
     }
 }
 
@@ -467,78 +536,130 @@ QStringList prefixesOf(RawDatabase& raw, quint64 seed, bool accentedFirst, int* 
     return prefixes;
 }
 
+struct LocateCase {
+    QString order;
+    QString label;
+    bool accented; // only prefixes of names that begin with an accented capital
+    const char* sql;
+    bool goal;
+};
+
+// The floor: the first name in the order within the prefix's range of the name index.
+const LocateCase locateCases[] = {
+    {u"NOME"_s, u"NOME order"_s, false,
+     "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
+    {u"NOME"_s, u"NOME order, accented capital first"_s, true,
+     "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
+    {u"NF"_s, u"NF order"_s, false, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NF LIMIT 1", false},
+};
+
+QStringList locatePrefixes(RawDatabase& raw, quint64 seed, bool accented, int* nonAscii)
+{
+    return prefixesOf(raw, accented ? seed + 1 : seed, accented, nonAscii);
+}
+
+int locateFloor(const QString& directory, int runs, quint64 seed)
+{
+    RawDatabase raw(directory);
+    for (int i = 0; i < int(std::size(locateCases)); ++i) {
+        const LocateCase& c = locateCases[i];
+        int nonAscii = 0;
+        const QStringList prefixes = locatePrefixes(raw, seed, c.accented, &nonAscii);
+        StatementGuard floor{raw.prepare(c.sql)};
+        QList<double> times, ids;
+        for (int run = 0; run < runs; ++run) {
+            for (const QString& prefix : prefixes) {
+                const auto [low, high] = storedRange(prefix);
+                Stopwatch timer;
+                sqlite3_bind_text(floor.statement, 1, low.constData(), int(low.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(floor.statement, 2, high.constData(), int(high.size()), SQLITE_TRANSIENT);
+                const bool hit = sqlite3_step(floor.statement) == SQLITE_ROW;
+                const qint64 row = hit ? sqlite3_column_int64(floor.statement, 0) : 0;
+                sqlite3_reset(floor.statement);
+                times.append(timer.milliseconds());
+                if (run == 0)
+                    ids.append(double(row));
+            }
+        }
+        std::sort(times.begin(), times.end());
+        printFigure(qPrintable(u"median-%1"_s.arg(i)), {median(times)});
+        printFigure(qPrintable(u"slowest-%1"_s.arg(i)), {times.isEmpty() ? 0.0 : times.last()});
+        printFigure(qPrintable(u"ids-%1"_s.arg(i)), ids);
+    }
+    return 0;
+}
+
 void benchLocate(const Practice& practice, const Options& options, QList<Line>& lines)
 {
+    const Figures floor = runFloor(u"locate"_s, practice.directory, options);
+    QList<QStringList> prefixSets;
+    QList<int> nonAsciiCounts;
+    {
+        RawDatabase raw(practice.directory); // closed before the engine's connection opens
+        for (const LocateCase& c : locateCases) {
+            int nonAscii = 0;
+            prefixSets.append(locatePrefixes(raw, options.seed, c.accented, &nonAscii));
+            nonAsciiCounts.append(nonAscii);
+        }
+    }
     auto connection = openConnection(practice.engineLocation);
-    RawDatabase raw(practice.directory);
-    int nonAscii = 0, accentedNonAscii = 0;
-    const QStringList prefixes = prefixesOf(raw, options.seed, false, &nonAscii);
-    const QStringList accented = prefixesOf(raw, options.seed + 1, true, &accentedNonAscii);
-
-    // The floor: the first name in the order within the prefix's range of the name index.
-    struct Case {
-        QString order;
-        QString label;
-        const QStringList* prefixes;
-        const char* sql;
-        bool goal;
-    };
-    const Case cases[] = {
-        {u"NOME"_s, u"NOME order"_s, &prefixes,
-         "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
-        {u"NOME"_s, u"NOME order, accented capital first"_s, &accented,
-         "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NOME, rowid LIMIT 1", true},
-        {u"NF"_s, u"NF order"_s, &prefixes, "SELECT rowid FROM Klvid WHERE NOME >= ? AND NOME < ? ORDER BY NF LIMIT 1",
-         false},
-    };
-    for (const Case& c : cases) {
-        if (c.prefixes->isEmpty())
+    for (int i = 0; i < int(std::size(locateCases)); ++i) {
+        const LocateCase& c = locateCases[i];
+        const QStringList& prefixes = prefixSets[i];
+        if (prefixes.isEmpty())
             continue;
+        // The first locate on a freshly opened table: the first keystroke of the quick search.
+        QList<double> firsts;
+        for (int k = 0; k < std::min<int>(20, int(prefixes.size())); ++k) {
+            engine::Table fresh(*connection, u"patients"_s, u"Klvid"_s);
+            fresh.setIndexFieldNames(c.order);
+            fresh.open();
+            Stopwatch timer;
+            fresh.locate(u"NOME"_s, prefixes[k], engine::CaseInsensitive | engine::PartialKey);
+            firsts.append(timer.milliseconds());
+        }
         engine::Table table(*connection, u"patients"_s, u"Klvid"_s);
         table.setIndexFieldNames(c.order);
         table.open();
         const engine::Field& name = table.fieldByName(u"NOME"_s);
-        StatementGuard floor{raw.prepare(c.sql)};
-        QList<double> ours, rawTimes;
+        const QList<double> floorIds = floor.value(u"ids-%1"_s.arg(i));
+        QList<double> ours;
         int oursFound = 0, rawFound = 0, wrong = 0, different = 0;
         for (int run = 0; run < options.runs; ++run) {
-            for (const QString& prefix : std::as_const(*c.prefixes)) {
+            for (int p = 0; p < prefixes.size(); ++p) {
+                const QString& prefix = prefixes[p];
                 Stopwatch timer;
                 const bool found = table.locate(u"NOME"_s, prefix, engine::CaseInsensitive | engine::PartialKey);
                 ours.append(timer.milliseconds());
-
-                const auto [low, high] = storedRange(prefix);
-                timer.restart();
-                sqlite3_bind_text(floor.statement, 1, low.constData(), int(low.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(floor.statement, 2, high.constData(), int(high.size()), SQLITE_TRANSIENT);
-                const bool rawHit = sqlite3_step(floor.statement) == SQLITE_ROW;
-                const qint64 rawRow = rawHit ? sqlite3_column_int64(floor.statement, 0) : 0;
-                sqlite3_reset(floor.statement);
-                rawTimes.append(timer.milliseconds());
                 if (run == 0) {
+                    const qint64 rawRow = qint64(floorIds.value(p));
                     oursFound += found;
-                    rawFound += rawHit;
+                    rawFound += rawRow != 0;
                     wrong += found && !name.asString().startsWith(prefix, Qt::CaseInsensitive);
-                    different += found != rawHit || (found && table.currentRowId() != rawRow);
+                    different += found != (rawRow != 0) || (found && table.currentRowId() != rawRow);
                 }
             }
         }
-        Line line{u"Locate NOME by prefix ignoring case, %1, median"_s.arg(c.label), median(ours), median(rawTimes),
-                  u"ms"_s, c.goal ? u"≤ 5× floor"_s : u"(reference)"_s};
+        const double floorMedian = figureOf(floor, u"median-%1"_s.arg(i));
+        Line line{u"Locate NOME by prefix ignoring case, %1, median"_s.arg(c.label), median(ours), floorMedian, u"ms"_s,
+                  c.goal ? u"≤ 3× floor"_s : u"(reference)"_s};
         line.hasGoal = c.goal;
-        line.met = line.ours <= 5 * line.raw;
+        line.met = line.ours <= 3 * line.raw;
         lines.append(line);
         QList<double> sorted = ours;
         std::sort(sorted.begin(), sorted.end());
-        QList<double> sortedRaw = rawTimes;
-        std::sort(sortedRaw.begin(), sortedRaw.end());
-        lines.append({u"  slowest locate"_s, sorted.last(), sortedRaw.last(), u"ms"_s, {}});
+        lines.append({u"  slowest locate"_s, sorted.last(), figureOf(floor, u"slowest-%1"_s.arg(i)), u"ms"_s, {}});
+        Line first{u"  first locate on a freshly opened table, median"_s, median(firsts), floorMedian, u"ms"_s,
+                   u"≤ 5× a later locate"_s};
+        first.hasGoal = c.goal;
+        first.met = first.ours <= 5 * line.ours;
+        lines.append(first);
         lines.append(
             {u"  found: engine %1, floor %2 of %3 prefixes (%4 with accents); wrong rows %5, other row than the floor %6"_s
                  .arg(oursFound)
                  .arg(rawFound)
-                 .arg(c.prefixes->size())
-                 .arg(c.prefixes == &prefixes ? nonAscii : accentedNonAscii)
+                 .arg(prefixes.size())
+                 .arg(nonAsciiCounts[i])
                  .arg(wrong)
                  .arg(different),
              notMeasured,
@@ -617,16 +738,34 @@ double percentile(QList<double> values, int percent)
     return values.value(values.size() * percent / 100);
 }
 
-void benchMasterMoves(const Practice& practice, const Options& options, QList<Line>& lines)
+int masterFloor(const QString& directory, int runs)
 {
-    auto connection = openConnection(practice.engineLocation);
-    RawDatabase raw(practice.directory);
-    PatientFile file(*connection);
+    RawDatabase raw(directory);
     const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
     RawDetails rawDetails(raw);
+    QList<double> times;
+    qint64 rows = 0, sink = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const qint64 number : numbers) {
+            Stopwatch timer;
+            rows += rawDetails.read(number, &sink);
+            times.append(timer.milliseconds());
+        }
+    }
+    printFigure("median", {median(times)});
+    printFigure("p95", {percentile(times, 95)});
+    printFigure("rows", {double(rows), double(times.size()), double(sink & 1)});
+    return 0;
+}
 
-    QList<double> ours, rawTimes;
-    qint64 oursRows = 0, rawRows = 0, sink = 0;
+void benchMasterMoves(const Practice& practice, const Options& options, QList<Line>& lines)
+{
+    const Figures floor = runFloor(u"master"_s, practice.directory, options);
+    auto connection = openConnection(practice.engineLocation);
+    PatientFile file(*connection);
+
+    QList<double> ours;
+    qint64 oursRows = 0;
     for (int run = 0; run < options.runs; ++run) {
         if (!file.patients.findKey({masterStart}))
             throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
@@ -636,64 +775,45 @@ void benchMasterMoves(const Practice& practice, const Options& options, QList<Li
             oursRows += file.detailRows();
             ours.append(timer.milliseconds());
         }
-        for (const qint64 number : numbers) {
-            Stopwatch timer;
-            rawRows += rawDetails.read(number, &sink);
-            rawTimes.append(timer.milliseconds());
-        }
     }
-    if (oursRows != rawRows)
-        std::printf("warning: the master moves saw %lld detail rows in the engine, %lld in raw SQLite (%lld)\n",
-                    oursRows, rawRows, sink);
-    Line line{u"Master move: Klvid.next() with 4 details following, median"_s, median(ours), median(rawTimes), u"ms"_s,
-              u"< 1 ms"_s};
+    const QList<double> rawRows = floor.value(u"rows"_s);
+    if (double(oursRows) != rawRows.value(0))
+        std::printf("warning: the master moves saw %lld detail rows in the engine, %.0f in raw SQLite\n", oursRows,
+                    rawRows.value(0));
+    Line line{u"Master move: Klvid.next() with 4 details following, median"_s, median(ours),
+              figureOf(floor, u"median"_s), u"ms"_s, u"< 1 ms"_s};
     line.hasGoal = true;
     line.met = line.ours < 1.0;
     lines.append(line);
-    lines.append({u"  95th percentile"_s, percentile(ours, 95), percentile(rawTimes, 95), u"ms"_s, {}});
-    lines.append(
-        {u"  detail rows per move: %1"_s.arg(double(rawRows) / std::max<qsizetype>(rawTimes.size(), 1), 0, 'f', 1),
-         notMeasured,
-         notMeasured,
-         {},
-         {}});
+    lines.append({u"  95th percentile"_s, percentile(ours, 95), figureOf(floor, u"p95"_s), u"ms"_s, {}});
+    lines.append({u"  detail rows per move: %1"_s.arg(rawRows.value(0) / std::max(rawRows.value(1), 1.0), 0, 'f', 1),
+                  notMeasured,
+                  notMeasured,
+                  {},
+                  {}});
 }
 
 // Next patient as the patient page does it: next(), then a refresh of the patient table so that others'
-// changes are seen, the details following both; and a refresh alone. Floor: re-reading the patient's
-// row and its detail rows.
+// changes are seen, the details following both; and a refresh alone. Then the same step after another
+// connection committed to a table none of the five reads, to a patient, and a new patient. Floor:
+// re-reading the patient's row and its detail rows.
 struct StepFigures {
-    double next = 0, refresh = 0, floor = 0;
+    double next = 0, refresh = 0, floor = 0, floorAfterCommit = 0;
+    double afterOtherTable = 0, afterPatient = 0, afterNewPatient = 0;
     qint64 patients = 0;
 };
 
-StepFigures nextPatientSteps(const Practice& practice, const Options& options)
+constexpr int stepsAfterCommits = 40;
+
+int nextFloor(const QString& directory, int runs)
 {
-    auto connection = openConnection(practice.engineLocation);
-    RawDatabase raw(practice.directory);
-    PatientFile file(*connection);
+    RawDatabase raw(directory);
     const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
     RawDetails rawDetails(raw);
     StatementGuard patientRow{raw.prepare("SELECT * FROM Klvid WHERE NF = ?")};
-
-    QList<double> steps, refreshes, floor;
+    QList<double> times;
     qint64 sink = 0;
-    for (int run = 0; run < options.runs; ++run) {
-        if (!file.patients.findKey({masterStart}))
-            throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
-        for (int move = 0; move < masterMoves && !file.patients.eof(); ++move) {
-            Stopwatch timer;
-            file.patients.next();
-            file.patients.refresh();
-            sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
-            steps.append(timer.milliseconds());
-        }
-        for (int i = 0; i < masterMoves; ++i) {
-            Stopwatch timer;
-            file.patients.refresh();
-            sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
-            refreshes.append(timer.milliseconds());
-        }
+    for (int run = 0; run < runs; ++run) {
         for (const qint64 number : numbers) {
             Stopwatch timer;
             sqlite3_bind_int64(patientRow.statement, 1, number);
@@ -701,10 +821,97 @@ StepFigures nextPatientSteps(const Practice& practice, const Options& options)
                 sink += touchRow(patientRow.statement);
             sqlite3_reset(patientRow.statement);
             rawDetails.read(number, &sink);
-            floor.append(timer.milliseconds());
+            times.append(timer.milliseconds());
         }
     }
-    return {median(steps), median(refreshes), median(floor), file.patients.recordCount() + (sink & 0)};
+    // The same reads, each after another connection committed to a table they do not read: SQLite
+    // drops the reader's page cache at every commit by others.
+    QList<double> afterCommits;
+    {
+        RawDatabase writer(directory);
+        StatementGuard task{writer.prepare(
+            "INSERT INTO Tarefa (Medico, Dia, Hora, Assunto) VALUES (998, '2030-01-01', ?, 'klv-bench floor')")};
+        for (int i = 0; i < stepsAfterCommits * runs && i < numbers.size(); ++i) {
+            const QByteArray hour = QTime(0, 0).addSecs(i * 60).toString(u"HH:mm:ss"_s).toUtf8();
+            sqlite3_bind_text(task.statement, 1, hour.constData(), int(hour.size()), SQLITE_TRANSIENT);
+            sqlite3_step(task.statement);
+            sqlite3_reset(task.statement);
+            const qint64 number = numbers[i];
+            Stopwatch timer;
+            sqlite3_bind_int64(patientRow.statement, 1, number);
+            while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
+                sink += touchRow(patientRow.statement);
+            sqlite3_reset(patientRow.statement);
+            rawDetails.read(number, &sink);
+            afterCommits.append(timer.milliseconds());
+        }
+        writer.scalar("DELETE FROM Tarefa WHERE Medico = 998");
+    }
+    printFigure("median", {median(times)});
+    printFigure("afterCommit", {median(afterCommits)});
+    printFigure("sink", {double(sink & 1)});
+    return 0;
+}
+
+const QString benchPatientName = u"ZZZ KLV BENCH"_s;
+
+StepFigures nextPatientSteps(const Practice& practice, const Options& options)
+{
+    const Figures floor = runFloor(u"next"_s, practice.directory, options);
+    auto connection = openConnection(practice.engineLocation);
+    // Another workstation: a connection of its own on the same database.
+    auto other = engine::Connection::createDefault(u"Zuvazezo-other"_s);
+    other->open(practice.engineLocation);
+    PatientFile file(*connection);
+
+    QList<double> steps, refreshes, afterOtherTable, afterPatient, afterNewPatient;
+    qint64 sink = 0;
+    auto step = [&] {
+        Stopwatch timer;
+        file.patients.next();
+        file.patients.refresh();
+        sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
+        return timer.milliseconds();
+    };
+    int written = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        if (!file.patients.findKey({masterStart}))
+            throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
+        for (int move = 0; move < masterMoves && !file.patients.eof(); ++move)
+            steps.append(step());
+        for (int i = 0; i < masterMoves; ++i) {
+            Stopwatch timer;
+            file.patients.refresh();
+            sink += file.patients.fieldByName(u"NOME"_s).asString().size() + file.detailRows();
+            refreshes.append(timer.milliseconds());
+        }
+        if (!file.patients.findKey({masterStart}))
+            throw engine::EngineError(u"O doente %1 não existe."_s.arg(masterStart));
+        for (int i = 0; i < stepsAfterCommits; ++i) {
+            ++written;
+            other->execute(u"insert into \"Tarefa.DB\" (Medico, Dia, Hora, Assunto) values (:m, :d, :h, :a)"_s,
+                           {999, QDate(2030, 1, 1).addDays(written / 1000), QTime(0, 0).addSecs(written % 1000 * 60),
+                            u"klv-bench"_s});
+            afterOtherTable.append(step());
+            other->execute(u"update Klvid set TELEF = :t where NF = :n"_s, {QString::number(written), 5});
+            afterPatient.append(step());
+            other->execute(u"insert into Klvid (NOME) values (:n)"_s, {benchPatientName});
+            afterNewPatient.append(step());
+        }
+    }
+    other->execute(u"delete from \"Tarefa.DB\" where Medico = 999"_s);
+    other->execute(u"delete from Klvid where NOME = :n"_s, {benchPatientName});
+    StepFigures figures;
+    figures.next = median(steps);
+    figures.refresh = median(refreshes);
+    figures.floor = figureOf(floor, u"median"_s);
+    figures.floorAfterCommit = figureOf(floor, u"afterCommit"_s);
+    figures.afterOtherTable = median(afterOtherTable);
+    figures.afterPatient = median(afterPatient);
+    figures.afterNewPatient = median(afterNewPatient);
+    file.patients.refresh();
+    figures.patients = file.patients.recordCount() + (sink & 0);
+    return figures;
 }
 
 void benchNextPatient(const Practice& small, const Practice& large, const Options& options, QList<Line>& lines)
@@ -712,21 +919,40 @@ void benchNextPatient(const Practice& small, const Practice& large, const Option
     const StepFigures few = nextPatientSteps(small, options);
     const StepFigures many = nextPatientSteps(large, options);
     for (const StepFigures* figures : {&few, &many}) {
+        const bool goals = figures == &many;
         Line next{u"Next patient and refresh, 4 details, %1 patients, median"_s.arg(figures->patients), figures->next,
                   figures->floor, u"ms"_s, u"≤ 0.5 ms"_s};
-        next.hasGoal = figures == &many;
+        next.hasGoal = goals;
         next.met = next.ours <= 0.5;
         lines.append(next);
         Line refresh{u"  refresh alone, nothing changed"_s, figures->refresh, figures->floor, u"ms"_s, u"≤ 0.5 ms"_s};
-        refresh.hasGoal = figures == &many;
+        refresh.hasGoal = goals;
         refresh.met = refresh.ours <= 0.5;
         lines.append(refresh);
+        const QPair<QString, double> afterCommits[] = {
+            {u"  after another connection committed to another table"_s, figures->afterOtherTable},
+            {u"  after another connection committed to a patient"_s, figures->afterPatient},
+            {u"  after another connection added a patient"_s, figures->afterNewPatient},
+        };
+        for (const auto& [label, value] : afterCommits) {
+            Line line{label, value, figures->floorAfterCommit, u"ms"_s, u"≤ 3× nobody wrote"_s};
+            line.hasGoal = true;
+            line.met = value <= 3 * figures->next;
+            lines.append(line);
+        }
     }
     Line growth{u"  next patient and refresh, %1 against %2 patients"_s.arg(many.patients).arg(few.patients), many.next,
                 few.next, u"ms"_s, u"≤ 1.5×"_s};
     growth.hasGoal = true;
     growth.met = many.next <= 1.5 * few.next;
     lines.append(growth);
+    const double worstFew = std::max({few.afterOtherTable, few.afterPatient, few.afterNewPatient});
+    const double worstMany = std::max({many.afterOtherTable, many.afterPatient, many.afterNewPatient});
+    Line commitGrowth{u"  worst step after a commit, %1 against %2 patients"_s.arg(many.patients).arg(few.patients),
+                      worstMany, worstFew, u"ms"_s, u"≤ 1.5×"_s};
+    commitGrowth.hasGoal = true;
+    commitGrowth.met = worstMany <= 1.5 * worstFew;
+    lines.append(commitGrowth);
 }
 
 void benchMemory(const Practice& small, const Practice& large, QList<Line>& lines)
@@ -798,6 +1024,21 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 3 && (args[1] == u"--walk-memory"_s || args[1] == u"--walk-memory-raw"_s))
             return walkForMemory(args[2], args[1] == u"--walk-memory-raw"_s);
+        if (args.size() == 7 && args[1] == u"--floor"_s) {
+            measureCpuTime = args[6] == u"cpu"_s;
+            const QString& mode = args[2];
+            const QString& directory = args[3];
+            const int runs = args[4].toInt();
+            if (mode == u"walk"_s)
+                return walkFloor(directory, runs);
+            if (mode == u"locate"_s)
+                return locateFloor(directory, runs, args[5].toULongLong());
+            if (mode == u"master"_s)
+                return masterFloor(directory, runs);
+            if (mode == u"next"_s)
+                return nextFloor(directory, runs);
+            return 2;
+        }
 
         Options options;
         if (!parseOptions(args, options)) {

@@ -1,6 +1,7 @@
 // The data module: opening and upgrade, the scratch query, log writer, window positions and the
 // rules that run when rows are edited, saved and deleted.
 #include "data/DataModule.h"
+#include "data/ChangeTracking.h"
 
 #include "data/AppointmentSchema.h"
 #include "data/SchemaCreation.h"
@@ -47,6 +48,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
     declareComponents();
     installRules();
     upgradeSchema();
+    trackTableChanges(*m_connection);
     openComponents();
     try {
         writeStartupCounts();

@@ -15,6 +15,15 @@
 
 namespace engine {
 
+// The table of change counters, one row per tracked table (see Backend::trackChanges); not one of the
+// practice's tables.
+inline const QString changeCounterTable = QStringLiteral("klv_changes");
+
+struct ChangeCounts {
+    qint64 others = -1;          // see Backend::othersChangeCount
+    std::optional<qint64> table; // the table's change counter; none when it has no triggers
+};
+
 // A statement in the backend's own SQL, prepared once and run many times.
 class BackendStatement {
 public:
@@ -105,6 +114,17 @@ public:
     // A number that changes whenever another connection has committed to the database since it was
     // last read. A backend that cannot tell returns a new number each time, so callers re-read.
     virtual qint64 othersChangeCount() { return ++m_unknownChanges; }
+
+    // Change counters per table kept by the database itself (a table of counters and triggers that add
+    // one on every insert, update and delete, whoever writes). trackChanges makes what the stored tables
+    // lack, dropping nothing; changeCounts reads the table's counter.
+    virtual void trackChanges(const QStringList& storedTables) { Q_UNUSED(storedTables); }
+    // othersChangeCount() and, when storedTable has one, its counter, read together.
+    virtual ChangeCounts changeCounts(const QString& storedTable)
+    {
+        Q_UNUSED(storedTable);
+        return {othersChangeCount(), std::nullopt};
+    }
 
     // Converts between typed values and the stored form of a field type.
     virtual QVariant encode(const QVariant& typed, FieldType type) const = 0;

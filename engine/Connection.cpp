@@ -152,6 +152,8 @@ int Connection::execute(const QString& localSql, const QVariantList& params)
     }
     bindAll(*statement, params, localSql);
     noteWrite();
+    if (schema)
+        ++m_schemaOrRollbacks;
     while (statement->next()) {
     }
     return statement->changes();
@@ -211,6 +213,7 @@ void Connection::commit()
 void Connection::rollback()
 {
     noteWrite();
+    ++m_schemaOrRollbacks;
     m_inTransaction = false;
     m_backend->rollback();
 }
@@ -225,7 +228,30 @@ void Connection::noteWrite(const QString& storedTable)
 
 ChangeMark Connection::changeMark(const QString& storedTable)
 {
-    return {m_backend->othersChangeCount(), m_otherWrites + m_tableWrites.value(storedTable.toLower())};
+    const ChangeCounts counts = m_backend->changeCounts(storedTable);
+    ChangeMark mark;
+    mark.others = counts.others;
+    mark.ours = m_otherWrites + m_tableWrites.value(storedTable.toLower());
+    mark.counter = counts.table;
+    // The counter shows every write to the table, ours through any statement included; inside a
+    // transaction a backend may count only the first, so our statements count there too.
+    mark.uncounted = m_schemaOrRollbacks + (m_inTransaction ? m_otherWrites : 0);
+    return mark;
+}
+
+void Connection::trackChanges(const QStringList& tableNames)
+{
+    QStringList stored;
+    for (const QString& name : tableNames)
+        if (m_backend->describeTable(storedTableName(name)))
+            stored.append(storedTableName(name));
+    try {
+        m_backend->trackChanges(stored);
+    } catch (const DatabaseUnavailable&) {
+        throw;
+    } catch (const EngineError&) {
+        // Read-only or refused writes: every table is then checked as a whole, as before.
+    }
 }
 
 void Connection::attach(Dataset* dataset)

@@ -18,11 +18,19 @@ enum class BackendKind { Embedded, Server };
 // Makes a backend of a kind. The core links no backend: whoever creates a connection gives the maker.
 using BackendMaker = std::unique_ptr<Backend> (*)(BackendKind kind);
 
-// Taken before reading a table; an equal mark later means nobody wrote to it in between.
+// Taken before reading a table; see unchangedSince.
 struct ChangeMark {
-    qint64 others = -1; // the backend's count of other connections' commits
-    quint64 ours = 0;   // our own writes that may touch the table
-    bool operator==(const ChangeMark&) const = default;
+    qint64 others = -1;            // the backend's count of other connections' commits to the database
+    quint64 ours = 0;              // our own writes that may touch the table
+    std::optional<qint64> counter; // the table's own change counter (every writer's), when it has one
+    quint64 uncounted = 0;         // what even the counter may not show: schema changes, rollbacks
+    // Nobody wrote to the table between earlier and this mark: neither others' commits nor our writes
+    // anywhere, or its counter unchanged. The first holds through our own writes the caller adopts.
+    bool unchangedSince(const ChangeMark& earlier) const
+    {
+        return (others == earlier.others && ours == earlier.ours)
+               || (counter && earlier.counter && *counter == *earlier.counter && uncounted == earlier.uncounted);
+    }
 };
 
 class Connection {
@@ -87,6 +95,10 @@ public:
     // Our own writes: to one stored table, or (empty name) to tables we cannot tell.
     void noteWrite(const QString& storedTable = QString());
     ChangeMark changeMark(const QString& storedTable);
+    // Keeps a change counter for each of the tables (see Backend::trackChanges), so that a commit to
+    // one table leaves what was read of the others valid. A database that cannot be written goes on
+    // without them.
+    void trackChanges(const QStringList& tableNames);
 
     void startTransaction();
     void commit();
@@ -109,6 +121,7 @@ private:
     QList<Dataset*> m_datasets;
     QHash<QString, quint64> m_tableWrites;
     quint64 m_otherWrites = 0;
+    quint64 m_schemaOrRollbacks = 0; // what even a table's change counter may not show
     bool m_inTransaction = false;
     int m_busyMs = 5000;
     std::function<void()> m_whileWaiting;

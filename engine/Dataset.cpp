@@ -250,9 +250,9 @@ void Dataset::moveBy(int distance)
     checkActive();
     checkBrowseMode();
     placeCurrentRow();
-    const int count = rowCount();
     const int target = m_row + distance;
-    if (distance > 0 && target >= count) {
+    if (distance > 0 && !hasRow(target)) {
+        const int count = rowCount();
         // Past the end: the last row stays current and the end is reached.
         if (m_row != count - 1) {
             scrollTo(count - 1, Edge::End);
@@ -286,10 +286,16 @@ void Dataset::scrollTo(int row, Edge edge)
     checkActive();
     checkBrowseMode();
     fire(events.beforeScroll);
-    const int count = rowCount();
-    m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
-    m_bof = edge == Edge::Begin || count == 0;
-    m_eof = edge == Edge::End || count == 0;
+    if (hasRow(row)) { // no count needed
+        m_row = row;
+        m_bof = edge == Edge::Begin;
+        m_eof = edge == Edge::End;
+    } else {
+        const int count = rowCount();
+        m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+        m_bof = edge == Edge::Begin || count == 0;
+        m_eof = edge == Edge::End || count == 0;
+    }
     loadCurrent();
     emit currentChanged();
     notifyDetails();
@@ -310,6 +316,10 @@ void Dataset::resync(int row)
     if (row == unplacedRow) {
         m_row = row;
         m_bof = m_eof = false;
+    } else if (hasRow(row)) {
+        m_row = row;
+        m_bof = m_row <= 0;
+        m_eof = false;
     } else {
         const int count = rowCount();
         m_row = count == 0 ? -1 : std::clamp(row, 0, count - 1);

@@ -136,6 +136,8 @@ protected:
     virtual void closeCursor() = 0;
     virtual int rowCount() const = 0;
     virtual bool hasRows() const { return rowCount() > 0; } // cheaper than counting them
+    // Whether there is a row at that place; cheaper than counting the rows.
+    virtual bool hasRow(int row) const { return row >= 0 && row < rowCount(); }
     virtual int placeOfUnplacedRow() const { return rowCount() - 1; }
     virtual QVector<QVariant> readRow(int row) = 0; // stored values; lazy ones invalid
     // The same into a buffer of null values, sized for the row.

@@ -299,7 +299,7 @@ void Table::markReading() const
 
 bool Table::unchangedSinceRead() const
 {
-    return m_marked && connection().changeMark(m_info.name) == m_mark;
+    return m_marked && connection().changeMark(m_info.name).unchangedSince(m_mark);
 }
 
 // After our own write: what we hold stays valid when nothing else changed before it; the caller
@@ -343,6 +343,23 @@ bool Table::hasRows() const
     return m_cache.hasRuns();
 }
 
+// A row next to one held is read with the page that follows it, through the order's index; only a row
+// no page reaches needs the count.
+bool Table::hasRow(int row) const
+{
+    if (!isActive() || row < 0)
+        return false;
+    if (m_cache.count() >= 0 || m_cache.keysLoaded())
+        return row < rowCount();
+    if (!m_cache.runAt(row)) {
+        const RowCache::Around around = m_cache.around(row);
+        if (!(around.before && around.before->end() == row) && row != 0)
+            return row < rowCount();
+        fetchAround(row);
+    }
+    return m_cache.runAt(row) != nullptr || row < rowCount();
+}
+
 int Table::countRows() const
 {
     const Where where = whereClause();
@@ -378,13 +395,63 @@ void Table::loadKeys() const
     m_cache.setKeys(std::move(keys));
 }
 
+// The place of a stored row in the current order, without reading every key: the row itself, then the
+// rows before it counted through the order's index. The row joins what is held as a run of one.
 int Table::positionOf(qint64 rowId) const
 {
     if (const int place = m_cache.placeInRuns(rowId); place >= 0)
         return place;
-    if (!m_cache.keysLoaded())
-        loadKeys();
-    return m_cache.keyPosition(rowId);
+    if (m_cache.keysLoaded())
+        return m_cache.keyPosition(rowId);
+    const Where where = whereClause();
+    if (rowId == 0 || where.empty)
+        return -1;
+    markReading();
+    const QString rowIdColumn = connection().backend().rowIdColumn();
+    const QList<RowCache::Fetched> rows =
+        fetch(plainSql(m_selectList) + selectFrom(where, {rowIdColumn + u" = ?"_s, {rowId}}));
+    if (rows.isEmpty())
+        return -1; // gone, or outside the link or the filter
+    const int place = countBefore(where, rows.first().values, rowId);
+    if (m_cache.runAt(place))
+        m_cache.clear(); // what was held no longer agrees with the table
+    m_cache.addRun(place, rows, m_generation);
+    return place;
+}
+
+// Rows before one row in the current order, empty values first as the order puts them: those whose
+// first order value is empty, then the range of the order's index up to the row's own values.
+int Table::countBefore(const Where& where, const QVector<QVariant>& values, qint64 id) const
+{
+    auto count = [&](const BoundSql& condition) {
+        BackendStatement& statement =
+            connection().prepared(plainSql(u"SELECT count(*)"_s) + selectFrom(where, condition));
+        int counted = 0;
+        while (statement.next())
+            counted = int(statement.integerValue(0));
+        return counted;
+    };
+    BoundSql rest{connection().backend().rowIdColumn() + u" < ?"_s, {id}};
+    for (qsizetype i = m_orderColumns.size() - 1; i >= 1; --i) {
+        const QString name = quoted(m_info.columns[m_orderColumns[i]].name);
+        const QVariant value = values.value(m_pageSlot[m_orderColumns[i]]);
+        if (value.isNull())
+            rest = plainSql(u'(' + name + u" IS NULL AND "_s) + rest + plainSql(u")"_s);
+        else
+            rest = BoundSql{u'(' + name + u" < ? OR "_s + name + u" IS NULL OR ("_s + name + u" = ? AND "_s,
+                            {value, value}}
+                   + rest + plainSql(u"))"_s);
+    }
+    if (m_orderColumns.isEmpty())
+        return count(rest);
+    const QString first = quoted(m_info.columns[m_orderColumns.first()].name);
+    const QVariant value = values.value(m_pageSlot[m_orderColumns.first()]);
+    if (value.isNull())
+        return count(plainSql(first + u" IS NULL AND "_s) + rest);
+    return count(plainSql(first + u" IS NULL"_s))
+           + count(BoundSql{first + u" <= ? AND ("_s + first + u" < ? OR ("_s + first + u" = ? AND "_s,
+                            {value, value, value}}
+                   + rest + plainSql(u"))"_s));
 }
 
 int Table::placeOfUnplacedRow() const

@@ -46,6 +46,7 @@ protected:
     void closeCursor() override;
     int rowCount() const override;
     bool hasRows() const override;
+    bool hasRow(int row) const override;
     int placeOfUnplacedRow() const override;
     QVector<QVariant> readRow(int row) override;
     void readRowInto(int row, QVector<QVariant>& buffer) override;
@@ -85,6 +86,7 @@ private:
     int countRows() const;
     void loadKeys() const;
     int positionOf(qint64 rowId) const;
+    int countBefore(const Where& where, const QVector<QVariant>& values, qint64 id) const;
     qint64 rowIdAt(int row) const;
     const RowCache::CachedRow* cachedRow(int row) const;
     void fetchAround(int row) const;

@@ -97,6 +97,7 @@ void PostgresBackend::close()
         return;
     m_catalog.reset();
     m_snapshot.reset();
+    m_changeCounters.forget();
     m_session->inTransaction = false;
     m_session->disconnect();
     m_session->transactionLost = false;
@@ -323,6 +324,21 @@ qint64 PostgresBackend::othersChangeCount()
     while (m_snapshot->next())
         snapshot = m_snapshot->value(0).toString();
     return qint64(qHash(snapshot));
+}
+
+void PostgresBackend::trackChanges(const QStringList& storedTables)
+{
+    m_changeCounters.track(storedTables);
+}
+
+// One round trip: the snapshot and the table's counter together.
+ChangeCounts PostgresBackend::changeCounts(const QString& storedTable)
+{
+    if (!m_session->open)
+        return {-1, std::nullopt};
+    if (const std::optional<PostgresChangeCounters::Counts> counts = m_changeCounters.counts(storedTable))
+        return {qint64(qHash(counts->snapshot)), counts->table};
+    return {othersChangeCount(), std::nullopt};
 }
 
 void PostgresBackend::begin()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Backend.h"
+#include "engine/postgres/PostgresChangeCounters.h"
 #include "engine/postgres/PostgresCompletion.h"
 #include "engine/postgres/PostgresLocation.h"
 
@@ -48,6 +49,8 @@ public:
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
     qint64 othersChangeCount() override;
+    void trackChanges(const QStringList& storedTables) override;
+    ChangeCounts changeCounts(const QString& storedTable) override;
 
     void begin() override;
     void commit() override;
@@ -64,6 +67,7 @@ private:
     std::shared_ptr<PostgresSession> m_session;
     std::unique_ptr<PostgresCatalog> m_catalog;
     std::unique_ptr<BackendStatement> m_snapshot;
+    PostgresChangeCounters m_changeCounters{[this](const QString& sql) { return prepare(sql); }};
 };
 
 } // namespace engine

@@ -133,7 +133,8 @@ QStringList PostgresCatalog::tableNames()
                   u"current_schema()) ORDER BY c.relname"_s);
     QStringList names;
     while (tables.next())
-        names.append(tables.value(0).toString());
+        if (const QString name = tables.value(0).toString(); name != changeCounterTable)
+            names.append(name);
     return names;
 }
 

@@ -121,6 +121,7 @@ void SqliteBackend::close()
     if (!m_session.isOpen())
         return;
     m_dataVersion.reset();
+    m_changeCounters.forget();
     m_session.close();
 }
 
@@ -304,6 +305,16 @@ qint64 SqliteBackend::othersChangeCount()
     const qint64 version = m_dataVersion->next() ? m_dataVersion->integerValue(0) : -1;
     m_dataVersion->reset();
     return version;
+}
+
+void SqliteBackend::trackChanges(const QStringList& storedTables)
+{
+    m_changeCounters.track(storedTables);
+}
+
+ChangeCounts SqliteBackend::changeCounts(const QString& storedTable)
+{
+    return {othersChangeCount(), m_changeCounters.count(storedTable)};
 }
 
 void SqliteBackend::begin()

@@ -4,6 +4,7 @@
 
 #include "engine/Backend.h"
 #include "engine/sqlite/SqliteCatalog.h"
+#include "engine/sqlite/SqliteChangeCounters.h"
 #include "engine/sqlite/SqliteSession.h"
 
 #include <functional>
@@ -46,6 +47,8 @@ public:
     void followAutoIncrement(const QString& storedTable, qint64 atLeast = 0) override;
 
     qint64 othersChangeCount() override;
+    void trackChanges(const QStringList& storedTables) override;
+    ChangeCounts changeCounts(const QString& storedTable) override;
 
     void begin() override;
     void commit() override;
@@ -64,6 +67,7 @@ private:
     SqliteSession m_session;
     SqliteCatalog m_catalog{*this};
     std::unique_ptr<BackendStatement> m_dataVersion;
+    SqliteChangeCounters m_changeCounters{*this, m_session};
 };
 
 } // namespace engine

@@ -94,7 +94,8 @@ std::optional<TableInfo> SqliteCatalog::describe(const QString& storedName)
 QStringList SqliteCatalog::tableNames()
 {
     auto master = m_backend.prepare(
-        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"_s);
+        u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND name <> ? ORDER BY name"_s);
+    master->bind(0, changeCounterTable);
     QStringList names;
     while (master->next())
         names.append(master->value(0).toString());
