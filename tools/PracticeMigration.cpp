@@ -3,6 +3,7 @@
 
 #include "engine/Connection.h"
 #include "engine/Location.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -410,7 +411,9 @@ void openSource(Connection& connection, const QString& location)
 
 void openTarget(Connection& connection, const QString& location)
 {
-    if (!engine::isServerLocation(location) && !QDir().mkpath(location))
+    // A practice's folder is its user's alone, made so when the copy makes it or fills it.
+    if (!engine::isServerLocation(location)
+        && !(platform::makePrivateFolder(location) && platform::makeFolderPrivate(location)))
         throw EngineError(u"Não foi possível criar a pasta de destino «%1»."_s.arg(QDir::toNativeSeparators(location)));
     connection.open(location);
 }

@@ -2,6 +2,7 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
+#include "platform/PrivateFiles.h"
 #include "tools/PracticeMigration.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication application(argc, argv);
+    platform::keepNewFilesPrivate();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
