@@ -2,6 +2,7 @@
 // rules that run when rows are edited, saved and deleted.
 #include "data/DataModule.h"
 
+#include "data/CopyInProgress.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -72,6 +73,9 @@ void DataModule::openDatabase()
         platform::makeFolderPrivate(directory);
     }
     m_connection->openAlias(alias);
+    // Half a copy would look like a whole practice: it is refused, with the way to finish it.
+    if (const auto copy = copyInProgress(*m_connection))
+        throw engine::EngineError(copyInProgressMessage(*copy, directory));
     if (!server)
         if (const QString warning = platform::openToOthersWarning(directory); !warning.isEmpty())
             m_dialogs.message(warning);
