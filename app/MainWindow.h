@@ -53,6 +53,8 @@ class ProductionStatistics;
 
 namespace app {
 
+class BackupCommands;
+
 class KlvApplication;
 class TabbedNotebook;
 
@@ -143,6 +145,9 @@ private:
     // An enabled item of the menu bar has this key as its shortcut.
     bool isMenuShortcut(const QKeyEvent& key) const;
     void buildMenus();
+    // "Cópia de Segurança..." and "Repor Cópia..." at the end of a menu.
+    void addBackupItems(QMenu* menu);
+    BackupCommands& backups();
     void buildToolBar();
     void buildPages();
     QWidget* buildListPage();
@@ -197,6 +202,7 @@ private:
     QAction* m_logItem = nullptr;
     QAction* m_deleteItem = nullptr;
     QAction* m_newItem = nullptr;
+    std::unique_ptr<BackupCommands> m_backups;
     QMenu* m_actionsMenu = nullptr;
     QMenu* m_recordsMenu = nullptr;
 
