@@ -266,10 +266,11 @@ private:
     {
         for (qsizetype i = 0; i < m_pending.size(); ++i) {
             const QString why = misfit(m_made, m_pending[i]);
+            // The row and column say it all; of the server's words, the first line (not the statement).
             if (!why.isEmpty())
                 return u"O registo n.º %1 (pela ordem em que foram gravados) não cabe no destino: %2.\n%3"_s
                     .arg(m_copied + i + 1)
-                    .arg(why, message);
+                    .arg(why, message.section(u'\n', 0, 0));
         }
         return message;
     }
@@ -438,8 +439,12 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                                         .arg(table.info.name)
                                         .arg(table.rows)
                                         .arg(done.value(table.info.name)));
+        // A server may give back the names in small letters: they are compared as the dialect does.
+        QStringList kept;
+        for (auto it = done.cbegin(); it != done.cend(); ++it)
+            kept.append(it.key().toLower());
         for (const QString& name : target.backend().tableNames())
-            if (!data::isCopyMarkTable(name) && !done.contains(name))
+            if (!data::isCopyMarkTable(name) && !kept.contains(name.toLower()))
                 target.execute(u"drop table "_s + localName(name));
     } else {
         data::markCopyStarted(target, u"klv-migrate"_s,

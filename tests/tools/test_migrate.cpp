@@ -364,6 +364,34 @@ private slots:
         QVERIFY(copy->backend().tableNames().isEmpty());
     }
 
+    // A zero character in a memo (written by another program into the local file): a directory keeps it;
+    // a server refuses it, and the message names table, row and column, without the statement.
+    void zeroCharacterInAText()
+    {
+        QTemporaryDir source;
+        TestLocation target;
+        {
+            auto db = open(source.path(), u"MigrateZero"_s);
+            db->execute(u"create table notas (codigo char(5), texto memo)"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('A', 'curto')"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('B', :t)"_s, {u"antes"_s + QChar(0) + u"depois"_s});
+        }
+        const Process run = runTool({source.path(), target.location()});
+        if (!onTestServer()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            auto copy = open(target.location(), u"MigrateZeroCopy"_s);
+            QCOMPARE(copy->select(u"select texto from notas where codigo = 'B'"_s).value(0).value(0).toString(),
+                     u"antes"_s + QChar(0) + u"depois"_s);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram "
+                                  u"gravados) não cabe no destino: a coluna texto tem um carácter nulo (código 0) "
+                                  u"na posição 6"_s)
+                     && !run.err.contains(u"INSERT"_s),
+                 qPrintable(run.err));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
