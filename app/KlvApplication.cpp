@@ -9,6 +9,7 @@
 #include "engine/EngineError.h"
 #include "engine/Location.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 #include "printout/PrintoutWindow.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
@@ -45,6 +46,9 @@ KlvApplication::~KlvApplication()
 
 bool KlvApplication::startUp(bool showSplash)
 {
+    // The practice's files and whatever is written for the user (printouts, exports, voice notes,
+    // pictures) are the user's alone.
+    platform::keepNewFilesPrivate();
     std::unique_ptr<SplashScreen> splash;
     if (showSplash) {
         splash = std::make_unique<SplashScreen>();

@@ -4,6 +4,7 @@
 #include "appointments/widgets/AppointmentBookWindow.h"
 #include "resources/AppointmentBookIcon.h"
 
+#include "app/BackupCommands.h"
 #include "app/KlvApplication.h"
 #include "app/ParadoxImportCommand.h"
 #include "app/TabbedNotebook.h"
@@ -300,6 +301,7 @@ void MainWindow::buildMenus()
     m_logItem->setVisible(false);
     addAction(m_logItem); // a hidden item's shortcut still works through the window
     connect(m_logItem, &QAction::triggered, this, [this] { showLog(); });
+    addBackupItems(othersMenu);
 
     QMenu* helpMenu = menuBar()->addMenu(u"Aju&da"_s);
     QAction* helpItem = item(helpMenu, u"Aju&da..."_s, u"Ajuda do programa..."_s, QKeySequence(Qt::Key_F1));
@@ -310,6 +312,33 @@ void MainWindow::buildMenus()
             [this] { m_app.services().links.open(QUrl(webPage())); });
     connect(item(webMenu, u"enviar e-mail"_s), &QAction::triggered, this,
             [this] { m_app.services().links.mailTo(supportAddress(), u"Questão sobre as aplicações on-line"_s); });
+}
+
+void MainWindow::addBackupItems(QMenu* menu)
+{
+    menu->addSeparator();
+    QAction* backUp = menu->addAction(u"Cópia de Segurança..."_s);
+    backUp->setObjectName(u"backupItem"_s);
+    backUp->setStatusTip(u"Faz uma cópia de segurança verificada desta clínica"_s);
+    connect(backUp, &QAction::triggered, this, [this] {
+        if (m_app.hasDataModule())
+            backups().backUp();
+    });
+    QAction* restore = menu->addAction(u"Repor Cópia..."_s);
+    restore->setObjectName(u"restoreItem"_s);
+    restore->setStatusTip(u"Repõe uma cópia de segurança numa pasta vazia"_s);
+    connect(restore, &QAction::triggered, this, [this] {
+        if (m_app.hasDataModule())
+            backups().restore();
+    });
+}
+
+BackupCommands& MainWindow::backups()
+{
+    if (!m_backups)
+        m_backups = std::make_unique<BackupCommands>(engine::Aliases::directory(u"Vizoviv2"_s),
+                                                     m_app.services().dialogs, m_app.services().clock);
+    return *m_backups;
 }
 
 void MainWindow::buildToolBar()
@@ -963,6 +992,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        backups().offerAtClose();
     }
     m_app.services().help.close();
     event->accept();

@@ -57,6 +57,8 @@ class AppointmentBookWindow;
 
 namespace app {
 
+class BackupCommands;
+
 class KlvApplication;
 class TabbedNotebook;
 
@@ -148,6 +150,9 @@ private:
     // An enabled item of the menu bar has this key as its shortcut.
     bool isMenuShortcut(const QKeyEvent& key) const;
     void buildMenus();
+    // "Cópia de Segurança..." and "Repor Cópia..." at the end of a menu.
+    void addBackupItems(QMenu* menu);
+    BackupCommands& backups();
     void buildToolBar();
     void buildPages();
     QWidget* buildListPage();
@@ -205,6 +210,7 @@ private:
     QAction* m_logItem = nullptr;
     QAction* m_deleteItem = nullptr;
     QAction* m_newItem = nullptr;
+    std::unique_ptr<BackupCommands> m_backups;
     QMenu* m_actionsMenu = nullptr;
     QMenu* m_recordsMenu = nullptr;
 

@@ -4,11 +4,14 @@
 #include "data/ChangeTracking.h"
 
 #include "data/AppointmentSchema.h"
+#include "data/CopyInProgress.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
+#include "engine/Location.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,14 +69,24 @@ void DataModule::openDatabase()
 {
     const QString alias = QString::fromLatin1(aliasName);
     const QString directory = engine::Aliases::directory(alias);
-    if (!engine::Aliases::isDefined(alias))
-        QDir().mkpath(directory);
-    else if (QFileInfo(directory).isDir() && !m_connection->backend().databaseExists(directory)
-             && !m_dialogs.confirm(
-                 u"Não existe nenhuma base de dados na pasta «%1».\r\r"
-                 u"Deseja criar nesta pasta um novo consultório, vazio?"_s.arg(QDir::toNativeSeparators(directory))))
-        throw engine::Abort();
+    const bool server = engine::isServerLocation(directory);
+    if (!engine::Aliases::isDefined(alias)) {
+        platform::makePrivateFolder(directory);
+    } else if (!server && QFileInfo(directory).isDir() && !m_connection->backend().databaseExists(directory)) {
+        if (!m_dialogs.confirm(
+                u"Não existe nenhuma base de dados na pasta «%1».\r\r"
+                u"Deseja criar nesta pasta um novo consultório, vazio?"_s.arg(QDir::toNativeSeparators(directory))))
+            throw engine::Abort();
+        // A new practice's folder is its user's alone.
+        platform::makeFolderPrivate(directory);
+    }
     m_connection->openAlias(alias);
+    // Half a copy would look like a whole practice: it is refused, with the way to finish it.
+    if (const auto copy = copyInProgress(*m_connection))
+        throw engine::EngineError(copyInProgressMessage(*copy, directory));
+    if (!server)
+        if (const QString warning = platform::openToOthersWarning(directory); !warning.isEmpty())
+            m_dialogs.message(warning);
 }
 
 // ---- components ---------------------------------------------------------------------------

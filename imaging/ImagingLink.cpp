@@ -43,8 +43,11 @@ void ImagingLink::sendCurrentPatient()
 void ImagingLink::linkJulie(const QString& program, qint64 nf, const QString& name)
 {
     m_transport.shellOpen(program, u"/LINK"_s);
-    if (!m_transport.sendWindowText(u"MjLinkWndClass"_s, julieLinkText(nf, name)))
-        m_dialogs.message(u"Problema a abrir a janela do Julie !!"_s);
+    if (!m_transport.sendWindowText(u"MjLinkWndClass"_s, julieLinkText(nf, name))) {
+        // A window of another user is not the practice's Julie: the user is told why nothing went.
+        const QString refusal = m_transport.refusal();
+        m_dialogs.message(refusal.isEmpty() ? u"Problema a abrir a janela do Julie !!"_s : refusal);
+    }
 }
 
 void ImagingLink::linkCdr(const platform::IniFile& settings, qint64 nf, const QString& name)
@@ -66,6 +69,11 @@ void ImagingLink::linkCdr(const platform::IniFile& settings, qint64 nf, const QS
     const QString service = u"SchickCDR"_s;
     const QString topic = u"Xrays"_s;
     auto conversation = m_transport.ddeConnect(service, topic);
+    // A server of another user is not the practice's CDR: nothing is sent and CDR is not started.
+    if (!conversation && !m_transport.refusal().isEmpty()) {
+        m_dialogs.message(m_transport.refusal());
+        return;
+    }
     // Quoted, so a folder with spaces stays one program name.
     if (!conversation && m_transport.startMinimized(u'"' + *program + u'"')) {
         // CDR may take a moment to come up; the pointer says so meanwhile.
@@ -74,7 +82,8 @@ void ImagingLink::linkCdr(const platform::IniFile& settings, qint64 nf, const QS
         QGuiApplication::restoreOverrideCursor();
     }
     if (!conversation) {
-        m_dialogs.message(u"Atenção !!!\rVerifique a ligação ao CDR."_s);
+        const QString refusal = m_transport.refusal();
+        m_dialogs.message(refusal.isEmpty() ? u"Atenção !!!\rVerifique a ligação ao CDR."_s : refusal);
         return;
     }
     conversation->pokeAsync(u"ReadExam"_s, platform::ImagingTransport::textFormat,

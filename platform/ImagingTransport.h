@@ -45,6 +45,9 @@ public:
     // patience, a server that is still starting is given that long to answer.
     virtual std::unique_ptr<DdeConversation> ddeConnect(const QString& service, const QString& topic,
                                                         std::chrono::milliseconds patience = {}) = 0;
+    // Why the last window text or conversation was refused although something answered (it belongs to
+    // another user), in the user's terms; empty when nobody answered or it went through.
+    virtual QString refusal() const { return QString(); }
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/SocketImagingTransport.h"
 
 #include "platform/ImagingFrames.h"
+#include "platform/ImagingSockets.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -60,27 +61,41 @@ private:
     std::unique_ptr<QLocalSocket> m_socket;
 };
 
-std::unique_ptr<QLocalSocket> connectTo(const QString& name)
-{
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(name);
-    if (!socket->waitForConnected(connectTimeoutMs))
-        return nullptr;
-    return socket;
-}
-
 } // namespace
 
 DdeConversation::~DdeConversation() = default;
 ImagingTransport::~ImagingTransport() = default;
 
-SocketImagingTransport::SocketImagingTransport(QString socketDirectory) : m_socketDirectory(std::move(socketDirectory))
+SocketImagingTransport::SocketImagingTransport(QString socketDirectory)
 {
+    const imaging_sockets::SocketFolder folder = imaging_sockets::socketFolder(socketDirectory);
+    m_socketDirectory = folder.path;
+    m_folderProblem = folder.problem;
 }
+
+SocketImagingTransport::~SocketImagingTransport() = default;
 
 QString SocketImagingTransport::socketName(const QString& name) const
 {
-    return m_socketDirectory.isEmpty() ? name : QDir(m_socketDirectory).filePath(name);
+    return QDir(m_socketDirectory).filePath(name);
+}
+
+std::unique_ptr<QLocalSocket> SocketImagingTransport::connectTo(const QString& name)
+{
+    // A socket of another user would hand it the patient: refused before and after connecting.
+    m_refusal = m_folderProblem.isEmpty() ? imaging_sockets::foreignOwner(name) : m_folderProblem;
+    if (!m_refusal.isEmpty())
+        return nullptr;
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(name);
+    if (!socket->waitForConnected(connectTimeoutMs))
+        return nullptr;
+    m_refusal = imaging_sockets::foreignPeer(socket->socketDescriptor(), name);
+    if (!m_refusal.isEmpty()) {
+        socket->abort();
+        return nullptr;
+    }
+    return socket;
 }
 
 bool SocketImagingTransport::shellOpen(const QString& program, const QString& parameters)

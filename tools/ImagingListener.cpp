@@ -1,7 +1,10 @@
 // Listening sockets for window texts and DDE pokes, the report of each message and the hand-over command.
 #include "tools/ImagingListener.h"
 
+#include "platform/ImagingSockets.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -19,26 +22,54 @@ ImagingListener::ImagingListener(ListenerOptions options, QTextStream& out, QTex
 
 bool ImagingListener::listen()
 {
-    bool all = true;
+    const platform::imaging_sockets::SocketFolder folder =
+        platform::imaging_sockets::socketFolder(m_options.socketDirectory);
+    if (!folder.problem.isEmpty()) {
+        m_err << u"klv-imaging-listen: %1\n"_s.arg(folder.problem);
+        m_err.flush();
+        return false;
+    }
+    m_folder = folder.path;
+    QStringList missed;
     for (const QString& windowClass : std::as_const(m_options.windowClasses))
-        all = open(frames::windowSocketName(windowClass), {u"window"_s, windowClass}) && all;
+        if (!open(frames::windowSocketName(windowClass), {u"window"_s, windowClass}))
+            missed.append(windowClass);
     for (const auto& [service, topic] : std::as_const(m_options.dde))
-        all = open(frames::ddeSocketName(service, topic), {u"dde"_s, service + u'/' + topic}) && all;
-    return all;
+        if (!open(frames::ddeSocketName(service, topic), {u"dde"_s, service + u'/' + topic}))
+            missed.append(service + u'/' + topic);
+    if (missed.isEmpty())
+        return true;
+    // Standing for some names only would leave the others to whoever holds them: none is kept.
+    for (QLocalServer* server : findChildren<QLocalServer*>())
+        delete server;
+    m_err << u"klv-imaging-listen: não escuta nada, porque não pôde ficar com %1.\n"_s.arg(missed.join(u", "_s));
+    m_err.flush();
+    return false;
 }
 
 bool ImagingListener::open(const QString& name, const Source& source)
 {
-    const QString fullName =
-        m_options.socketDirectory.isEmpty() ? name : QDir(m_options.socketDirectory).filePath(name);
+    const QString fullName = QDir(m_folder).filePath(name);
+    const auto refuse = [&](const QString& why) {
+        m_err << u"klv-imaging-listen: não foi possível escutar em %1: %2\n"_s.arg(fullName, why);
+        m_err.flush();
+        return false;
+    };
+    if (const QString owner = platform::imaging_sockets::foreignOwner(fullName); !owner.isEmpty())
+        return refuse(u"o socket pertence a outro utilizador. %1"_s.arg(owner));
+    if (QFileInfo::exists(fullName)) {
+        QLocalSocket probe;
+        probe.connectToServer(fullName);
+        if (probe.waitForConnected(1000))
+            return refuse(u"outro programa já escuta neste socket."_s);
+        QLocalServer::removeServer(fullName); // a socket file left by a listener that did not end cleanly
+    }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(fullName); // a socket file left by a listener that did not end cleanly
     if (!server->listen(fullName)) {
-        m_err << u"klv-imaging-listen: não foi possível escutar em %1: %2\n"_s.arg(fullName, server->errorString());
-        m_err.flush();
+        const QString why = server->errorString();
         delete server;
-        return false;
+        return refuse(why);
     }
     m_err << u"klv-imaging-listen: a escutar %1 %2 em %3\n"_s.arg(source.kind, source.target, server->fullServerName());
     m_err.flush();

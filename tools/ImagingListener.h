@@ -17,7 +17,7 @@ namespace tools {
 struct ListenerOptions {
     QStringList windowClasses;          // window classes to stand for
     QList<QPair<QString, QString>> dde; // DDE services and topics to stand for
-    QString socketDirectory;            // empty: where local sockets are kept by default
+    QString socketDirectory;            // empty: the user's own folder for them (see ImagingSockets.h)
     QString command;                    // run through the shell for each message, the bytes on its input
     int count = 0;                      // stop after this many messages; 0: never
 };
@@ -27,7 +27,7 @@ class ImagingListener : public QObject {
 public:
     ImagingListener(ListenerOptions options, QTextStream& out, QTextStream& err);
 
-    // Opens every socket; false, after saying why, when one cannot be opened.
+    // Opens every socket; false, after saying which and why, when one cannot be taken: then none is open.
     bool listen();
 
 signals:
@@ -44,6 +44,7 @@ private:
     void handle(const Source& source, const platform::imaging_frames::Frame& frame);
 
     ListenerOptions m_options;
+    QString m_folder; // where the sockets are
     QTextStream& m_out;
     QTextStream& m_err;
     int m_handled = 0;

@@ -1,9 +1,12 @@
 // Copy of a practice between databases through the engine: schema in the local dialect, rows in pages.
 #include "tools/PracticeMigration.h"
 
+#include "data/CopyInProgress.h"
 #include "engine/Connection.h"
 #include "engine/Location.h"
+#include "platform/PrivateFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -121,11 +124,6 @@ qint64 countRows(Connection& connection, const QString& storedTable)
     return rows;
 }
 
-QString rowsText(qint64 rows)
-{
-    return rows == 1 ? u"1 registo"_s : u"%1 registos"_s.arg(rows);
-}
-
 qint64 storedSize(const QVariant& value)
 {
     switch (value.metaType().id()) {
@@ -144,6 +142,11 @@ QString misfit(const TableInfo& info, const QVariantList& typedRow)
         const QVariant& value = typedRow[c];
         if (value.isNull())
             continue;
+        // A server keeps no zero character in a text (a file of the sibling product may hold one).
+        if ((column.type == FieldType::String || column.type == FieldType::Memo) && value.toString().contains(QChar(0)))
+            return u"a coluna %1 tem um carácter nulo (código 0) na posição %2, que o servidor não guarda num texto"_s
+                .arg(column.name)
+                .arg(value.toString().indexOf(QChar(0)) + 1);
         if (column.type == FieldType::String && column.size > 0 && value.toString().size() > column.size)
             return u"a coluna %1 tem um texto de %2 caracteres, mais do que os %3 da coluna"_s.arg(column.name)
                 .arg(value.toString().size())
@@ -263,10 +266,11 @@ private:
     {
         for (qsizetype i = 0; i < m_pending.size(); ++i) {
             const QString why = misfit(m_made, m_pending[i]);
+            // The row and column say it all; of the server's words, the first line (not the statement).
             if (!why.isEmpty())
                 return u"O registo n.º %1 (pela ordem em que foram gravados) não cabe no destino: %2.\n%3"_s
                     .arg(m_copied + i + 1)
-                    .arg(why, message);
+                    .arg(why, message.section(u'\n', 0, 0));
         }
         return message;
     }
@@ -332,6 +336,9 @@ QList<SourceTable> describeSource(Connection& source)
 {
     QList<SourceTable> tables;
     for (const QString& name : source.backend().tableNames()) {
+        if (data::isCopyMarkTable(name))
+            throw MigrationRefused(u"A origem «%1» é uma cópia que não chegou ao fim: acabe-a (--resume) antes de "
+                                   u"a copiar. Nada foi copiado."_s.arg(source.location()));
         const std::optional<TableInfo> info = source.backend().describeTable(name);
         if (!info)
             continue;
@@ -346,18 +353,6 @@ QList<SourceTable> describeSource(Connection& source)
         throw MigrationRefused(
             u"A origem «%1» não tem tabelas: não é a base de dados de uma clínica."_s.arg(source.location()));
     return tables;
-}
-
-void refuseTargetWithData(Connection& target)
-{
-    QStringList full;
-    for (const QString& name : target.backend().tableNames())
-        if (const qint64 rows = countRows(target, name); rows > 0)
-            full.append(u"%1 (%2)"_s.arg(name, rowsText(rows)));
-    if (!full.isEmpty())
-        throw MigrationRefused(u"O destino «%1» já tem dados: %2.\n"
-                               u"A cópia só se faz para uma base de dados vazia; nada foi escrito no destino."_s.arg(
-                                   target.location(), full.join(u", "_s)));
 }
 
 // The table as the target made it must have the source's columns, types and sizes, or values would change.
@@ -410,7 +405,9 @@ void openSource(Connection& connection, const QString& location)
 
 void openTarget(Connection& connection, const QString& location)
 {
-    if (!engine::isServerLocation(location) && !QDir().mkpath(location))
+    // A practice's folder is its user's alone, made so when the copy makes it or fills it.
+    if (!engine::isServerLocation(location)
+        && !(platform::makePrivateFolder(location) && platform::makeFolderPrivate(location)))
         throw EngineError(u"Não foi possível criar a pasta de destino «%1»."_s.arg(QDir::toNativeSeparators(location)));
     connection.open(location);
 }
@@ -431,16 +428,44 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
     } release{source};
 
     const QList<SourceTable> tables = describeSource(source);
-    refuseTargetWithData(target);
+    const QMap<QString, qint64> done = prepareTarget(target, settings.target);
+    const bool resumed = settings.target.mode == TargetMode::Resume && data::copyInProgress(target).has_value();
+    if (resumed) {
+        // The tables done stand only while the source still holds what was copied; the rest is made again.
+        for (const SourceTable& table : tables)
+            if (done.contains(table.info.name) && done.value(table.info.name) != table.rows)
+                throw TargetRefused(u"A tabela %1 da origem tem agora %2 registos, e a cópia interrompida copiou %3: "
+                                    u"a origem mudou desde então. Apague a cópia e copie tudo de novo (--replace)."_s
+                                        .arg(table.info.name)
+                                        .arg(table.rows)
+                                        .arg(done.value(table.info.name)));
+        // A server may give back the names in small letters: they are compared as the dialect does.
+        QStringList kept;
+        for (auto it = done.cbegin(); it != done.cend(); ++it)
+            kept.append(it.key().toLower());
+        for (const QString& name : target.backend().tableNames())
+            if (!data::isCopyMarkTable(name) && !kept.contains(name.toLower()))
+                target.execute(u"drop table "_s + localName(name));
+    } else {
+        data::markCopyStarted(target, u"klv-migrate"_s,
+                              settings.sourceShown.isEmpty() ? source.location() : settings.sourceShown,
+                              QDateTime::currentDateTime());
+    }
 
     QList<TableCount> counts;
     QStringList existing;
     for (const QString& name : target.backend().tableNames())
         existing.append(name.toLower());
     QStringList made;
+    bool allMatch = true;
     for (int t = 0; t < tables.size(); ++t) {
         const SourceTable& table = tables[t];
         const QString& name = table.info.name;
+        if (resumed && done.contains(name)) {
+            counts.append({name, table.rows, countRows(target, name)});
+            allMatch = allMatch && counts.back().matches();
+            continue;
+        }
         try {
             // A table the target already has is empty (refused otherwise): it is made again as the source has it.
             QStringList create;
@@ -460,6 +485,11 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
             runInTransaction(target, createIndexStatements(table.info));
             target.backend().followAutoIncrement(madeInfo->name, table.nextNumber);
             counts.append({name, table.rows, countRows(target, madeInfo->name)});
+            // A table is done once its rows are counted equal; a different count keeps the copy marked.
+            if (counts.back().matches())
+                data::markTableCopied(target, name, table.rows);
+            else
+                allMatch = false;
         } catch (const EngineError& error) {
             if (target.inTransaction()) {
                 try {
@@ -476,13 +506,27 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                     cleaned = false;
                 }
             }
+            // A resumed copy keeps what it had done, and its mark, for the next resume.
+            if (cleaned && !resumed) {
+                try {
+                    data::clearCopyMark(target);
+                } catch (const EngineError&) {
+                    cleaned = false;
+                }
+            }
             const QString outcome =
-                cleaned
-                    ? u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s
-                    : u"Não foi possível apagar do destino o que já tinha sido copiado: esvazie o destino antes de tentar de novo."_s;
+                !cleaned ? u"Não foi possível apagar do destino o que já tinha sido copiado; o destino fica marcado "
+                           u"como cópia por acabar: continue-a com %1, ou apague-a com %2."_s.arg(
+                               QString(settings.target.command).replace(u"{mode}"_s, u"--resume"_s),
+                               QString(settings.target.command).replace(u"{mode}"_s, u"--replace"_s))
+                : resumed ? u"As tabelas completas ficaram no destino; pode continuar a cópia de novo com --resume."_s
+                          : u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s;
             throw MigrationFailed(name, u"A cópia falhou na tabela %1: %2\n%3"_s.arg(name, error.message(), outcome));
         }
     }
+    // Every table checked: the target is a whole practice.
+    if (allMatch)
+        data::clearCopyMark(target);
     return counts;
 }
 

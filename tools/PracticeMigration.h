@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/EngineError.h"
+#include "tools/CopyTarget.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,10 @@ struct MigrationProgress {
 };
 
 struct MigrationSettings {
+    // What to do with a target a copy left half-way, and the command that names it.
+    TargetChoice target;
+    // The source as the mark of the copy names it (never with a password).
+    QString sourceShown;
     // Rows written per transaction of the target; a failure rolls back at most this many.
     int rowsPerTransaction = 20000;
     std::function<void(const MigrationProgress&)> progress;
@@ -64,9 +69,13 @@ void openTarget(engine::Connection& connection, const QString& location);
 // stored, values unchanged (autoinc numbers included), then the target's numbering set to go on where
 // the source's would (never giving again the number of a row since deleted).
 // The source is read inside one transaction, so no other writer changes it meanwhile.
-// Refuses with MigrationRefused, before writing anything, a target in which any table holds rows, a
-// source without tables, and a column of a type the engine does not know. A failure in the middle
-// rolls back the target's open transaction, drops the tables this copy made, and throws
+// The target is marked as a copy in progress from before its first table is made until its last is
+// checked (data/CopyInProgress.h): killed at any moment, it is refused by the application until the copy
+// is resumed or replaced (settings.target). A resumed copy keeps the tables already done when the
+// source still has their rows, and makes the others again.
+// Refuses, before writing anything, a target in which any table holds rows (TargetRefused), a source
+// without tables, and a column of a type the engine does not know (MigrationRefused). A failure in the
+// middle rolls back the target's open transaction, drops the tables this copy made, and throws
 // MigrationFailed naming the table.
 // Returns the rows of every table in source and target, in the order copied.
 QList<TableCount> copyPractice(engine::Connection& source, engine::Connection& target,

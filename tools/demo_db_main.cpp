@@ -2,6 +2,7 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
+#include "platform/PrivateFiles.h"
 #include "tools/DemoDatabase.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    platform::keepNewFilesPrivate();
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
@@ -27,7 +29,7 @@ int main(int argc, char* argv[])
     const QString directory = server ? arguments.at(1) : QDir(arguments.at(1)).absolutePath();
     try {
         // The demo practice is made where it is asked for, folder included.
-        if (!server && !QDir().mkpath(directory))
+        if (!server && !(platform::makePrivateFolder(directory) && platform::makeFolderPrivate(directory)))
             throw engine::EngineError(u"Não foi possível criar a pasta «%1»."_s.arg(directory));
         auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
         connection->open(directory);

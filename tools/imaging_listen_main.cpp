@@ -21,8 +21,10 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOption({u"window"_s, u"Classe de janela a representar (repetível)."_s, u"CLASSE"_s});
     parser.addOption({u"dde"_s, u"Serviço e tópico DDE a representar (repetível)."_s, u"SERVIÇO/TÓPICO"_s});
-    parser.addOption(
-        {u"dir"_s, u"Pasta dos sockets (por omissão KLV_IMAGING_SOCKETS, ou a pasta temporária)."_s, u"PASTA"_s});
+    parser.addOption({u"dir"_s,
+                      u"Pasta dos sockets (por omissão KLV_IMAGING_SOCKETS, ou XDG_RUNTIME_DIR, ou uma pasta só deste "
+                      u"utilizador na pasta temporária)."_s,
+                      u"PASTA"_s});
     parser.addOption({u"exec"_s, u"Comando da shell a correr para cada mensagem."_s, u"COMANDO"_s});
     parser.addOption({u"count"_s, u"Termina depois de N mensagens."_s, u"N"_s});
     parser.process(application);

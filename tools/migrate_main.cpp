@@ -2,6 +2,7 @@
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
+#include "platform/PrivateFiles.h"
 #include "tools/PracticeMigration.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -17,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Help = uR"(Utilização: klv-migrate ORIGEM DESTINO
+const QString Help = uR"(Utilização: klv-migrate [--resume | --replace] ORIGEM DESTINO
 
 Copia uma clínica inteira de uma base de dados para outra: todas as tabelas (as do KLV, as do NCM,
 o registo de actividades, as posições das janelas...), registo a registo, com as imagens e os memos
@@ -32,6 +34,12 @@ indicar), legível só pelo dono; nunca vai na linha de comandos.
 O destino tem de estar vazio: se alguma tabela do destino tiver registos, nada é copiado. Uma pasta
 de destino que não exista é criada; uma base de dados no servidor tem de ser criada antes pelo
 administrador do servidor.
+
+Até a última tabela ser verificada, o destino fica marcado como cópia por acabar, e o KLV recusa-se a
+abri-lo. Uma cópia que não chegou ao fim (interrompida, computador desligado) acaba-se com:
+  --resume   continua a cópia: guarda as tabelas já completas e copia as restantes
+  --replace  apaga o que a cópia deixou no destino (depois de confirmar, escrevendo "sim") e copia tudo
+             de novo
 Feche o KLV e o NCM em todos os postos antes de copiar.
 
 Durante a cópia mostra a tabela e os registos já copiados; no fim, os registos de cada tabela na
@@ -45,6 +53,35 @@ Códigos de saída:
 Opções:
   -h, --help  mostra este texto
 )"_s;
+
+// A location as shown in messages: a server's without any password typed in it.
+QString withoutPassword(const QString& location)
+{
+    if (!engine::isServerLocation(location))
+        return location;
+    return QUrl(location).toString(QUrl::RemovePassword);
+}
+
+// A message that may quote a location, with any password typed in it hidden.
+QString hidingPasswords(QString text, const QStringList& locations)
+{
+    for (const QString& location : locations)
+        if (engine::isServerLocation(location))
+            if (const QString password = QUrl(location).password(); !password.isEmpty())
+                text.replace(password, u"***"_s);
+    return text;
+}
+
+// The question of a replace, on the terminal; true only for a "sim".
+bool confirmOnTerminal(const QString& question)
+{
+    QTextStream err(stderr);
+    err << question << u"\nEscreva «sim» para confirmar: "_s;
+    err.flush();
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed();
+    return answer.compare(u"sim"_s, Qt::CaseInsensitive) == 0;
+}
 
 // 1234567 -> "1 234 567".
 QString number(qint64 value)
@@ -121,7 +158,8 @@ bool sameDatabase(const QString& from, const QString& to)
 
 QString displayed(const QString& location)
 {
-    return engine::isServerLocation(location) ? location : QDir::toNativeSeparators(QDir(location).absolutePath());
+    return engine::isServerLocation(location) ? withoutPassword(location)
+                                              : QDir::toNativeSeparators(QDir(location).absolutePath());
 }
 
 } // namespace
@@ -133,19 +171,34 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QCoreApplication application(argc, argv);
+    platform::keepNewFilesPrivate();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(u"-h"_s) || arguments.contains(u"--help"_s)) {
         out << Help;
         return 0;
     }
+    tools::TargetChoice choice;
+    QString modeOption;
+    for (const QString& option : {u"--resume"_s, u"--replace"_s}) {
+        if (arguments.removeAll(option) > 0) {
+            if (!modeOption.isEmpty()) {
+                err << u"--resume e --replace não vão juntos (klv-migrate --help explica)\n"_s;
+                return 2;
+            }
+            modeOption = option;
+            choice.mode = option == u"--resume"_s ? tools::TargetMode::Resume : tools::TargetMode::Replace;
+        }
+    }
     if (arguments.size() != 2 || arguments[0].startsWith(u'-') || arguments[1].startsWith(u'-')) {
-        err << u"Utilização: klv-migrate ORIGEM DESTINO (klv-migrate --help explica)\n"_s;
+        err << u"Utilização: klv-migrate [--resume | --replace] ORIGEM DESTINO (klv-migrate --help explica)\n"_s;
         return 2;
     }
     const QString from = engine::isServerLocation(arguments[0]) ? arguments[0] : QDir(arguments[0]).absolutePath();
     const QString to = engine::isServerLocation(arguments[1]) ? arguments[1] : QDir(arguments[1]).absolutePath();
+    choice.command = u"klv-migrate {mode} %1 %2"_s.arg(withoutPassword(from), withoutPassword(to));
+    choice.confirm = confirmOnTerminal;
     if (sameDatabase(from, to)) {
         err << u"A origem e o destino são a mesma base de dados; nada foi copiado.\n"_s;
         return 1;
@@ -156,18 +209,22 @@ int main(int argc, char* argv[])
     try {
         tools::openSource(*source, from);
     } catch (const engine::EngineError& error) {
-        err << u"Não foi possível abrir a origem %1:\n%2\n"_s.arg(displayed(from), error.message());
+        err << u"Não foi possível abrir a origem %1:\n%2\n"_s.arg(displayed(from),
+                                                                  hidingPasswords(error.message(), {from, to}));
         return 1;
     }
     try {
         tools::openTarget(*target, to);
     } catch (const engine::EngineError& error) {
-        err << u"Não foi possível abrir o destino %1:\n%2\n"_s.arg(displayed(to), error.message());
+        err << u"Não foi possível abrir o destino %1:\n%2\n"_s.arg(displayed(to),
+                                                                   hidingPasswords(error.message(), {from, to}));
         return 1;
     }
 
     ProgressLine progress(err);
     tools::MigrationSettings settings;
+    settings.target = choice;
+    settings.sourceShown = withoutPassword(from);
     settings.progress = [&](const tools::MigrationProgress& step) {
         if (interrupted)
             throw engine::EngineError(u"cópia interrompida."_s);
@@ -182,7 +239,7 @@ int main(int argc, char* argv[])
         counts = tools::copyPractice(*source, *target, settings);
     } catch (const engine::EngineError& error) { // refused, or failed in the middle: the message says which
         progress.finish();
-        err << error.message() << u'\n';
+        err << hidingPasswords(error.message(), {from, to}) << u'\n';
         return 1;
     }
     progress.finish();

@@ -3,6 +3,7 @@
 #include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
 #include "platform/SystemClock.h"
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    platform::keepNewFilesPrivate(); // a patient's printout is for this user alone
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -38,7 +38,11 @@ QVariant postgresBindable(const QVariant& value)
     case QMetaType::ULong: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: return value.toDouble();
-    case QMetaType::QByteArray: return value.toByteArray();
+    case QMetaType::QByteArray: {
+        // The driver binds a null byte array as NULL: an empty picture must stay empty.
+        const QByteArray bytes = value.toByteArray();
+        return bytes.isNull() ? QByteArray("", 0) : bytes;
+    }
     default: return value.toString();
     }
 }

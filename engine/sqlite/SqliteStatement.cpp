@@ -144,8 +144,9 @@ QVariant SqliteStatement::value(int column) const
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
     }
     case SQLITE_BLOB: {
+        // An empty blob comes back as a null pointer: it is an empty value, not a missing one.
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+        return QVariant(QByteArray(data ? data : "", sqlite3_column_bytes(m_stmt, column)));
     }
     default: return QVariant();
     }

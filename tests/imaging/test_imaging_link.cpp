@@ -9,11 +9,14 @@
 #include "imaging/ImagingLinkSettings.h"
 #include "platform/FakeClock.h"
 #include "platform/HelpViewer.h"
+#include "platform/ImagingFrames.h"
 #include "platform/IniFile.h"
 #include "platform/Links.h"
 #include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/SocketImagingTransport.h"
 #include "platform/Sound.h"
+#include "tests/support/ForeignSocket.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/WidgetLookup.h"
 
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using platform::DialogCall;
@@ -122,6 +126,54 @@ private slots:
         QCOMPARE(imaging::julieLinkText(9, u"João Simões"_s), QByteArray("/P:9,Jo\xe3o Sim\xf5"
                                                                          "es,\0",
                                                                          18));
+    }
+
+    // The name of Julie's window or of CDR's server taken by another user (as anyone may in a shared
+    // temporary folder): nothing reaches that user, and the user is told whose the socket is.
+    void anotherUsersSocketIsRefused_data()
+    {
+        QTest::addColumn<bool>("julie");
+        QTest::newRow("Julie's window") << true;
+        QTest::newRow("CDR's server") << false;
+    }
+    void anotherUsersSocketIsRefused()
+    {
+        QFETCH(bool, julie);
+        Fixture f;
+        f.patient(u"Ana Maria Costa"_s);
+        const QString shared = f.makeFolder(u"partilhada"_s);
+        QCOMPARE(::chmod(QFile::encodeName(f.work.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QString socket;
+        if (julie) {
+            const QString program = f.makeFile(u"julie/mj.sh"_s);
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n");
+            script.close();
+            QCOMPARE(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+            f.set(u"JULIE"_s, u"Executavel"_s, program);
+            socket = platform::imaging_frames::windowSocketName(u"MjLinkWndClass"_s);
+        } else {
+            f.installCdr();
+            socket = platform::imaging_frames::ddeSocketName(u"SchickCDR"_s, u"Xrays"_s);
+        }
+        ForeignSocket other(QDir(shared).filePath(socket));
+        if (!other.problem().isEmpty())
+            QSKIP(qPrintable(other.problem()));
+
+        platform::SocketImagingTransport transport(shared);
+        f.module = std::make_unique<data::DataModule>(f.dialogs, f.clock);
+        imaging::ImagingLink(*f.module, f.dialogs, f.clock, transport, [] {
+            return std::make_unique<platform::IniFile>(QDir::current().absoluteFilePath(u"LM.ini"_s));
+        }).sendCurrentPatient();
+        const QStringList told = f.messages();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(u"«nobody»"_s) && told[0].contains(QDir(shared).filePath(socket))
+                     && told[0].contains(u"não foram enviados"_s),
+                 qPrintable(told[0]));
+        QTest::qWait(200);
+        QCOMPARE(other.received(), QByteArray());
     }
 
     // Julie's file present: it is started and told the patient; CDR, configured too, is not touched.

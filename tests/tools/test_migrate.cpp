@@ -1,15 +1,22 @@
 // Tests of klv-migrate: a whole practice copied row for row and value for value, and what it refuses.
 // The targets are of the backend the test process runs on (a directory, or a database on the test server).
+#include "data/CopyInProgress.h"
+#include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
+#include "platform/FakeClock.h"
+#include "platform/ScriptedDialogs.h"
 #include "tests/support/TestLocation.h"
 #include "tools/DemoDatabase.h"
 #include "tools/PracticeMigration.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +45,12 @@ struct Process {
     QString err;
 };
 
-Process runTool(const QStringList& arguments)
+Process runTool(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
     process.start(Tool, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(600000))
         qFatal("klv-migrate did not end");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -151,10 +160,13 @@ void checkSpecialValues(engine::Connection& copy)
     QVERIFY(copy.select(u"select NF from Klvid where NF = 10"_s).isEmpty());
 
     const QList<QVariantList> pictures = copy.select(u"select IMAGEM, NOTAS from \"RAIOX.DB\" order by NUMIMG"_s);
-    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures.size(), 3);
     QCOMPARE(pictures[0][0].toByteArray(), pictureBytes());
     QCOMPARE(pictures[0][1].toString(), Memo);
     QVERIFY(pictures[1][0].isNull());
+    // An empty picture is a value, not a missing one.
+    QVERIFY(!pictures[2][0].isNull());
+    QCOMPARE(pictures[2][0].toByteArray(), QByteArray());
 
     const QList<QVariantList> task = copy.select(u"select Dia, Hora, Aviso, Temp6 from Tarefa where Medico = 1"_s);
     QCOMPARE(task.size(), 1);
@@ -169,6 +181,38 @@ void checkSpecialValues(engine::Connection& copy)
     const int lastLog = copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt();
     copy.execute(u"insert into \"logs.db\" (app) values ('KLV')"_s);
     QCOMPARE(copy.select(u"select max(id) from \"logs.db\""_s).value(0).value(0).toInt(), lastLog + 1);
+}
+
+// Rows of every table, the copy's mark left out, by lower-case name.
+QMap<QString, qint64> countsOf(engine::Connection& connection)
+{
+    QMap<QString, qint64> counts;
+    for (const QString& table : connection.backend().tableNames())
+        if (!data::isCopyMarkTable(table))
+            counts.insert(table.toLower(),
+                          connection.select(u"select count(*) from "_s + connection.backend().quoteIdentifier(table))
+                              .value(0)
+                              .value(0)
+                              .toLongLong());
+    return counts;
+}
+
+// What the application says on opening location: empty when it opens it.
+QString applicationRefusal(const QString& location)
+{
+    platform::ScriptedDialogs dialogs;
+    dialogs.answerNo(); // no new practice in an empty target
+    platform::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
+    engine::Aliases::define(u"Vizoviv2"_s, location);
+    QString refusal;
+    try {
+        data::DataModule module(dialogs, clock);
+    } catch (const engine::EngineError& error) {
+        refusal = error.message();
+    } catch (const engine::Abort&) {
+    }
+    engine::Aliases::forget(u"Vizoviv2"_s);
+    return refusal;
 }
 
 int rowsIn(engine::Connection& connection)
@@ -213,6 +257,7 @@ private slots:
         db->execute(u"insert into \"RAIOX.DB\" (NFRX, NUMIMG, IMAGEM, NOTAS) values (3, 1, :img, :notas)"_s,
                     {pictureBytes(), Memo});
         db->execute(u"insert into \"RAIOX.DB\" (NFRX, NUMIMG, NOTAS) values (3, 2, '')"_s);
+        db->execute(u"insert into \"RAIOX.DB\" (NFRX, NUMIMG, IMAGEM) values (3, 3, :img)"_s, {QByteArray("", 0)});
         db->execute(u"insert into Tarefa (Medico, Dia, Hora, Assunto, Texto, Aviso, Temp6, Temp3) "
                     u"values (1, :dia, :hora, 'Telefonar ao laboratório', :texto, True, False, -2147483648)"_s,
                     {QDate(2024, 2, 29), QTime(13, 45, 10, 250), Memo});
@@ -319,6 +364,34 @@ private slots:
         QVERIFY(copy->backend().tableNames().isEmpty());
     }
 
+    // A zero character in a memo (written by another program into the local file): a directory keeps it;
+    // a server refuses it, and the message names table, row and column, without the statement.
+    void zeroCharacterInAText()
+    {
+        QTemporaryDir source;
+        TestLocation target;
+        {
+            auto db = open(source.path(), u"MigrateZero"_s);
+            db->execute(u"create table notas (codigo char(5), texto memo)"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('A', 'curto')"_s);
+            db->execute(u"insert into notas (codigo, texto) values ('B', :t)"_s, {u"antes"_s + QChar(0) + u"depois"_s});
+        }
+        const Process run = runTool({source.path(), target.location()});
+        if (!onTestServer()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            auto copy = open(target.location(), u"MigrateZeroCopy"_s);
+            QCOMPARE(copy->select(u"select texto from notas where codigo = 'B'"_s).value(0).value(0).toString(),
+                     u"antes"_s + QChar(0) + u"depois"_s);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"A cópia falhou na tabela notas: O registo n.º 2 (pela ordem em que foram "
+                                  u"gravados) não cabe no destino: a coluna texto tem um carácter nulo (código 0) "
+                                  u"na posição 6"_s)
+                     && !run.err.contains(u"INSERT"_s),
+                 qPrintable(run.err));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -326,7 +399,8 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString missing =
             QDir::tempPath() + u"/klv-migrate-sem-pasta-%1"_s.arg(QCoreApplication::applicationPid());
-        QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u"Utilização: klv-migrate ORIGEM DESTINO"_s;
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0
+                              << u"Utilização: klv-migrate [--resume | --replace] ORIGEM DESTINO"_s;
         QTest::newRow("one location") << QStringList{missing} << 2 << u"Utilização"_s;
         QTest::newRow("unknown option") << QStringList{u"--depressa"_s, missing, missing} << 2 << u"Utilização"_s;
         QTest::newRow("same location") << QStringList{missing, missing + u"/"_s} << 1 << u"a mesma base de dados"_s;
@@ -334,6 +408,11 @@ private slots:
         QTest::newRow("unreachable server")
             << QStringList{u"postgresql://klv@127.0.0.1:1/clinica"_s, missing + u"-destino"_s} << 1
             << u"Não foi possível abrir a origem postgresql://klv@127.0.0.1:1/clinica"_s;
+        QTest::newRow("password in the location")
+            << QStringList{u"postgresql://klv:segredo@127.0.0.1:1/clinica"_s, missing + u"-destino"_s} << 1
+            << u"Não foi possível abrir a origem postgresql://klv@127.0.0.1:1/clinica"_s;
+        QTest::newRow("resume and replace together")
+            << QStringList{u"--resume"_s, u"--replace"_s, missing, missing + u"-destino"_s} << 2 << u"não vão juntos"_s;
         QTest::newRow("unreachable target")
             << QStringList{m_source.path(), u"postgresql://klv@127.0.0.1:1/clinica"_s} << 1
             << u"Não foi possível abrir o destino postgresql://klv@127.0.0.1:1/clinica"_s;
@@ -347,6 +426,7 @@ private slots:
         const Process run = runTool(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+        QVERIFY2(!(run.out + run.err).contains(u"segredo"_s), qPrintable(run.out + run.err));
         // A refused copy makes no target folder.
         if (exitCode != 0 && arguments.size() == 2 && !arguments[1].contains(u"://"_s))
             QVERIFY(!QFileInfo::exists(arguments[1]));
@@ -361,6 +441,108 @@ private slots:
         QVERIFY2(run.err.contains(u"não tem uma base de dados do KLV"_s), qPrintable(run.err));
         QVERIFY(QDir(empty.path()).isEmpty());
         QVERIFY(QDir(target.path()).isEmpty());
+    }
+
+    // A copy killed at any moment leaves a target that is absent (no table yet) or marked: the
+    // application refuses a marked one, naming the commands; --resume or --replace then completes it
+    // with every table's rows equal to the source's.
+    void killedCopyIsRefusedThenCompleted()
+    {
+        QTemporaryDir big;
+        {
+            auto db = open(big.path(), u"MigrateBig"_s);
+            tools::fillDemoPractice(*db, QDate(2024, 6, 12));
+            db->startTransaction();
+            for (int i = 0; i < 60000; ++i)
+                db->execute(u"insert into \"logs.db\" (data, app, tabela, accao, descr) "
+                            u"values (:d, 'KLV', 'Tratamentos', 'gravado', :t)"_s,
+                            {QDateTime(QDate(2024, 6, 12), QTime(9, 0)), u"Registo de actividade n.º %1"_s.arg(i)});
+            db->commit();
+        }
+        auto source = open(big.path(), u"MigrateBigSource"_s);
+        const QMap<QString, qint64> expected = countsOf(*source);
+        QElapsedTimer whole;
+        whole.start();
+        {
+            TestLocation target;
+            const Process run = runTool({big.path(), target.location()});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        const qint64 copyMs = std::max<qint64>(whole.elapsed(), 200);
+
+        QRandomGenerator random(20261213);
+        int refused = 0;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            TestLocation target;
+            QProcess copy;
+            copy.start(Tool, {big.path(), target.location()});
+            QVERIFY(copy.waitForStarted());
+            QThread::msleep(random.bounded(quint32(copyMs)));
+            ::kill(pid_t(copy.processId()), SIGKILL);
+            copy.waitForFinished(60000);
+            const QString context = u"killed at attempt %1"_s.arg(attempt);
+
+            bool marked = false;
+            {
+                auto left = open(target.location(), u"MigrateLeft"_s);
+                marked = data::copyInProgress(*left).has_value();
+                // Whole or absent: without the mark the target is the complete copy or holds no table.
+                const QMap<QString, qint64> counts = countsOf(*left);
+                QVERIFY2(marked || counts.isEmpty() || counts == expected, qPrintable(context));
+            }
+            if (marked) {
+                ++refused;
+                const QString refusal = applicationRefusal(target.location());
+                QVERIFY2(refusal.contains(u"não chegou ao fim"_s) && refusal.contains(u"klv-migrate --resume"_s)
+                             && refusal.contains(u"klv-migrate --replace"_s),
+                         qPrintable(context + u": "_s + refusal));
+            }
+            const bool resume = attempt % 2 == 0;
+            const Process finish = runTool({resume ? u"--resume"_s : u"--replace"_s, big.path(), target.location()},
+                                           resume ? QByteArray() : QByteArray("sim\n"));
+            QVERIFY2(finish.exitCode == 0, qPrintable(context + u": "_s + finish.out + finish.err));
+            auto done = open(target.location(), u"MigrateDone"_s);
+            QVERIFY2(!data::copyInProgress(*done), qPrintable(context));
+            QCOMPARE(countsOf(*done), expected);
+            QCOMPARE(applicationRefusal(target.location()), QString());
+        }
+        qInfo("%d of 10 kills left a marked target", refused);
+    }
+
+    // A target left half-way is refused by a plain copy, which names both ways out; a replace asks,
+    // naming the tables and their rows, and an answer other than "sim" keeps the target as it was.
+    void replaceAsksBeforeEmptying()
+    {
+        TestLocation target;
+        {
+            auto db = open(target.location(), u"MigrateHalf"_s);
+            data::markCopyStarted(*db, u"klv-migrate"_s, m_source.path(), QDateTime(QDate(2026, 12, 13), QTime(9, 5)));
+            db->execute(u"create table Klvid (NF autoinc, NOME char(50))"_s);
+            db->execute(u"insert into Klvid (NOME) values ('ANA')"_s);
+            db->execute(u"insert into Klvid (NOME) values ('RUI')"_s);
+        }
+        Process run = runTool({m_source.path(), target.location()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"não chegou ao fim"_s) && run.err.contains(u"klv-migrate --resume"_s)
+                     && run.err.contains(u"klv-migrate --replace"_s) && run.err.contains(u"13/12/2026 09:05"_s),
+                 qPrintable(run.err));
+
+        run = runTool({u"--replace"_s, m_source.path(), target.location()}, "não\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"Klvid (2 registos)"_s) && run.err.contains(u"Nada foi apagado"_s),
+                 qPrintable(run.err));
+        {
+            auto db = open(target.location(), u"MigrateHalf"_s);
+            QVERIFY(data::copyInProgress(*db));
+            QCOMPARE(countsOf(*db), (QMap<QString, qint64>{{u"klvid"_s, 2}}));
+        }
+
+        run = runTool({u"--replace"_s, m_source.path(), target.location()}, "sim\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        auto source = open(m_source.path(), u"MigrateSource"_s);
+        auto copy = open(target.location(), u"MigrateHalf"_s);
+        QVERIFY(!data::copyInProgress(*copy));
+        compareDatabases(*source, *copy);
     }
 
     // A failure after some tables and part of a table were written says which table, and leaves a

@@ -1,0 +1,40 @@
+// A practice being copied into is marked until the copy's last table is checked: the application refuses
+// to open it (half a practice would look whole), and the copy can be resumed or emptied and made again.
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace engine {
+class Connection;
+}
+
+namespace data {
+
+// The table that marks the copy, never one of the practice's own.
+inline constexpr char16_t copyMarkTable[] = u"klv_copia_em_curso";
+bool isCopyMarkTable(const QString& storedName);
+
+struct CopyMark {
+    QString tool;                     // the program that copies: "klv-migrate", ...
+    QString source;                   // where from, as the tool's command line takes it
+    QDateTime started;                // when the copy began
+    QMap<QString, qint64> tablesDone; // tables copied and checked, with their rows
+};
+
+// The mark of a copy not finished on the open database; nullopt when there is none.
+std::optional<CopyMark> copyInProgress(engine::Connection& target);
+// Marks the open database as a copy in progress from source (committed at once).
+void markCopyStarted(engine::Connection& target, const QString& tool, const QString& source, const QDateTime& started);
+// Notes a table copied and checked, with its rows (committed at once).
+void markTableCopied(engine::Connection& target, const QString& table, qint64 rows);
+// The copy is whole: the mark goes.
+void clearCopyMark(engine::Connection& target);
+
+// What the user is told on opening a marked practice at location: which copy, and the commands that
+// finish it or remove it.
+QString copyInProgressMessage(const CopyMark& mark, const QString& location);
+
+} // namespace data
