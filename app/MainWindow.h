@@ -54,6 +54,7 @@ class ProductionStatistics;
 namespace app {
 
 class KlvApplication;
+class MedicalAlertStrip;
 class TabbedNotebook;
 
 class MainWindow : public QMainWindow {
@@ -159,6 +160,7 @@ private:
     QList<QPair<int, std::function<QWidget*()>>> m_positioned;
 
     TabbedNotebook* m_notebook = nullptr;
+    MedicalAlertStrip* m_alertStrip = nullptr; // above the notebook
     controls::DBNavigator* m_navigator = nullptr;
     controls::DBGrid* m_patientsGrid = nullptr; // the list page
     QLabel* m_statusHint = nullptr;             // panel 0

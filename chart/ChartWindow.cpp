@@ -19,6 +19,10 @@
 
 namespace chart {
 
+namespace {
+constexpr int AlertLineLeft = 62; // "Dente 48" fits before it
+}
+
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
                            | Qt::MSWindowsFixedSizeDialogHint),
@@ -50,6 +54,21 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     m_statusLine->setIndent(4);
     connect(m_picture, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
     connect(m_picture, &ChartPicture::pointerLeft, m_statusLine, &QLabel::clear);
+    m_alertLine = new QLabel(m_statusLine);
+    m_alertLine->setObjectName(QStringLiteral("alertLine"));
+    m_alertLine->setGeometry(AlertLineLeft, 1, setup.client.width() - AlertLineLeft - 2, StatusLineHeight - 2);
+    QPalette red = m_alertLine->palette();
+    red.setColor(QPalette::Window, QColor(200, 0, 0));
+    red.setColor(QPalette::WindowText, Qt::white);
+    m_alertLine->setPalette(red);
+    m_alertLine->setAutoFillBackground(true);
+    QFont bold = m_alertLine->font();
+    bold.setBold(true);
+    m_alertLine->setFont(bold);
+    m_alertLine->setIndent(3);
+    data::PatientAlerts& alerts = charts.dataModule().patientAlerts;
+    connect(&alerts, &data::PatientAlerts::changed, this, &ChartWindow::showAlerts);
+    showAlerts(alerts.alerts());
     move(setup.position);
 }
 
@@ -114,6 +133,14 @@ void ChartWindow::showToothAt(QPoint at)
 {
     const auto tooth = hitTest(view(), at.x(), at.y());
     m_statusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+}
+
+void ChartWindow::showAlerts(const QStringList& alerts)
+{
+    const QString line = data::alertLine(alerts);
+    m_alertLine->setText(m_alertLine->fontMetrics().elidedText(line, Qt::ElideRight, m_alertLine->width() - 6));
+    m_alertLine->setToolTip(alerts.join(u'\n'));
+    m_alertLine->setVisible(!alerts.isEmpty());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event)

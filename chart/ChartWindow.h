@@ -73,11 +73,14 @@ private:
     virtual void copyTopViewPointer();
     // The status line names the tooth under the pointer (FDI number), found as a press would find it.
     void showToothAt(QPoint at);
+    // The status line names the current patient's medical alerts too, in red, after the tooth.
+    void showAlerts(const QStringList& alerts);
 
     ChartWindowSetup m_setup;
     ChartPicture* m_picture = nullptr;
     // Under the picture: the number of the tooth under the pointer.
     QLabel* m_statusLine = nullptr;
+    QLabel* m_alertLine = nullptr; // on the status line, right of the tooth: the medical alerts
 };
 
 } // namespace chart
