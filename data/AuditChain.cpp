@@ -134,7 +134,7 @@ QString breakReason(qint64 previousId, const QList<LogRow>& covered, qint64 id)
     if (!missing.isEmpty())
         return (missing.size() == 1 ? u"falta a entrada %1 (apagada)"_s : u"faltam as entradas %1 (apagadas)"_s)
             .arg(missing.join(u", "_s));
-    return u"entrada alterada, ou inserida ou apagada uma entrada antes dela"_s;
+    return u"entrada alterada ou inserida"_s;
 }
 
 } // namespace
