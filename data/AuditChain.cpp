@@ -277,9 +277,17 @@ LogChainCheck checkLogChain(engine::Connection& connection)
                     if (entryHash(previousHash, without) == row.hash)
                         inserted = pending[i].id;
                 }
-                if (inserted) {
-                    check.marks.insert(inserted, LogEntryState::Broken);
-                    check.breaks.append({inserted, u"entrada inserida"_s});
+                // A chained entry whose hash was wiped looks unchained, and the next one covered it as such.
+                qint64 wiped = 0;
+                for (qsizetype i = 0; i < pending.size() && !inserted && !wiped; ++i) {
+                    const QString itsHash = entryHash(previousHash, pending.mid(0, i + 1));
+                    if (entryHash(itsHash, covered.mid(i + 1)) == row.hash)
+                        wiped = pending[i].id;
+                }
+                if (inserted || wiped) {
+                    const qint64 at = inserted ? inserted : wiped;
+                    check.marks.insert(at, LogEntryState::Broken);
+                    check.breaks.append({at, inserted ? u"entrada inserida"_s : u"resumo da entrada apagado"_s});
                 } else {
                     check.marks.insert(row.id, LogEntryState::Broken);
                     check.breaks.append({row.id, previousId == 0 ? u"entrada alterada, ou apagadas as entradas "
