@@ -153,11 +153,11 @@ void lockLogForChaining(engine::Connection& connection)
     // SQLite's transactions begin with the write lock (BEGIN IMMEDIATE): nothing to add there.
     if (!isServer(connection))
         return;
-    const LogTable log(connection);
     // Conflicts with itself and with every writer's row lock: one writer of the log at a time, and
-    // rows committed in the order of their ids.
-    engine::BackendStatement& lock =
-        connection.cached(u"LOCK TABLE "_s + log.table() + u" IN SHARE ROW EXCLUSIVE MODE"_s);
+    // rows committed in the order of their ids. Nothing is read before it (not even the catalog): a
+    // transaction's view of the data is taken at its first read.
+    const QString table = connection.backend().quoteIdentifier(engine::storedTableName(LogTableName));
+    engine::BackendStatement& lock = connection.cached(u"LOCK TABLE "_s + table + u" IN SHARE ROW EXCLUSIVE MODE"_s);
     while (lock.next()) {
     }
 }
@@ -180,15 +180,23 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
     qint64 id = 0;
     try {
         lockLogForChaining(connection);
-        const QString insert = u"INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?) RETURNING %7"_s.arg(
-            log.table(), log.column(Data), log.column(App), log.column(Tabela), log.column(Accao), log.column(Descr),
-            log.column(Id));
+        const QString insert = u"INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)"_s.arg(
+            log.table(), log.column(Data), log.column(App), log.column(Tabela), log.column(Accao), log.column(Descr));
         engine::BackendStatement& statement = connection.prepared(
             {insert,
              {log.stored(Data, entry.data), log.stored(App, entry.app), log.stored(Tabela, entry.tabela),
               log.stored(Accao, entry.accao), log.stored(Descr, entry.descr)}});
-        while (statement.next())
-            id = statement.integerValue(0);
+        while (statement.next()) {
+        }
+        // The new row by the backend's own row identity, then its id.
+        engine::Backend& backend = connection.backend();
+        engine::BackendStatement& number = connection.prepared(
+            {u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(log.column(Id), log.table(), backend.rowIdColumn()),
+             {backend.lastInsertId()}});
+        while (number.next())
+            id = number.integerValue(0);
+        if (id == 0)
+            throw EngineError(u"A entrada do registo de actividades não foi gravada."_s);
         if (log.chains()) {
             // The last chained entry before this one, and what was written after it by others.
             const QList<LogRow> previous =
@@ -251,7 +259,7 @@ LogChainCheck checkLogChain(engine::Connection& connection)
     const QString sql =
         u"SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3"_s.arg(log.selectList(), log.table(), log.column(Id))
         + connection.backend().limitClause(ReadChunk);
-    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 after = std::numeric_limits<qint32>::min(); // the ids are 32-bit
     for (;;) {
         const QList<LogRow> rows = log.rows(sql, {after});
         for (const LogRow& row : rows) {
