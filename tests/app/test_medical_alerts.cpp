@@ -149,7 +149,8 @@ private slots:
         QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
         QLabel* line = f.alertLine(1);
         QVERIFY(line->isVisible());
-        QVERIFY2(line->text().startsWith(u"Anticoag"_s), qPrintable(line->text())); // cut to the narrow window
+        QVERIFY2(line->text().startsWith(u"Anticoagulantes · Diab"_s),
+                 qPrintable(line->text())); // cut to the narrow window
         QCOMPARE(line->toolTip(), u"Anticoagulantes\nDiabetes\nHepatite C"_s);
         QVERIFY(line->geometry().bottom() < line->parentWidget()->height()); // on the status line
 
