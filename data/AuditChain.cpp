@@ -233,7 +233,7 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
 
 qint64 LogChainCheck::count(LogEntryState state) const
 {
-    return std::count(marks.cbegin(), marks.cend(), state);
+    return state == LogEntryState::BeforeChain ? beforeChain : std::count(marks.cbegin(), marks.cend(), state);
 }
 
 QString LogChainCheck::summary() const
@@ -266,7 +266,7 @@ LogChainCheck checkLogChain(engine::Connection& connection)
             ++check.entries;
             if (row.hash.isEmpty()) {
                 if (previousId == 0) {
-                    check.marks.insert(row.id, LogEntryState::BeforeChain);
+                    ++check.beforeChain; // an older practice may have many: counted, not kept
                 } else {
                     check.marks.insert(row.id, LogEntryState::Unchained);
                     pending.append(row);

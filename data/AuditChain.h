@@ -65,7 +65,8 @@ struct LogChainBreak {
 struct LogChainCheck {
     qint64 entries = 0;
     qint64 chained = 0;                // chained entries, sound or not
-    QMap<qint64, LogEntryState> marks; // every entry that is not a sound chained entry
+    qint64 beforeChain = 0;            // entries before the first chained one, counted only
+    QMap<qint64, LogEntryState> marks; // every other entry that is not a sound chained entry
     QList<LogChainBreak> breaks;
     QString lastHash; // of the last chained entry: noted by an auditor, it shows later that nothing was cut off
     bool holds() const { return breaks.isEmpty(); }

@@ -161,11 +161,9 @@ private slots:
         QVERIFY(check.holds());
         QCOMPARE(check.entries, 8);
         QCOMPARE(check.chained, 3);
-        const QMap<qint64, LogEntryState> expected{{1, LogEntryState::BeforeChain},
-                                                   {2, LogEntryState::BeforeChain},
-                                                   {5, LogEntryState::Unchained},
-                                                   {6, LogEntryState::Unchained},
-                                                   {8, LogEntryState::Unchained}};
+        QCOMPARE(check.count(LogEntryState::BeforeChain), 2);
+        const QMap<qint64, LogEntryState> expected{
+            {5, LogEntryState::Unchained}, {6, LogEntryState::Unchained}, {8, LogEntryState::Unchained}};
         QCOMPARE(check.marks, expected);
         const Audit audit = runAudit(f.db.location());
         QCOMPARE(audit.exitCode, 0);
