@@ -224,10 +224,10 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
             } catch (const EngineError&) {
             }
         }
-        connection.noteWrite(LogTableName);
+        connection.noteWrite(engine::storedTableName(LogTableName));
         throw;
     }
-    connection.noteWrite(LogTableName);
+    connection.noteWrite(engine::storedTableName(LogTableName));
     return id;
 }
 

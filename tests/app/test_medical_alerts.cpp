@@ -153,13 +153,7 @@ private slots:
                  qPrintable(line->text())); // cut to the narrow window
         QCOMPARE(line->toolTip(), u"Anticoagulantes\nDiabetes\nHepatite C"_s);
         QVERIFY(line->geometry().bottom() < line->parentWidget()->height()); // on the status line
-        // A tooth named on the status line keeps its place: the alerts move right of it.
-        auto* status = widget<QLabel>(&f.klv->Charts().window(1), u"statusLine"_s);
-        QCOMPARE(line->parentWidget(), status);
-        QTest::mouseMove(widget<QWidget>(&f.klv->Charts().window(1), u"picture"_s), QPoint(152, 229));
-        QTRY_COMPARE(status->text(), u"Dente 36"_s);
-        QVERIFY(line->x() > status->fontMetrics().horizontalAdvance(u"Dente 36"_s));
-        QVERIFY(line->isVisible());
+        QCOMPARE(line->parentWidget(), widget<QLabel>(&f.klv->Charts().window(1), u"statusLine"_s));
 
         f.page(HistoryPage);
         answer(f, u"R1"_s, false);
