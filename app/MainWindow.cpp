@@ -7,6 +7,7 @@
 #include "app/BackupCommands.h"
 #include "app/KlvApplication.h"
 #include "app/ParadoxImportCommand.h"
+#include "app/MedicalAlertStrip.h"
 #include "app/TabbedNotebook.h"
 #include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
@@ -450,7 +451,15 @@ void MainWindow::buildPages()
         m_notebook->addPage(captions[i], page);
     }
     connect(m_notebook, &TabbedNotebook::pageChanged, this, [this](int page) { enterPage(page); });
-    setCentralWidget(m_notebook);
+    // The medical alerts of the current patient stand above every page.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_alertStrip = new MedicalAlertStrip(central);
+    column->addWidget(m_alertStrip);
+    column->addWidget(m_notebook, 1);
+    setCentralWidget(central);
 }
 
 QWidget* MainWindow::buildListPage()
@@ -540,6 +549,7 @@ void MainWindow::dataModuleReady()
     m_accountPage = new pages::AccountPage(data, m_patientsSource);
     m_notebook->replacePage(PageFact, m_accountPage);
     setPatientOrder(m_orderByNameItem->isChecked());
+    m_alertStrip->follow(data.patientAlerts);
     enterPage(m_notebook->currentIndex());
 }
 

@@ -60,6 +60,7 @@ namespace app {
 class BackupCommands;
 
 class KlvApplication;
+class MedicalAlertStrip;
 class TabbedNotebook;
 
 class MainWindow : public QMainWindow {
@@ -169,6 +170,7 @@ private:
     QList<QPair<int, std::function<QWidget*()>>> m_positioned;
 
     TabbedNotebook* m_notebook = nullptr;
+    MedicalAlertStrip* m_alertStrip = nullptr; // above the notebook
     controls::DBNavigator* m_navigator = nullptr;
     controls::DBGrid* m_patientsGrid = nullptr; // the list page
     QLabel* m_statusHint = nullptr;             // panel 0

@@ -19,6 +19,10 @@
 
 namespace chart {
 
+namespace {
+constexpr int AlertLineLeft = 62; // "Dente 48" fits before it
+}
+
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
                            | Qt::MSWindowsFixedSizeDialogHint),
@@ -49,7 +53,24 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     m_statusLine->setFrameShadow(QFrame::Sunken);
     m_statusLine->setIndent(4);
     connect(m_picture, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
-    connect(m_picture, &ChartPicture::pointerLeft, m_statusLine, &QLabel::clear);
+    connect(m_picture, &ChartPicture::pointerLeft, this, [this] {
+        m_statusLine->clear();
+        placeAlertLine();
+    });
+    m_alertLine = new QLabel(m_statusLine);
+    m_alertLine->setObjectName(QStringLiteral("alertLine"));
+    QPalette red = m_alertLine->palette();
+    red.setColor(QPalette::Window, QColor(200, 0, 0));
+    red.setColor(QPalette::WindowText, Qt::white);
+    m_alertLine->setPalette(red);
+    m_alertLine->setAutoFillBackground(true);
+    QFont bold = m_alertLine->font();
+    bold.setBold(true);
+    m_alertLine->setFont(bold);
+    m_alertLine->setIndent(3);
+    data::PatientAlerts& alerts = charts.dataModule().patientAlerts;
+    connect(&alerts, &data::PatientAlerts::changed, this, &ChartWindow::showAlerts);
+    showAlerts(alerts.alerts());
     move(setup.position);
 }
 
@@ -114,6 +135,24 @@ void ChartWindow::showToothAt(QPoint at)
 {
     const auto tooth = hitTest(view(), at.x(), at.y());
     m_statusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+    placeAlertLine();
+}
+
+// The alerts take the whole status line, and move right of the tooth while one is named.
+void ChartWindow::placeAlertLine()
+{
+    const int left = m_statusLine->text().isEmpty() ? 1 : AlertLineLeft;
+    m_alertLine->setGeometry(left, 1, m_statusLine->width() - left - 1, StatusLineHeight - 2);
+    m_alertLine->setText(
+        m_alertLine->fontMetrics().elidedText(data::alertLine(m_alerts), Qt::ElideRight, m_alertLine->width() - 6));
+}
+
+void ChartWindow::showAlerts(const QStringList& alerts)
+{
+    m_alerts = alerts;
+    placeAlertLine();
+    m_alertLine->setToolTip(alerts.join(u'\n'));
+    m_alertLine->setVisible(!alerts.isEmpty());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QCursor;
@@ -73,11 +74,16 @@ private:
     virtual void copyTopViewPointer();
     // The status line names the tooth under the pointer (FDI number), found as a press would find it.
     void showToothAt(QPoint at);
+    // The status line names the current patient's medical alerts too, in red, after the tooth.
+    void showAlerts(const QStringList& alerts);
+    void placeAlertLine();
 
     ChartWindowSetup m_setup;
     ChartPicture* m_picture = nullptr;
     // Under the picture: the number of the tooth under the pointer.
     QLabel* m_statusLine = nullptr;
+    QLabel* m_alertLine = nullptr; // on the status line, right of the tooth: the medical alerts
+    QStringList m_alerts;
 };
 
 } // namespace chart

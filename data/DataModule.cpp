@@ -5,6 +5,7 @@
 
 #include "data/AppointmentSchema.h"
 #include "data/CopyInProgress.h"
+#include "data/AuditChain.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -38,7 +39,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
       patientNames(*m_connection, u"patientNames"_s), prosthesisTeeth(*m_connection, u"prosthesisTeeth"_s),
       statisticsCount(*m_connection, u"statisticsCount"_s), statisticsSum(*m_connection, u"statisticsSum"_s),
       doctorAppointments(*m_connection, u"doctorAppointments"_s), doctorPasswords(*m_connection, u"doctorPasswords"_s),
-      invoices(*m_connection, u"invoices"_s), scratch(*m_connection, u"scratch"_s)
+      invoices(*m_connection, u"invoices"_s), scratch(*m_connection, u"scratch"_s), patientAlerts(patients)
 {
     // The connection is made before anything else; its failure ends the start-up.
     openDatabase();
@@ -53,6 +54,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
     upgradeSchema();
     trackTableChanges(*m_connection);
     openComponents();
+    patientAlerts.setRules(loadAlertRules(*m_connection));
     try {
         writeStartupCounts();
     } catch (const EngineError& error) {
@@ -194,6 +196,10 @@ void DataModule::upgradeSchema()
     tryExecSql(u"alter table klvid add movel char(19)"_s);
     tryExecSql(
         u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
+    try {
+        addChainColumn(*m_connection);
+    } catch (const EngineError&) {
+    }
 }
 
 void DataModule::openComponents()
@@ -244,18 +250,9 @@ bool DataModule::tryExecSql(const QString& sql)
 
 void DataModule::writeLog(const QString& app, const QString& table, const QString& action, const QString& description)
 {
-    auditLog.append();
-    try {
-        auditLog.fieldByName(u"data"_s).setAsDateTime(m_clock.now());
-        auditLog.fieldByName(u"app"_s).setAsString(app);
-        auditLog.fieldByName(u"tabela"_s).setAsString(table);
-        auditLog.fieldByName(u"accao"_s).setAsString(action);
-        auditLog.fieldByName(u"descr"_s).setAsString(description);
-        auditLog.post();
-    } catch (...) {
-        auditLog.cancel();
-        throw;
-    }
+    if (!auditLog.isActive())
+        throw EngineError(u"«%1» não está aberto."_s.arg(auditLog.name()));
+    appendLogEntry(*m_connection, {m_clock.now(), app, table, action, description});
 }
 
 // Windows call this while they are made, outside any handler: a positions table that cannot be read
@@ -323,6 +320,8 @@ void DataModule::installRules()
     patients.events.afterPost = [this, klv](Dataset& t) {
         writeLog(klv, u"Pacientes"_s, u"gravado"_s, u"registo: "_s + t.fieldByName(u"NF"_s).asString());
     };
+    // A post and its log entry share a transaction: the log is held from its start (see lockLogForChaining).
+    patients.events.beforePost = [this](Dataset&) { lockLogForChaining(*m_connection); };
     patients.events.beforeDelete = [this](Dataset&) { beforePatientDelete(); };
     patients.events.afterDelete = [this](Dataset&) { afterPatientDelete(); };
     patients.events.onDeleteError = [this](Dataset&) { rollBackPatientDeletion(); };
@@ -338,6 +337,7 @@ void DataModule::installRules()
         writeLog(klv, u"Tratamentos"_s, u"editar"_s, treatmentDescription(t));
     };
     treatments.events.beforePost = [this](Dataset& t) {
+        lockLogForChaining(*m_connection);
         if (t.state() == engine::DatasetState::Insert)
             t.fieldByName(u"DATAI"_s).setAsDateTime(m_clock.now());
         requirePatient(t.fieldByName(u"NFTR"_s).value());
@@ -358,6 +358,7 @@ void DataModule::installRules()
     plans.events.beforeOpen = [this](Dataset&) { tryExecSql(u"alter table klvp add medico smallint"_s); };
     plans.events.afterEdit = [this, klv](Dataset& t) { writeLog(klv, u"Planos"_s, u"editar"_s, planDescription(t)); };
     plans.events.beforePost = [this](Dataset& t) {
+        lockLogForChaining(*m_connection);
         t.fieldByName(u"NFP"_s).setValue(patients.fieldByName(u"NF"_s).value());
         if (t.state() == engine::DatasetState::Insert)
             t.fieldByName(u"DATAI"_s).setAsDateTime(m_clock.now());
@@ -412,6 +413,12 @@ void DataModule::beforePatientDelete()
 
     m_connection->startTransaction();
     m_deletingPatient = nf.toLongLong();
+    try {
+        lockLogForChaining(*m_connection);
+    } catch (...) {
+        rollBackPatientDeletion();
+        throw;
+    }
     // A filter on a detail (the grid restriction) must not hide rows from the cascade; each
     // treatment deletion's redraw may set it again, so it is switched off before every deletion.
     QList<engine::Table*> filtered;
@@ -464,6 +471,8 @@ void DataModule::beginDeletion(Dataset& table, const std::function<void()>& logE
         m_deletingRow = &table;
     }
     try {
+        if (m_deletingRow == &table)
+            lockLogForChaining(*m_connection);
         logEntry();
     } catch (...) {
         endDeletion(table, false);

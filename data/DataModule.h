@@ -1,6 +1,7 @@
 // The data module: the connection, every table and query of the system, and the rules of the data.
 #pragma once
 
+#include "data/MedicalAlerts.h"
 #include "engine/Connection.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
@@ -84,6 +85,9 @@ public:
     engine::Query invoices;           // the sibling product's invoices of the current patient
     engine::Query scratch;            // the scratch query of runSql
 
+    // The medical alerts of the current patient, from the practice's rules.
+    PatientAlerts patientAlerts;
+
     // Runs one statement on the scratch query with at most one parameter (bound to the first marker).
     // Opened: true when it produced a row, and the rows stay readable until the next call.
     bool runSql(const QString& sql, const QVariant& parameter, bool open);
@@ -91,7 +95,7 @@ public:
     bool tryExecSql(const QString& sql);
     // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
     bool openDataset(engine::Dataset& component);
-    // Appends one entry to the audit log, saved at once.
+    // Appends one entry to the audit log, saved at once and chained (AuditChain.h).
     void writeLog(const QString& app, const QString& table, const QString& action, const QString& description);
 
     // Nothing when no position is stored for the window, or the positions cannot be read (told once).

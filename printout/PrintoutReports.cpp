@@ -19,6 +19,7 @@ namespace {
 
 const QString Family = u"Arial"_s;
 const QColor Silver(192, 192, 192);
+const QColor AlertFill(255, 190, 190);
 const TextStyle LabelStyle{10, true, true};
 const TextStyle ValueStyle{10, false, false};
 
@@ -83,6 +84,27 @@ public:
         Item& value = pair(x, label, field);
         value.choices = {{u"True"_s, u"Sim"_s}};
         value.otherwise = QString();
+    }
+    // A label and words after it on a band of colour, on as many rows as the words need.
+    void banner(const QString& label, const QString& words, const QColor& fill)
+    {
+        const QFont font = printing::reportFont(Family, LabelStyle);
+        const double wordsX = 1 + printing::textWidth(label, font) + 2;
+        const double wordsWidth = m_width - wordsX - 1;
+        QStringList lines{QString()};
+        for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
+            const QString longer = lines.last().isEmpty() ? word : lines.last() + u' ' + word;
+            if (!lines.last().isEmpty() && printing::textWidth(longer, font) > wordsWidth)
+                lines.append(word);
+            else
+                lines.last() = longer;
+        }
+        m_band.items.append(Item::bar({0, m_y, m_width, lines.size() * RowHeight}, fill));
+        m_band.items.append(Item::label({1, m_y, wordsX - 1, RowHeight}, label, LabelStyle));
+        for (const QString& line : std::as_const(lines)) {
+            m_band.items.append(Item::label({wordsX, m_y, wordsWidth, RowHeight}, line, {10, true, false}));
+            next();
+        }
     }
     void label(double x, const QString& text)
     {
@@ -167,6 +189,8 @@ printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::Record
 
     if (includeClinical) {
         rows.bar();
+        if (!frame.alerts.isEmpty())
+            rows.banner(u"ALERTA MÉDICO:"_s, frame.alerts, AlertFill);
         rows.yesNo(0, u"Tratameto Médico"_s, u"TRMED"_s);
         rows.next();
         rows.pair(0, u"Medicamentos"_s, u"MEDIC"_s);

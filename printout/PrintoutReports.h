@@ -11,10 +11,11 @@ struct PrintoutFrame {
     QString clinicName;  // NOMEE of the clinic
     QString patientName; // NOME of the current patient
     QDate today;
+    QString alerts; // the patient's medical alerts in one line (MedicalAlerts.h); empty without any
 };
 
-// The identification, the medical history (when includeClinical) and the observations of the
-// patients of the source (the current patient alone), A4 portrait.
+// The identification, the medical history (when includeClinical, headed by the frame's medical alerts)
+// and the observations of the patients of the source (the current patient alone), A4 portrait.
 printing::Report clinicalFileReport(const PrintoutFrame& frame, printing::RecordSource& patients, bool includeClinical);
 // Two-line rows of treatments (BDTR) or plan rows (KLVP) on pages of pageSize millimetres.
 printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSource& treatments,

@@ -187,7 +187,7 @@ printing::Document PrintoutWindow::printJob()
         return hasClinic && field ? clinic.valueAt(0, *field) : QVariant();
     };
     const PrintoutFrame frame{clinicValue(u"NOMEE"_s).toString(), m_dm.patients.fieldByName(u"NOME"_s).asString(),
-                              m_dm.clock().today()};
+                              m_dm.clock().today(), m_dm.patientAlerts.line()};
     const QSizeF listPage = listPageSize(clinicValue(u"LARGP"_s), clinicValue(u"ALTP"_s));
 
     DatasetSource patients(m_dm.patients);

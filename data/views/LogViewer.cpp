@@ -4,12 +4,15 @@
 #include "controls/Colors.h"
 #include "controls/DBGrid.h"
 #include "controls/DataSource.h"
+#include "data/AuditChain.h"
 #include "data/DataModule.h"
 #include "engine/EngineError.h"
 #include "platform/Dialogs.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -34,7 +37,10 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
     m_refreshButton->setObjectName(u"refreshButton"_s);
     buttons->addWidget(m_closeButton);
     buttons->addWidget(m_refreshButton);
-    buttons->addStretch(1);
+    m_chainStatus = new QLabel(panel);
+    m_chainStatus->setObjectName(u"chainStatus"_s);
+    m_chainStatus->setWordWrap(true);
+    buttons->addWidget(m_chainStatus, 1);
     layout->addWidget(panel);
 
     m_logSource = new controls::DataSource(&m_data.auditLog, this);
@@ -73,18 +79,69 @@ LogViewer::LogViewer(DataModule& dataModule, QWidget* parent) : QWidget(parent, 
     }
     m_logGrid->setColumns(gridColumns);
     layout->addWidget(m_logGrid, 1);
+    m_chainProblems = new QListWidget(this);
+    m_chainProblems->setObjectName(u"chainProblems"_s);
+    m_chainProblems->setMaximumHeight(110);
+    layout->addWidget(m_chainProblems);
 
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(m_chainProblems, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showEntry(item->data(Qt::UserRole).toLongLong()); });
+    connect(m_chainProblems, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { showEntry(item->data(Qt::UserRole).toLongLong()); });
 
     resize(900, 480);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Entries are written straight to the table (AuditChain.h): the grid reads it again as it opens.
+    refresh();
 }
 
 void LogViewer::refresh()
 {
-    m_logSource->attempt([this] { m_data.auditLog.refresh(); });
+    if (m_data.auditLog.isActive())
+        m_logSource->attempt([this] { m_data.auditLog.refresh(); });
+    checkChain();
+}
+
+void LogViewer::checkChain()
+{
+    m_chainProblems->clear();
+    LogChainCheck check;
+    try {
+        check = checkLogChain(m_data.database());
+    } catch (const engine::EngineError& error) {
+        m_chainStatus->setText(u"Não foi possível verificar a cadeia do registo: "_s + error.message());
+        m_chainProblems->hide();
+        return;
+    }
+    m_chainStatus->setText(check.summary());
+    QPalette palette = m_chainStatus->palette();
+    palette.setColor(QPalette::WindowText, check.holds() ? QColor(0, 110, 0) : QColor(200, 0, 0));
+    m_chainStatus->setPalette(palette);
+    auto add = [this](qint64 id, const QString& text, const QColor& colour) {
+        auto* item = new QListWidgetItem(u"Entrada %1: %2"_s.arg(id).arg(text), m_chainProblems);
+        item->setData(Qt::UserRole, id);
+        item->setForeground(colour);
+    };
+    for (const LogChainBreak& broken : std::as_const(check.breaks))
+        add(broken.id, u"quebra na cadeia: "_s + broken.reason, QColor(200, 0, 0));
+    // Entries written without the chain after it began (the sibling product, an older version); those
+    // before it only count.
+    constexpr int Listed = 500;
+    int listed = 0;
+    for (auto it = check.marks.cbegin(); it != check.marks.cend() && listed < Listed; ++it)
+        if (it.value() == LogEntryState::Unchained) {
+            add(it.key(), u"escrita por um programa que não encadeia (não é uma quebra)"_s, QColor(90, 90, 90));
+            ++listed;
+        }
+    m_chainProblems->setVisible(m_chainProblems->count() > 0);
+}
+
+void LogViewer::showEntry(qint64 id)
+{
+    m_logSource->attempt([&] { m_data.auditLog.locate(u"id"_s, id); });
 }
 
 } // namespace data

@@ -296,6 +296,28 @@ private slots:
             QVERIFY2(!identification.contains(history), qPrintable(history));
     }
 
+    // The medical alerts head the medical history; a patient without any prints none.
+    void clinicalFileShowsTheMedicalAlerts()
+    {
+        Fixture f;
+        const int nf = addFullPatient(f);
+        const int healthy = f.db.addPatient(u"ANA"_s, {{u"R4"_s, u"True"_s}});
+        f.start(nf);
+        f.choose(PrintoutWindow::Identificacao);
+        f.click(u"previewButton"_s);
+        const QString text = f.text(0).simplified();
+        QVERIFY2(text.contains(u"ALERTA MÉDICO: Anticoagulantes · Hepatite B · Toxicodependência · Sob tratamento "
+                               u"médico · Medicamentos: Varfine"_s),
+                 qPrintable(text));
+        QVERIFY(text.indexOf(u"ALERTA MÉDICO"_s) < text.indexOf(u"Tratameto Médico"_s));
+
+        QVERIFY(f.dm->patients.locate(u"NF"_s, healthy));
+        f.window->show();
+        f.click(u"previewButton"_s);
+        QVERIFY(f.text(1).contains(u"Tratameto Médico"_s));
+        QVERIFY(!f.text(1).contains(u"ALERTA"_s));
+    }
+
     void untickedAnswersPrintNo()
     {
         Fixture f;
