@@ -105,6 +105,11 @@ void ChartWindow::showMarks()
     m_picture->update();
 }
 
+void ChartWindow::showMarks(const QRect& area)
+{
+    m_picture->update(area);
+}
+
 QCursor ChartWindow::pointer() const
 {
     return m_picture->cursor();

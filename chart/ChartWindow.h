@@ -49,8 +49,9 @@ public:
     const QImage& surface() const;
     // Back to the bare picture, shown at once.
     void clearMarks();
-    // Shows what was painted into the surface.
+    // Shows what was painted into the surface, all of it or an area of the picture.
     void showMarks();
+    void showMarks(const QRect& area);
     // The pointer shown over the picture.
     QCursor pointer() const;
 

@@ -6,6 +6,7 @@
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
 #include "chart/MarkPainter.h"
+#include "chart/PatientMarks.h"
 #include "data/DataModule.h"
 #include "engine/Dataset.h"
 
@@ -241,17 +242,16 @@ void PanoramicView::drawView(int view)
     if (!treatments.isActive())
         return;
     treatments.checkBrowseMode();
-    treatments.setFilter(u"CF = %1"_s.arg(view));
-    treatments.setFiltered(true);
-    try {
+    // Only the rows of this view; the treatments are left unfiltered, whatever the grid restriction.
+    treatments.setFiltered(false);
+    {
         QPainter painter(&picture.surface());
-        drawMarks(painter, treatments, m_charts.artwork(), view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart);
-    } catch (...) {
-        treatments.setFiltered(false);
-        throw;
+        const MarkStyle style = view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart;
+        for (const MarkEntry& entry : m_charts.marks().entries())
+            if (entry.view == view)
+                drawMark(painter, entry.mark, m_charts.artwork(), style);
     }
     picture.update();
-    treatments.setFiltered(false);
 }
 
 bool PanoramicView::event(QEvent* event)

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -567,6 +568,34 @@ private slots:
         // F1 likewise.
         QTest::keyClick(&top, Qt::Key_F1);
         QCOMPARE(f.help.shown, QStringList{u"Ajudaklv.hlp"_s});
+    }
+
+    // A click on a chart puts its row into the treatments grid as one inserted row, current, without the
+    // grid being laid out again.
+    void chartClickAddsOneRowToTheGrid()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        for (int i = 0; i < 30; ++i)
+            f.db.addTreatment(nf, u"18"_s, u"EXODONTIA"_s, {}, 65280,
+                              {{u"CX"_s, 17}, {u"CY"_s, 131}, {u"CR"_s, 5}, {u"CF"_s, 1 + i % 6}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        f.chartButton(1)->click();
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
+        QCOMPARE(grid->model()->rowCount(), 30);
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+        auto* picture = widget<QWidget>(&f.klv->Charts().window(1), u"picture"_s);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(152, 229));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(grid->model()->rowCount(), 31);
+        QCOMPARE(grid->currentIndex().row(), 30);
+        QCOMPARE(grid->model()->index(30, 1).data().toString().trimmed(), u"36"_s);
+        f.chartButton(1)->click();
     }
 
     // At the main window's default size every column of the treatments grid shows in full.
