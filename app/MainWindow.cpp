@@ -3,6 +3,7 @@
 
 #include "app/KlvApplication.h"
 #include "app/TabbedNotebook.h"
+#include "app/WindowPlacement.h"
 #include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
@@ -111,7 +112,6 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
-    resize(980, 660); // wide enough for every column of the treatments grid
 
     m_statusHint = new QLabel(this);
     m_statusHint->setObjectName(u"statusHint"_s);
@@ -139,6 +139,7 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     buildMenus();
     buildToolBar();
     buildPages();
+    m_placement->fitMainWindow();
 
     // The menus' shortcuts win over the keys the boxes of this window use themselves (Ctrl+Z).
     qApp->installEventFilter(this);
@@ -301,6 +302,7 @@ void MainWindow::buildToolBar()
     QToolBar* bar = addToolBar(u"Ferramentas"_s);
     bar->setObjectName(u"toolBar"_s);
     bar->setMovable(false);
+    m_placement = new WindowPlacement(*this, *bar, this);
     m_savePositionsButton = new QToolButton(bar);
     m_savePositionsButton->setObjectName(u"savePositionsButton"_s);
     m_savePositionsButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -649,9 +651,18 @@ void MainWindow::registerPositionedWindow(int id, std::function<QWidget*()> wind
                      [](const auto& a, const auto& b) { return order.indexOf(a.first) < order.indexOf(b.first); });
 }
 
+void MainWindow::placeToolWindow(QWidget& window, int windowId)
+{
+    m_placement->addToolWindow(&window);
+    const bool stored =
+        !m_placement->isPlaced(window) && m_app.hasDataModule() && dm().readWindowPosition(windowId).has_value();
+    m_placement->place(window, stored);
+}
+
 void MainWindow::chartsReady()
 {
     chart::ChartWindows& charts = m_app.Charts();
+    charts.host().placeWindow = [this](QWidget& window, int windowId) { placeToolWindow(window, windowId); };
     for (QToolButton* button : std::as_const(m_chartButtons))
         button->setEnabled(true);
     // After a move, the visible charts show again and so redraw for the patient.
@@ -700,6 +711,8 @@ void MainWindow::showPrintout(bool down)
         printout.close();
         return;
     }
+    if (!printout.isVisible())
+        placeToolWindow(printout, printout::PrintoutWindow::WindowId);
     printout.show();
     printout.raise();
     printout.activateWindow();
@@ -772,6 +785,8 @@ void MainWindow::openQuickSearch()
 {
     m_notebook->setCurrentIndex(PageFicha);
     QWidget& quick = m_app.quickSearch();
+    if (!quick.isVisible())
+        placeToolWindow(quick, search::QuickSearch::WindowId);
     quick.show();
     quick.raise();
     quick.activateWindow();
@@ -780,6 +795,8 @@ void MainWindow::openQuickSearch()
 void MainWindow::openAdvancedSearch()
 {
     QWidget& advanced = m_app.advancedSearch();
+    if (!advanced.isVisible())
+        placeToolWindow(advanced, search::AdvancedSearch::WindowId);
     advanced.show();
     advanced.raise();
     advanced.activateWindow();
@@ -788,7 +805,10 @@ void MainWindow::openAdvancedSearch()
 void MainWindow::openAgenda()
 {
     QWidget& agenda = m_app.agenda();
+    if (!agenda.isVisible())
+        placeToolWindow(agenda, schedule::Agenda::WindowId);
     agenda.show();
+    m_placement->keepOnScreen(agenda); // it takes its stored place at every showing
     agenda.raise();
     agenda.activateWindow();
 }
@@ -796,6 +816,8 @@ void MainWindow::openAgenda()
 void MainWindow::openTaskManager()
 {
     if (QWidget* tasks = m_app.taskManager()) {
+        if (!tasks->isVisible())
+            placeToolWindow(*tasks, schedule::TaskManager::WindowId);
         tasks->show();
         tasks->raise();
         tasks->activateWindow();

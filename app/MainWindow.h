@@ -53,6 +53,8 @@ class ProductionStatistics;
 
 namespace app {
 
+class WindowPlacement;
+
 class KlvApplication;
 class TabbedNotebook;
 
@@ -106,6 +108,10 @@ public:
     // replaced while the application runs registers how to find the current one.
     void registerPositionedWindow(int id, QWidget* window);
     void registerPositionedWindow(int id, std::function<QWidget*()> window);
+    // Before a tool window is shown: where it opens (see WindowPlacement); its window id tells whether
+    // a position is stored for it.
+    void placeToolWindow(QWidget& window, int windowId);
+    WindowPlacement& placement() { return *m_placement; }
 
     // Commands.
     void orderByName();
@@ -157,6 +163,7 @@ private:
 
     KlvApplication& m_app;
     QList<QPair<int, std::function<QWidget*()>>> m_positioned;
+    WindowPlacement* m_placement = nullptr;
 
     TabbedNotebook* m_notebook = nullptr;
     controls::DBNavigator* m_navigator = nullptr;

@@ -20,8 +20,7 @@
 namespace chart {
 
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                           | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_charts(charts), m_setup(setup)
 {
     setWindowTitle(setup.caption);

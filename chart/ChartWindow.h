@@ -25,8 +25,9 @@ struct ChartWindowSetup {
     int windowId;    // for the stored positions
 };
 
-// A chart window: dialog border without border icons, on top of the application's other windows,
-// holding its picture at the top-left corner. The logic lives in ChartWindows and the palettes.
+// A chart window: dialog border without border icons, holding its picture at the top-left corner. It is
+// an ordinary window, so that a click on the main window brings that one over it. The logic lives in ChartWindows and
+// the palettes.
 class ChartWindow : public QWidget {
     Q_OBJECT
 public:

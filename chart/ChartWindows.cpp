@@ -199,6 +199,8 @@ void ChartWindows::redrawAfterDelete()
 void ChartWindows::showChart(int view)
 {
     ChartWindow& w = window(view);
+    if (!w.isVisible() && m_host.placeWindow)
+        m_host.placeWindow(w, w.windowId());
     w.show();
     w.raise();
     w.activateWindow();

@@ -41,6 +41,8 @@ struct ChartHost {
     // Called after each chart window is created, with its view code, in the start-up order
     // 1, 2, 3, 4, 5, 6 (the panoramic window comes between 4 and 5; the splash bar advances).
     std::function<void(int view)> windowCreated;
+    // Called before a chart window or a panoramic view is shown, with its window id: where it opens.
+    std::function<void(QWidget& window, int windowId)> placeWindow;
 };
 
 // Created once at start-up, after the data module. Owns the six chart windows (created hidden, each

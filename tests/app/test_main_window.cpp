@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
 #include "app/TabbedNotebook.h"
+#include "app/WindowPlacement.h"
 #include "app/pages/TreatmentsPage.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
@@ -570,6 +571,97 @@ private slots:
         QCOMPARE(f.help.shown, QStringList{u"Ajudaklv.hlp"_s});
     }
 
+    // Every tool window opened from the main window lies on the screen, clear of the main window's tool bar
+    // and of the others; the main window fits the screen. At 1366 × 768 the eleven windows together are
+    // larger than the screen: there the six charts keep apart.
+    void toolWindowsMakeRoom_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("allApart");
+        QTest::newRow("1366 × 768") << QRect(0, 0, 1366, 768) << false;
+        QTest::newRow("1920 × 1080") << QRect(0, 0, 1920, 1080) << true;
+    }
+
+    void toolWindowsMakeRoom()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(bool, allApart);
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([screen] { return screen; });
+        m.placement().fitMainWindow();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(screen.contains(m.frameGeometry()));
+        QVERIFY(m.width() >= 980);
+        auto* toolBar = widget<QWidget>(&m, u"toolBar"_s);
+        const QRect toolBarArea(toolBar->mapToGlobal(QPoint(0, 0)), toolBar->size());
+        for (int view = 1; view <= 6; ++view)
+            QTest::mouseClick(f.chartButton(view), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"panoramicButton"_s), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"searchButton"_s), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"printButton"_s), Qt::LeftButton);
+        f.menuItem(u"&Agenda"_s)->trigger();
+        f.menuItem(u"Procura Avançada"_s)->trigger();
+        QList<QWidget*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &m && w->isVisible() && !w->inherits("QMenu"))
+                windows.append(w);
+        QCOMPARE(windows.size(), 11);
+        for (QWidget* w : windows) {
+            const QRect frame = w->frameGeometry();
+            QVERIFY2(screen.contains(frame), qPrintable(w->windowTitle()));
+            QVERIFY2(!frame.intersects(toolBarArea), qPrintable(w->windowTitle()));
+            QVERIFY2(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint), qPrintable(w->windowTitle()));
+            const auto apart = [&](QWidget* x) { return allApart || qobject_cast<chart::ChartWindow*>(x); };
+            for (QWidget* other : windows)
+                QVERIFY2(other == w || !apart(w) || !apart(other) || !frame.intersects(other->frameGeometry()),
+                         qPrintable(w->windowTitle() + u" / "_s + other->windowTitle()));
+        }
+        // Closed and opened again, a window comes back where it was left.
+        QWidget& top = f.klv->Charts().window(1);
+        top.move(top.pos() + QPoint(5, 7));
+        const QPoint left = top.pos();
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QCOMPARE(top.pos(), left);
+        for (QWidget* w : windows)
+            w->close();
+    }
+
+    // A position stored on a larger screen is brought back onto a smaller one; one partly off the left
+    // edge by the user's choice is kept.
+    void storedPositionsComeBackOnScreen_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("beyond the right edge") << QPoint(1700, 900) << true;
+        QTest::newRow("partly off the left edge") << QPoint(-40, 300) << false;
+    }
+
+    void storedPositionsComeBackOnScreen()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(bool, moved);
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"posicao"_s,
+                    {{u"form"_s, 1}, {u"t"_s, stored.y()}, {u"l"_s, stored.x()}, {u"h"_s, 315}, {u"w"_s, 180}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1366, 768); });
+        m.show();
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QWidget& top = f.klv->Charts().window(1);
+        // At the screen's bottom-right corner when it had to move.
+        QCOMPARE(top.frameGeometry().topLeft(),
+                 moved ? QPoint(1366, 768) - QPoint(top.frameGeometry().width(), top.frameGeometry().height())
+                       : stored);
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+    }
+
     // A click on a chart puts its row into the treatments grid as one inserted row, current, without the
     // grid being laid out again.
     void chartClickAddsOneRowToTheGrid()
@@ -598,13 +690,16 @@ private slots:
         f.chartButton(1)->click();
     }
 
-    // At the main window's default size every column of the treatments grid shows in full.
+    // At the main window's default size every column of the treatments grid shows in full, on the
+    // smallest common screen.
     void treatmentColumnsFitTheDefaultSize()
     {
         Fixture f;
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1366, 768); });
+        m.placement().fitMainWindow();
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         f.page(MainWindow::PageTratamentos);

@@ -80,7 +80,7 @@ private slots:
             QCOMPARE(w.size(), e.client + QSize(0, chart::ChartWindow::StatusLineHeight)); // and the status line
             QCOMPARE(w.pos(), e.place); // the stored size of a fixed window is not applied
             QCOMPARE(w.palette().color(QPalette::Window), e.colour);
-            QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint)); // the main window can come over it
             QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
         }
         QList<int> ids;
