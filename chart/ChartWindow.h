@@ -39,6 +39,8 @@ public:
     const ChartWindowSetup& setup() const { return m_setup; }
 
     static constexpr int StatusLineHeight = 18;
+    // What a title bar takes besides the caption: the window's icon and buttons, margins.
+    static constexpr int TitleBarButtons = 130;
 
     // Creation: the normal size pointer over the picture, the shared size normal, the stored place.
     virtual void prepare();

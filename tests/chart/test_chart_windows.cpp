@@ -77,7 +77,11 @@ private slots:
             chart::ChartWindow& w = f.window(e.view);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.windowTitle(), e.caption);
-            QCOMPARE(w.size(), e.client + QSize(0, chart::ChartWindow::StatusLineHeight)); // and the status line
+            QCOMPARE(w.height(), e.client.height() + chart::ChartWindow::StatusLineHeight); // and the status line
+            // At least the picture's width, and room for the whole caption in the title bar.
+            QFont title = w.font();
+            title.setBold(true);
+            QVERIFY(w.width() >= std::max(e.client.width(), QFontMetrics(title).horizontalAdvance(e.caption) + 100));
             QCOMPARE(w.pos(), e.place); // the stored size of a fixed window is not applied
             QCOMPARE(w.palette().color(QPalette::Window), e.colour);
             QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint)); // the main window can come over it
