@@ -106,12 +106,21 @@ QIcon toolIcon(const QString& label)
     return QIcon(picture);
 }
 
+// The package's version as the title shows it: a fifth number, the build, in brackets ("2.9.9.7(.5)").
+QString titleVersion(const QString& version)
+{
+    const QStringList numbers = version.split(u'.');
+    if (numbers.size() <= 4)
+        return version;
+    return numbers.mid(0, 4).join(u'.') + u"(."_s + numbers.mid(4).join(u'.') + u')';
+}
+
 } // namespace
 
 MainWindow::MainWindow(KlvApplication& application) : m_app(application)
 {
     setObjectName(u"MainWindow"_s);
-    setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
+    setWindowTitle(u"KLV %1 - "_s.arg(titleVersion(QStringLiteral(KLV_VERSION))));
 
     m_statusHint = new QLabel(this);
     m_statusHint->setObjectName(u"statusHint"_s);
