@@ -662,6 +662,23 @@ private slots:
         QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
     }
 
+    // Each tool-bar button has a picture of its own.
+    void toolBarButtonsHavePicturesOfTheirOwn()
+    {
+        Fixture f;
+        QVERIFY(f.startShown());
+        QList<QImage> pictures;
+        for (QToolButton* button : widget<QWidget>(&f.main(), u"toolBar"_s)->findChildren<QToolButton*>()) {
+            if (button->objectName().isEmpty() || button->objectName() == u"navigator"_s || !button->isVisible())
+                continue;
+            const QImage picture = button->icon().pixmap(26, 26).toImage();
+            QVERIFY2(!picture.isNull(), qPrintable(button->objectName()));
+            QVERIFY2(!pictures.contains(picture), qPrintable(button->objectName()));
+            pictures.append(picture);
+        }
+        QVERIFY2(pictures.size() == 14, qPrintable(QString::number(pictures.size())));
+    }
+
     // A click on a chart puts its row into the treatments grid as one inserted row, current, without the
     // grid being laid out again.
     void chartClickAddsOneRowToTheGrid()
