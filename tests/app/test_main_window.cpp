@@ -679,6 +679,36 @@ private slots:
         QVERIFY2(pictures.size() == 14, qPrintable(QString::number(pictures.size())));
     }
 
+    // The treatments grid's columns are as wide as what they show, the last one reaching the grid's edge.
+    void treatmentColumnsSizedToTheirContent()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const int doctor = f.db.addDoctor(u"Dra. Ana Rita Carvalho de Sousa Pereira"_s);
+        f.db.addProcedure(u"DES"_s, u"Destartarização e polimento completos"_s);
+        f.db.addTreatment(nf, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2025, 6, 25), QTime(9, 0)), 65280,
+                          {{u"medico"_s, doctor}, {u"CODEXF"_s, u"DES"_s}, {u"honor"_s, 1250.75}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1920, 1080); });
+        m.placement().fitMainWindow();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        f.page(MainWindow::PageTratamentos);
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
+        QTRY_VERIFY(grid->isVisible());
+        for (const QString& text :
+             {u"Dra. Ana Rita Carvalho de Sousa Pereira"_s, u"Destartarização e polimento completos"_s}) {
+            int column = 0;
+            while (column < grid->model()->columnCount() && grid->model()->index(0, column).data().toString() != text)
+                ++column;
+            QVERIFY2(column < grid->model()->columnCount(), qPrintable(text));
+            QVERIFY2(grid->columnWidth(column) >= grid->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        }
+        const int last = grid->model()->columnCount() - 1;
+        QCOMPARE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    }
+
     // A click on a chart puts its row into the treatments grid as one inserted row, current, without the
     // grid being laid out again.
     void chartClickAddsOneRowToTheGrid()
