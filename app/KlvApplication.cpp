@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
+#include "app/WindowPlacement.h"
 #include "chart/ChartWindows.h"
 #include "data/DataModule.h"
 #include "engine/Connection.h"
@@ -88,8 +89,10 @@ bool KlvApplication::startUp(bool showSplash)
     m_mainWindow->dataModuleReady();
     step();
 
-    if (const auto position = m_dataModule->readWindowPosition(100))
+    if (const auto position = m_dataModule->readWindowPosition(100)) {
         m_mainWindow->move(position->left, position->top);
+        m_mainWindow->placement().keepOnScreen(*m_mainWindow);
+    }
 
     // The agenda; then the chart windows, each advancing the bar; then the printout window.
     m_agenda = std::make_unique<schedule::Agenda>(*m_dataModule, [this] { m_mainWindow->showPatientFile(); });

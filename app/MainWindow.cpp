@@ -2,13 +2,13 @@
 #include "app/MainWindow.h"
 
 #include "appointments/widgets/AppointmentBookWindow.h"
-#include "resources/AppointmentBookIcon.h"
 
 #include "app/BackupCommands.h"
 #include "app/KlvApplication.h"
 #include "app/ParadoxImportCommand.h"
 #include "app/MedicalAlertStrip.h"
 #include "app/TabbedNotebook.h"
+#include "app/WindowPlacement.h"
 #include "app/pages/AccountPage.h"
 #include "app/pages/AdditionalPage.h"
 #include "app/pages/ClinicalHistoryPage.h"
@@ -40,6 +40,7 @@
 #include "platform/IniFile.h"
 #include "platform/Links.h"
 #include "printout/PrintoutWindow.h"
+#include "resources/ToolBarPictures.h"
 #include "schedule/Agenda.h"
 #include "schedule/TaskManager.h"
 #include "search/AdvancedSearch.h"
@@ -84,32 +85,19 @@ QString supportAddress()
     return configured.isEmpty() ? u"suporte@lumeda.pt"_s : configured;
 }
 
-// A tool-bar picture: a small tooth with a short label under it.
-QIcon toolIcon(const QString& label)
+// A tool-bar picture that shows what the button opens, its short label beneath.
+QIcon toolIcon(resources::ToolPicture picture, const QString& label)
 {
-    QPixmap picture(26, 26);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x50, 0x90), 1.2));
-    p.setBrush(Qt::white);
-    QPainterPath tooth;
-    tooth.moveTo(7, 4);
-    tooth.cubicTo(7, 1, 12, 1, 13, 3);
-    tooth.cubicTo(14, 1, 19, 1, 19, 4);
-    tooth.cubicTo(19, 8, 17, 10, 16, 13);
-    tooth.lineTo(14, 12);
-    tooth.lineTo(12, 12);
-    tooth.lineTo(10, 13);
-    tooth.cubicTo(9, 10, 7, 8, 7, 4);
-    p.drawPath(tooth);
-    QFont font = p.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(0x10, 0x30, 0x70));
-    p.drawText(QRect(0, 13, 26, 13), Qt::AlignCenter, label);
-    return QIcon(picture);
+    return QIcon(QPixmap::fromImage(resources::toolBarPicture(picture, label)));
+}
+
+// The package's version as the title shows it: a fifth number, the build, in brackets ("2.9.9.7(.5)").
+QString titleVersion(const QString& version)
+{
+    const QStringList numbers = version.split(u'.');
+    if (numbers.size() <= 4)
+        return version;
+    return numbers.mid(0, 4).join(u'.') + u"(."_s + numbers.mid(4).join(u'.') + u')';
 }
 
 } // namespace
@@ -117,8 +105,7 @@ QIcon toolIcon(const QString& label)
 MainWindow::MainWindow(KlvApplication& application) : m_app(application)
 {
     setObjectName(u"MainWindow"_s);
-    setWindowTitle(u"KLV 2.9.9.7(.5) - "_s);
-    resize(980, 660); // wide enough for every column of the treatments grid
+    setWindowTitle(u"KLV %1 - "_s.arg(titleVersion(QStringLiteral(KLV_VERSION))));
 
     m_statusHint = new QLabel(this);
     m_statusHint->setObjectName(u"statusHint"_s);
@@ -146,6 +133,7 @@ MainWindow::MainWindow(KlvApplication& application) : m_app(application)
     buildMenus();
     buildToolBar();
     buildPages();
+    m_placement->fitMainWindow();
 
     // The menus' shortcuts win over the keys the boxes of this window use themselves (Ctrl+Z).
     qApp->installEventFilter(this);
@@ -347,6 +335,7 @@ void MainWindow::buildToolBar()
     QToolBar* bar = addToolBar(u"Ferramentas"_s);
     bar->setObjectName(u"toolBar"_s);
     bar->setMovable(false);
+    m_placement = new WindowPlacement(*this, *bar, this);
     m_savePositionsButton = new QToolButton(bar);
     m_savePositionsButton->setObjectName(u"savePositionsButton"_s);
     m_savePositionsButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -356,17 +345,19 @@ void MainWindow::buildToolBar()
     connect(m_savePositionsButton, &QToolButton::clicked, this, [this] { saveWindowPositions(); });
     m_panoramicButton = new QToolButton(bar);
     m_panoramicButton->setObjectName(u"panoramicButton"_s);
-    m_panoramicButton->setIcon(toolIcon(u"PAN"_s));
+    m_panoramicButton->setIcon(toolIcon(resources::ToolPicture::Panoramic, u"PAN"_s));
     m_panoramicButton->setToolTip(u"Visão panorãmica... (F8 abre, ESC sai)"_s);
     m_panoramicButton->setStatusTip(m_panoramicButton->toolTip());
     connect(m_panoramicButton, &QToolButton::clicked, this, [this] { openPanoramicView(); });
     bar->addWidget(m_panoramicButton);
 
     // A push button that runs a menu item's command and is usable exactly when the item is.
-    auto command = [this, bar](const QString& name, const QString& hint, const QString& label, QAction* menuItem) {
+    using resources::ToolPicture;
+    auto command = [this, bar](const QString& name, const QString& hint, ToolPicture picture, const QString& label,
+                               QAction* menuItem) {
         auto* button = new QToolButton(bar);
         button->setObjectName(name);
-        button->setIcon(toolIcon(label));
+        button->setIcon(toolIcon(picture, label));
         button->setToolTip(hint);
         button->setStatusTip(hint);
         button->setEnabled(menuItem->isEnabled());
@@ -375,34 +366,36 @@ void MainWindow::buildToolBar()
         bar->addWidget(button);
         return button;
     };
-    m_imagingButton = command(u"imagingButton"_s, u"Raio X"_s, u"RX"_s, m_imagingItem);
+    m_imagingButton = command(u"imagingButton"_s, u"Raio X"_s, ToolPicture::Radiograph, u"RX"_s, m_imagingItem);
 
     // The chart buttons, in their places on the bar; each stays down while its chart is open.
-    auto toggle = [this, bar](const QString& name, const QString& hint, const QString& label) {
+    auto toggle = [this, bar](const QString& name, const QString& hint, ToolPicture picture, const QString& label) {
         auto* button = new QToolButton(bar);
         button->setObjectName(name);
         button->setCheckable(true);
-        button->setIcon(toolIcon(label));
+        button->setIcon(toolIcon(picture, label));
         button->setToolTip(hint);
         button->setStatusTip(hint);
         bar->addWidget(button);
         return button;
     };
-    auto chartButton = [this, &toggle](int view, const QString& name, const QString& hint, const QString& label) {
-        QToolButton* button = toggle(name, hint, label);
+    auto chartButton = [this, &toggle](int view, const QString& name, const QString& hint, ToolPicture picture,
+                                       const QString& label) {
+        QToolButton* button = toggle(name, hint, picture, label);
         button->setEnabled(false); // until the chart windows exist
         m_chartButtons.insert(view, button);
         connect(button, &QToolButton::clicked, this, [this, view](bool down) { toggleChart(view, down); });
     };
-    chartButton(6, u"firstVisitChartButton"_s, u"1º Consulta"_s, u"1C"_s);
-    chartButton(5, u"firstMilkTeethVisitChartButton"_s, u"Primeira Consulta da Dentição de Leite"_s, u"1L"_s);
-    chartButton(3, u"threeDChartButton"_s, u"Vista a 3D"_s, u"3D"_s);
-    chartButton(4, u"milkTeethChartButton"_s, u"Dentição de Leite"_s, u"DL"_s);
-    m_tasksButton = command(u"tasksButton"_s, u"Gestor de Tarefas"_s, u"GT"_s, m_tasksItem);
-    chartButton(2, u"sideChartButton"_s, u"Vista Lateral"_s, u"VL"_s);
-    chartButton(1, u"topChartButton"_s, u"Vista de Topo"_s, u"VT"_s);
+    chartButton(6, u"firstVisitChartButton"_s, u"1º Consulta"_s, ToolPicture::FirstVisit, u"1C"_s);
+    chartButton(5, u"firstMilkTeethVisitChartButton"_s, u"Primeira Consulta da Dentição de Leite"_s,
+                ToolPicture::FirstMilkVisit, u"1L"_s);
+    chartButton(3, u"threeDChartButton"_s, u"Vista a 3D"_s, ToolPicture::View3D, u"3D"_s);
+    chartButton(4, u"milkTeethChartButton"_s, u"Dentição de Leite"_s, ToolPicture::MilkTeeth, u"DL"_s);
+    m_tasksButton = command(u"tasksButton"_s, u"Gestor de Tarefas"_s, ToolPicture::Tasks, u"GT"_s, m_tasksItem);
+    chartButton(2, u"sideChartButton"_s, u"Vista Lateral"_s, ToolPicture::LateralView, u"VL"_s);
+    chartButton(1, u"topChartButton"_s, u"Vista de Topo"_s, ToolPicture::TopView, u"VT"_s);
     // Pressed: the printout window is shown; released: it is closed. Usable with the menu item.
-    m_printButton = toggle(u"printButton"_s, u"Imprimir Informação do paciente"_s, u"IMP"_s);
+    m_printButton = toggle(u"printButton"_s, u"Imprimir Informação do paciente"_s, ToolPicture::Print, u"IMP"_s);
     m_printButton->setEnabled(m_printItem->isEnabled());
     connect(m_printItem, &QAction::changed, m_printButton,
             [this] { m_printButton->setEnabled(m_printItem->isEnabled()); });
@@ -413,14 +406,14 @@ void MainWindow::buildToolBar()
     m_searchButton->setStatusTip(u"Pesquisa..."_s);
     connect(m_searchButton, &QToolButton::clicked, this, [this] { openQuickSearch(); });
     bar->addWidget(m_searchButton);
-    m_gridRestrictionButton =
-        toggle(u"gridRestrictionButton"_s, u"Restrição da Informação na Grelha por Ecrân"_s, u"RG"_s);
+    m_gridRestrictionButton = toggle(u"gridRestrictionButton"_s, u"Restrição da Informação na Grelha por Ecrân"_s,
+                                     ToolPicture::GridRestriction, u"RG"_s);
     connect(m_gridRestrictionButton, &QToolButton::clicked, this, [this] { applyGridRestriction(); });
     bar->addWidget(m_savePositionsButton);
-    m_agendaButton = command(u"agendaButton"_s, u"Agenda de ligação ao NCM"_s, u"AG"_s, m_agendaItem);
-    m_appointmentBookButton =
-        command(u"appointmentBookButton"_s, u"Marcações das consultas"_s, QString(), m_appointmentBookItem);
-    m_appointmentBookButton->setIcon(resources::appointmentBookIcon());
+    m_agendaButton =
+        command(u"agendaButton"_s, u"Agenda de ligação ao NCM"_s, ToolPicture::Agenda, u"AG"_s, m_agendaItem);
+    m_appointmentBookButton = command(u"appointmentBookButton"_s, u"Marcações das consultas"_s,
+                                      ToolPicture::AppointmentBook, u"MC"_s, m_appointmentBookItem);
     bar->addSeparator();
 
     m_navigator = new controls::DBNavigator(bar);
@@ -707,9 +700,18 @@ void MainWindow::registerPositionedWindow(int id, std::function<QWidget*()> wind
                      [](const auto& a, const auto& b) { return order.indexOf(a.first) < order.indexOf(b.first); });
 }
 
+void MainWindow::placeToolWindow(QWidget& window, int windowId)
+{
+    m_placement->addToolWindow(&window);
+    const bool stored =
+        !m_placement->isPlaced(window) && m_app.hasDataModule() && dm().readWindowPosition(windowId).has_value();
+    m_placement->place(window, stored);
+}
+
 void MainWindow::chartsReady()
 {
     chart::ChartWindows& charts = m_app.Charts();
+    charts.host().placeWindow = [this](QWidget& window, int windowId) { placeToolWindow(window, windowId); };
     for (QToolButton* button : std::as_const(m_chartButtons))
         button->setEnabled(true);
     // After a move, the visible charts show again and so redraw for the patient.
@@ -758,6 +760,8 @@ void MainWindow::showPrintout(bool down)
         printout.close();
         return;
     }
+    if (!printout.isVisible())
+        placeToolWindow(printout, printout::PrintoutWindow::WindowId);
     printout.show();
     printout.raise();
     printout.activateWindow();
@@ -830,6 +834,8 @@ void MainWindow::openQuickSearch()
 {
     m_notebook->setCurrentIndex(PageFicha);
     QWidget& quick = m_app.quickSearch();
+    if (!quick.isVisible())
+        placeToolWindow(quick, search::QuickSearch::WindowId);
     quick.show();
     quick.raise();
     quick.activateWindow();
@@ -838,6 +844,8 @@ void MainWindow::openQuickSearch()
 void MainWindow::openAdvancedSearch()
 {
     QWidget& advanced = m_app.advancedSearch();
+    if (!advanced.isVisible())
+        placeToolWindow(advanced, search::AdvancedSearch::WindowId);
     advanced.show();
     advanced.raise();
     advanced.activateWindow();
@@ -846,7 +854,10 @@ void MainWindow::openAdvancedSearch()
 void MainWindow::openAgenda()
 {
     QWidget& agenda = m_app.agenda();
+    if (!agenda.isVisible())
+        placeToolWindow(agenda, schedule::Agenda::WindowId);
     agenda.show();
+    m_placement->keepOnScreen(agenda); // it takes its stored place at every showing
     agenda.raise();
     agenda.activateWindow();
 }
@@ -854,6 +865,8 @@ void MainWindow::openAgenda()
 void MainWindow::openTaskManager()
 {
     if (QWidget* tasks = m_app.taskManager()) {
+        if (!tasks->isVisible())
+            placeToolWindow(*tasks, schedule::TaskManager::WindowId);
         tasks->show();
         tasks->raise();
         tasks->activateWindow();
@@ -871,6 +884,9 @@ void MainWindow::openAppointmentBook()
     if (!m_appointmentBook)
         m_appointmentBook = new appointments::AppointmentBookWindow(
             dm(), [this] { showPatientFile(); }, this);
+    // Placed like the other tool windows: clear of the tool bar and of the windows already open.
+    m_placement->addToolWindow(m_appointmentBook);
+    m_placement->place(*m_appointmentBook);
     m_appointmentBook->show();
     m_appointmentBook->raise();
     m_appointmentBook->activateWindow();

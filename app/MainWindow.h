@@ -58,6 +58,7 @@ class AppointmentBookWindow;
 namespace app {
 
 class BackupCommands;
+class WindowPlacement;
 
 class KlvApplication;
 class MedicalAlertStrip;
@@ -113,6 +114,10 @@ public:
     // replaced while the application runs registers how to find the current one.
     void registerPositionedWindow(int id, QWidget* window);
     void registerPositionedWindow(int id, std::function<QWidget*()> window);
+    // Before a tool window is shown: where it opens (see WindowPlacement); its window id tells whether
+    // a position is stored for it.
+    void placeToolWindow(QWidget& window, int windowId);
+    WindowPlacement& placement() { return *m_placement; }
 
     // Commands.
     void orderByName();
@@ -168,6 +173,7 @@ private:
 
     KlvApplication& m_app;
     QList<QPair<int, std::function<QWidget*()>>> m_positioned;
+    WindowPlacement* m_placement = nullptr;
 
     TabbedNotebook* m_notebook = nullptr;
     MedicalAlertStrip* m_alertStrip = nullptr; // above the notebook

@@ -351,7 +351,7 @@ QFont numberFont()
 // coloured ground, where every drawn pixel differs from the ground.
 std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
 {
-    const int layout = view == FirstChart ? LateralChart : view;
+    const int layout = view == FirstChart ? LateralChart : view == MilkFirstChart ? MilkChart : view;
     const QColor ground(192, 192, 192);
     QImage drawn(ChartArtwork::pictureSize(layout), QImage::Format_RGB32);
     drawn.fill(ground);
@@ -373,6 +373,13 @@ std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
         }
         for (const HitBox& b : topViewFrontBoxes())
             taken.emplace_back(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2));
+    } else if (layout == MilkChart) {
+        for (const HitBox& b : milkBoxes())
+            taken.emplace_back(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2));
+        for (const HitCircle& c : milkCircles()) {
+            const int r = int(std::sqrt(double(c.r2)));
+            taken.emplace_back(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1);
+        }
     } else {
         for (const HitBox& b : lateralBoxes())
             taken.emplace_back(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2));
@@ -430,6 +437,14 @@ std::vector<std::pair<int, QRect>> ChartArtwork::toothNumberPlaces(int view)
             const QPointF centre((b.x1 + b.x2) / 2.0, upper ? b.y2 : b.y1);
             place(b.tooth, centre, {QPointF(0, upper ? 1 : -1)}, 6);
         }
+    } else if (layout == MilkChart) {
+        // Each tooth once, on the side view of the right half: above the upper row, below the lower one
+        // (the gap between the rows is too narrow for two lines of numbers).
+        for (const HitBox& b : milkBoxes().subspan(4)) {
+            const bool upper = b.tooth / 10 == 5 || b.tooth / 10 == 6;
+            const QPointF centre((b.x1 + b.x2) / 2.0, upper ? b.y1 : b.y2);
+            place(b.tooth, centre, {QPointF(0, upper ? -1 : 1)}, 4);
+        }
     }
     return places;
 }
@@ -444,15 +459,15 @@ void paintToothNumbers(QPainter& p, int view, const Style& style)
         p.drawText(r, Qt::AlignCenter, QString::number(tooth));
 }
 
-QImage paintPicture(int view, const Style& style)
+QImage paintPicture(int view, const Style& style, bool numbers = true)
 {
     QImage image(ChartArtwork::pictureSize(view), QImage::Format_RGB32);
     image.fill(style.background);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     paintTeeth(p, view, style);
-    // Small numbers beside the teeth of the charts of the permanent teeth, so that each tooth can be told.
-    if (view == TopChart || view == LateralChart || view == FirstChart)
+    // Small numbers beside the teeth, so that each tooth can be told (not on the 3D view's perspective).
+    if (numbers && view != Chart3D)
         paintToothNumbers(p, view, style);
     p.end();
     // The lower-left pixel is the background colour the windows make transparent.
@@ -650,6 +665,11 @@ const QImage& ChartArtwork::picture(int view) const
     if (m_pictures[view].isNull())
         m_pictures[view] = paintPicture(view, styleFor(view, pictureBackground(view), Qt::white));
     return m_pictures[view];
+}
+
+QImage ChartArtwork::turnedMilkPicture() const
+{
+    return turned(paintPicture(MilkChart, styleFor(MilkChart, pictureBackground(MilkChart), Qt::white), false));
 }
 
 QImage ChartArtwork::windowPicture(int view, const QColor& windowColour) const

@@ -27,7 +27,8 @@ public:
     // window colour through (for views 5 and 6 the white teeth too, since their background is white).
     QImage windowPicture(int view, const QColor& windowColour) const;
     // The milk-teeth picture turned on its diagonal (x and y exchanged), 168 × 360.
-    QImage turnedMilkPicture() const { return turned(picture(4)); }
+    // Without the tooth numbers, which would read turned.
+    QImage turnedMilkPicture() const;
 
     // The canal picture "BITMAP_<code>" or, turned, "BITMAP_<code>I"; a null image when none has that code.
     const QImage& canalPicture(int code, bool turned = false) const;

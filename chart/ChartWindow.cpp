@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace chart {
 
 namespace {
@@ -24,12 +26,16 @@ constexpr int AlertLineLeft = 62; // "Dente 48" fits before it
 }
 
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint
-                           | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_charts(charts), m_setup(setup)
 {
     setWindowTitle(setup.caption);
-    setFixedSize(setup.client.width(), setup.client.height() + StatusLineHeight);
+    // Wide enough for the whole caption in the title bar beside the window system's buttons; the picture
+    // stays at the top-left corner, the window colour beside it.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(setup.caption) + TitleBarButtons;
+    setFixedSize(std::max(setup.client.width(), titleWidth), setup.client.height() + StatusLineHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(setup.colour));
     setPalette(pal);
@@ -48,7 +54,7 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     connect(m_picture, &ChartPicture::moved, this, &ChartWindow::copyTopViewPointer);
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
-    m_statusLine->setGeometry(0, setup.client.height(), setup.client.width(), StatusLineHeight);
+    m_statusLine->setGeometry(0, setup.client.height(), width(), StatusLineHeight);
     m_statusLine->setFrameShape(QFrame::StyledPanel);
     m_statusLine->setFrameShadow(QFrame::Sunken);
     m_statusLine->setIndent(4);
@@ -124,6 +130,11 @@ void ChartWindow::clearMarks()
 void ChartWindow::showMarks()
 {
     m_picture->update();
+}
+
+void ChartWindow::showMarks(const QRect& area)
+{
+    m_picture->update(area);
 }
 
 QCursor ChartWindow::pointer() const

@@ -26,8 +26,9 @@ struct ChartWindowSetup {
     int windowId;    // for the stored positions
 };
 
-// A chart window: dialog border without border icons, on top of the application's other windows,
-// holding its picture at the top-left corner. The logic lives in ChartWindows and the palettes.
+// A chart window: dialog border without border icons, holding its picture at the top-left corner. It is
+// an ordinary window, so that a click on the main window brings that one over it. The logic lives in ChartWindows and
+// the palettes.
 class ChartWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
     const ChartWindowSetup& setup() const { return m_setup; }
 
     static constexpr int StatusLineHeight = 18;
+    // What a title bar takes besides the caption: the window's icon and buttons, margins.
+    static constexpr int TitleBarButtons = 130;
 
     // Creation: the normal size pointer over the picture, the shared size normal, the stored place.
     virtual void prepare();
@@ -50,8 +53,9 @@ public:
     const QImage& surface() const;
     // Back to the bare picture, shown at once.
     void clearMarks();
-    // Shows what was painted into the surface.
+    // Shows what was painted into the surface, all of it or an area of the picture.
     void showMarks();
+    void showMarks(const QRect& area);
     // The pointer shown over the picture.
     QCursor pointer() const;
 

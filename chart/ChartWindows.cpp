@@ -14,6 +14,7 @@
 #include "chart/MilkTeethView.h"
 #include "chart/PaletteMenus.h"
 #include "chart/PanoramicView.h"
+#include "chart/PatientMarks.h"
 #include "chart/TopView.h"
 #include "chart/View3D.h"
 #include "data/DataModule.h"
@@ -29,7 +30,8 @@ namespace chart {
 
 ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound, ChartHost host)
     : m_dm(dataModule), m_sound(sound), m_host(std::move(host)), m_artwork(std::make_unique<ChartArtwork>()),
-      m_recorder(std::make_unique<MarkRecorder>(dataModule)), m_treatment(std::make_unique<TreatmentPalette>()),
+      m_recorder(std::make_unique<MarkRecorder>(dataModule)),
+      m_marks(std::make_unique<PatientMarks>(dataModule.treatments)), m_treatment(std::make_unique<TreatmentPalette>()),
       m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
       m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment)),
       m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
@@ -127,24 +129,61 @@ void ChartWindows::redraw(int view)
     palette.setCurrentView(view);
 
     ChartWindow& chartWindow = window(view);
-    chartWindow.clearMarks();
     engine::Table& treatments = m_dm.treatments;
     if (!treatments.isActive()) {
+        chartWindow.clearMarks();
+        m_drawn[view] = {};
         emit redrawn(view);
         return;
     }
     treatments.checkBrowseMode();
-    treatments.setFilter(chartFilter(view, restrictionOfData()));
-    treatments.setFiltered(true);
+    followGridRestriction(view);
+    const bool ofData = restrictionOfData();
+    const QList<MarkEntry>& entries = m_marks->entries();
+    if (m_drawn[view] != Drawn{m_marks->generation(), ofData}) {
+        // The rows changed since this picture was drawn: the bare picture and every mark of the chart.
+        chartWindow.clearMarks();
+        QPainter painter(&chartWindow.surface());
+        const MarkStyle style = isFindingsView(view) ? MarkStyle::Discs : MarkStyle::Chart;
+        for (const MarkEntry& entry : entries)
+            if (belongsTo(entry, view, ofData))
+                drawMark(painter, entry.mark, *m_artwork, style);
+        chartWindow.showMarks();
+        m_drawn[view] = {m_marks->generation(), ofData};
+    }
+    emit redrawn(view);
+}
+
+void ChartWindows::followGridRestriction(int view)
+{
+    // The treatments grid lists the chart's rows only while the grid restriction is on; the charts read
+    // their marks without the filter.
+    engine::Table& treatments = m_dm.treatments;
+    if (gridRestriction()) {
+        treatments.setFilter(chartFilter(view, restrictionOfData()));
+        treatments.setFiltered(true);
+    } else {
+        treatments.setFiltered(false);
+    }
+}
+
+void ChartWindows::paintAddedMark(int view, int index)
+{
+    // The new mark over the picture of the others, then the later marks it may have covered, so that the
+    // picture is what a full redraw paints.
+    ChartWindow& chartWindow = window(view);
+    const QList<MarkEntry>& entries = m_marks->entries();
+    const bool ofData = m_drawn[view].restrictionOfData;
+    const MarkStyle style = isFindingsView(view) ? MarkStyle::Discs : MarkStyle::Chart;
+    const QRect bounds = markBounds(entries[index].mark, style);
     {
         QPainter painter(&chartWindow.surface());
-        drawMarks(painter, treatments, *m_artwork, isFindingsView(view) ? MarkStyle::Discs : MarkStyle::Chart);
+        drawMark(painter, entries[index].mark, *m_artwork, style);
+        for (qsizetype i = index + 1; i < entries.size(); ++i)
+            if (belongsTo(entries[i], view, ofData) && markBounds(entries[i].mark, style).intersects(bounds))
+                drawMark(painter, entries[i].mark, *m_artwork, style);
     }
-    chartWindow.showMarks();
-    // The treatments grid keeps the chart's filter only while the grid restriction is on.
-    if (!gridRestriction())
-        treatments.setFiltered(false);
-    emit redrawn(view);
+    chartWindow.showMarks(bounds);
 }
 
 void ChartWindows::redrawAfterDelete()
@@ -160,6 +199,8 @@ void ChartWindows::redrawAfterDelete()
 void ChartWindows::showChart(int view)
 {
     ChartWindow& w = window(view);
+    if (!w.isVisible() && m_host.placeWindow)
+        m_host.placeWindow(w, w.windowId());
     w.show();
     w.raise();
     w.activateWindow();
@@ -185,9 +226,31 @@ bool ChartWindows::recordMark(int view, int tooth, QPoint at)
 {
     const MarkRow row =
         isFindingsView(view) ? findingMark(*m_findings, view, tooth, at) : treatmentMark(*m_treatment, view, tooth, at);
-    // The first-consultation chart of the permanent teeth inserts at the current row; the others append.
-    if (!m_recorder->write(row, view == FirstChart))
+    if (m_dm.treatments.isActive())
+        m_marks->entries(); // read before the write, so that only the new row is read after it
+    const quint64 before = m_marks->generation();
+    m_marks->beginOwnRow();
+    bool written = false;
+    try {
+        // The first-consultation chart of the permanent teeth inserts at the current row; the others append.
+        written = m_recorder->write(row, view == FirstChart);
+    } catch (...) {
+        m_marks->endOwnRow(false);
+        throw;
+    }
+    const int index = m_marks->endOwnRow(written);
+    if (!written)
         return false;
+    if (index >= 0) {
+        // Pictures that were right before the write stay right: the new row is painted on its own chart
+        // and belongs to no other.
+        for (int other = TopChart; other <= FirstChart; ++other)
+            if (m_drawn[other].generation == before) {
+                m_drawn[other].generation = m_marks->generation();
+                if (other == view)
+                    paintAddedMark(view, index);
+            }
+    }
     redraw(view);
     m_sound.beep();
     return true;

@@ -25,6 +25,7 @@ class ChartWindow;
 class FindingsPalette;
 class FindingsPaletteMenu;
 class MarkRecorder;
+class PatientMarks;
 class TopView;
 class MilkFirstConsultationView;
 class LateralView;
@@ -40,6 +41,8 @@ struct ChartHost {
     // Called after each chart window is created, with its view code, in the start-up order
     // 1, 2, 3, 4, 5, 6 (the panoramic window comes between 4 and 5; the splash bar advances).
     std::function<void(int view)> windowCreated;
+    // Called before a chart window or a panoramic view is shown, with its window id: where it opens.
+    std::function<void(QWidget& window, int windowId)> placeWindow;
 };
 
 // Created once at start-up, after the data module. Owns the six chart windows (created hidden, each
@@ -73,9 +76,9 @@ public:
     // The chart view code of the chart window activated last; 0 until the first activation.
     int currentView() const;
 
-    // Redraws chart view 1..6 as its activation does: the bare picture, the filter of the treatments
-    // for that view, every mark, and the filter removed again unless the grid restriction is on.
-    // Engine errors go on to the caller.
+    // Redraws chart view 1..6 as its activation does: the picture with every mark of the view (painted
+    // again only when the rows changed since it was drawn), and the treatments filtered for the view while
+    // the grid restriction is on, unfiltered otherwise. Engine errors go on to the caller.
     void redraw(int view);
     // After a treatment row was deleted: with the grid restriction off every visible chart in the order
     // 1 to 6, then in every case the current view once more.
@@ -91,6 +94,9 @@ public:
     bool press(int view, QPoint at);
     // Records a mark (views 1..4) or a finding (views 5, 6) for a tooth, then redraws and beeps.
     bool recordMark(int view, int tooth, QPoint at);
+
+    // The marks of the current patient's rows, kept until the rows change.
+    PatientMarks& marks() const { return *m_marks; }
 
     // The drawing surface of a chart window: its picture with the marks of its last redraw.
     const QImage& surface(int view) const;
@@ -113,12 +119,23 @@ protected:
 private:
     bool restrictionOfData() const;
     bool gridRestriction() const;
+    void followGridRestriction(int view);
+    void paintAddedMark(int view, int index);
+
+    // What a chart's picture was drawn from: the generation of the marks and "Restrição de Dados".
+    struct Drawn {
+        quint64 generation = 0;
+        bool restrictionOfData = false;
+        bool operator==(const Drawn&) const = default;
+    };
 
     data::DataModule& m_dm;
     platform::Sound& m_sound;
     ChartHost m_host;
     std::unique_ptr<ChartArtwork> m_artwork;
     std::unique_ptr<MarkRecorder> m_recorder;
+    std::unique_ptr<PatientMarks> m_marks;
+    Drawn m_drawn[FirstChart + 1];
     std::unique_ptr<TreatmentPalette> m_treatment;
     std::unique_ptr<FindingsPalette> m_findings;
     std::unique_ptr<TreatmentPaletteMenu> m_treatmentMenu;

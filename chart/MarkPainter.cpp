@@ -3,7 +3,6 @@
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartTypes.h"
-#include "engine/Dataset.h"
 
 #include <QPainter>
 
@@ -40,29 +39,19 @@ void drawMark(QPainter& painter, const Mark& mark, const ChartArtwork& artwork, 
     painter.restore();
 }
 
-Mark markAt(engine::Dataset& treatments, int row)
+QRect markBounds(const Mark& mark, MarkStyle style)
 {
-    auto value = [&](const char* name) {
-        return int(treatments.valueAt(row, treatments.fieldByName(QString::fromLatin1(name))).toLongLong());
-    };
-    Mark mark;
-    mark.x = value("CX");
-    mark.y = value("CY");
-    mark.colour = qint32(value("CC"));
-    mark.radius = value("CR");
-    return mark;
+    const bool turned = style == MarkStyle::Turned;
+    const int x = turned ? mark.y : mark.x;
+    const int y = turned ? mark.x : mark.y;
+    // A canal picture is 10 × 25 (25 × 10 turned) from (x − 6, y − 12); a disc at most the largest size.
+    const int reach = std::max(25, 2 * radiusOfSize(PointerSizes) + 1);
+    return QRect(x - reach, y - reach, 2 * reach + 1, 2 * reach + 1);
 }
 
 QString chartFilter(int view, bool restrictionOfData)
 {
     return restrictionOfData ? u"CF = %1"_s.arg(view) : u"CF = %1 or CF = 0"_s.arg(view);
-}
-
-void drawMarks(QPainter& painter, engine::Dataset& treatments, const ChartArtwork& artwork, MarkStyle style)
-{
-    const int rows = treatments.recordCount();
-    for (int row = 0; row < rows; ++row)
-        drawMark(painter, markAt(treatments, row), artwork, style);
 }
 
 } // namespace chart

@@ -1,14 +1,11 @@
 // Drawing of chart marks (discs and canal pictures) and the treatment filter of each chart.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
 class QPainter;
-
-namespace engine {
-class Dataset;
-}
 
 namespace chart {
 
@@ -34,15 +31,11 @@ enum class MarkStyle {
 // as does an endodontia row whose code names no canal picture.
 void drawMark(QPainter& painter, const Mark& mark, const ChartArtwork& artwork, MarkStyle style = MarkStyle::Chart);
 
-// The mark of row `row` (0-based among the visible rows) of a treatments dataset, read without moving it.
-Mark markAt(engine::Dataset& treatments, int row);
+// The pixels a mark can paint: a superset of what drawMark touches.
+QRect markBounds(const Mark& mark, MarkStyle style = MarkStyle::Chart);
 
 // The filter a chart sets on the treatments: its own rows, and those made outside the charts unless
 // "Restrição de Dados" is checked.
 QString chartFilter(int view, bool restrictionOfData);
-
-// Paints every visible row of the treatments, in their order, onto a painter; a later mark covers an
-// earlier one.
-void drawMarks(QPainter& painter, engine::Dataset& treatments, const ChartArtwork& artwork, MarkStyle style);
 
 } // namespace chart

@@ -6,6 +6,7 @@
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
 #include "chart/MarkPainter.h"
+#include "chart/PatientMarks.h"
 #include "data/DataModule.h"
 #include "engine/Dataset.h"
 
@@ -70,8 +71,7 @@ QPalette coloured(QPalette palette, qint32 back, qint32 text)
 } // namespace
 
 PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_charts(charts)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_charts(charts)
 {
     setObjectName(u"PanoramicView"_s);
     setWindowTitle(u" "_s);
@@ -163,7 +163,7 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     m_statusLabel->setIndent(8);
     layout->addWidget(m_statusLabel);
 
-    // Centred on the screen at its design size when it is not maximised; a stored position wins.
+    // Centred on the screen at its design size; a stored position wins, and the host may place it.
     resize(DesignClient);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -174,7 +174,10 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
 PanoramicView* PanoramicView::open(ChartWindows& charts, bool milkTeeth)
 {
     auto* window = new PanoramicView(charts, milkTeeth);
-    window->showMaximized();
+    // At its design size, placed beside the other windows rather than over them.
+    if (charts.host().placeWindow)
+        charts.host().placeWindow(*window, WindowId);
+    window->show();
     window->raise();
     window->activateWindow();
     window->drawCharts();
@@ -241,17 +244,16 @@ void PanoramicView::drawView(int view)
     if (!treatments.isActive())
         return;
     treatments.checkBrowseMode();
-    treatments.setFilter(u"CF = %1"_s.arg(view));
-    treatments.setFiltered(true);
-    try {
+    // Only the rows of this view; the treatments are left unfiltered, whatever the grid restriction.
+    treatments.setFiltered(false);
+    {
         QPainter painter(&picture.surface());
-        drawMarks(painter, treatments, m_charts.artwork(), view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart);
-    } catch (...) {
-        treatments.setFiltered(false);
-        throw;
+        const MarkStyle style = view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart;
+        for (const MarkEntry& entry : m_charts.marks().entries())
+            if (entry.view == view)
+                drawMark(painter, entry.mark, m_charts.artwork(), style);
     }
     picture.update();
-    treatments.setFiltered(false);
 }
 
 bool PanoramicView::event(QEvent* event)

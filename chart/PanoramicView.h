@@ -1,4 +1,4 @@
-// PanoramicView "visão panorãmica": every chart of the current patient side by side in one maximised window.
+// PanoramicView "visão panorãmica": every chart of the current patient side by side in one window.
 #pragma once
 
 #include <QImage>
@@ -24,7 +24,7 @@ public:
 
     static constexpr int WindowId = 10;
 
-    // Creates a window, shows it maximised and activates it; it deletes itself when left.
+    // Creates a window, places and shows it at its design size and activates it; it deletes itself when left.
     static PanoramicView* open(ChartWindows& charts, bool milkTeeth);
     // Leaves every panoramic window that is open (Esc pressed in a chart window).
     static void leaveAll();

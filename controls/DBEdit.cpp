@@ -194,7 +194,7 @@ bool DBEdit::commit()
 void DBEdit::writeTyped(engine::Field& field, const QString& value) const
 {
     try {
-        field.setAsString(value);
+        setTypedText(field, value);
     } catch (const engine::EngineError&) {
         // Told in the user's terms: the box's caption and what it expects.
         throw engine::EngineError(typedValueError(field, value, controlCaption(*this, &field)));

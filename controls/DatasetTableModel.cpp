@@ -298,7 +298,7 @@ void DatasetTableModel::writeCell(const QModelIndex& index, const QVariant& newV
             return;
         }
         try {
-            field->setAsString(newValue.toString());
+            setTypedText(*field, newValue.toString());
         } catch (const engine::EngineError&) {
             // Told in the user's terms: the column's title and what it expects.
             throw engine::EngineError(typedValueError(*field, newValue.toString(), title(index.column()).trimmed()));

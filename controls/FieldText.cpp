@@ -5,6 +5,7 @@
 #include "engine/EngineError.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using engine::FieldType;
@@ -24,6 +25,17 @@ QDateTime asDateTime(const QVariant& value)
     }
 }
 
+// The date as the field shows it (its display format when that holds only a date, "dd-mm-yyyy"), so that
+// the grid and the editors write dates alike; the regional short date otherwise.
+QString dateText(const engine::Field& field, const QDate& date)
+{
+    const QString& format = field.attributes().displayFormat;
+    static const QRegularExpression dateOnly(u"^[dmy/.\\- ]+$"_s, QRegularExpression::CaseInsensitiveOption);
+    if (!format.isEmpty() && dateOnly.match(format).hasMatch())
+        return engine::formatDateTime(date.startOfDay(), format);
+    return engine::regionalDateText(date);
+}
+
 } // namespace
 
 QString editText(const engine::Field& field, const QVariant& value)
@@ -38,10 +50,10 @@ QString editText(const engine::Field& field, const QVariant& value)
     }
     case FieldType::DateTime: {
         const QDateTime moment = asDateTime(value);
-        const QString date = engine::regionalDateText(moment.date());
+        const QString date = dateText(field, moment.date());
         return moment.time() == QTime(0, 0) ? date : date + u' ' + moment.time().toString(u"HH:mm:ss"_s);
     }
-    case FieldType::Date: return engine::regionalDateText(asDateTime(value).date());
+    case FieldType::Date: return dateText(field, asDateTime(value).date());
     case FieldType::Time: return asDateTime(value).time().toString(u"HH:mm:ss"_s);
     case FieldType::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
     case FieldType::Graphic:
@@ -77,6 +89,24 @@ QString displayText(const engine::Field& field, const QVariant& value)
     return editText(field, value);
 }
 
+void setTypedText(engine::Field& field, const QString& text)
+{
+    const bool number =
+        field.type() == FieldType::Float || field.type() == FieldType::SmallInt || field.type() == FieldType::Integer;
+    if (!number) {
+        field.setAsString(text);
+        return;
+    }
+    QString typed = text.trimmed();
+    if (field.type() == FieldType::Float && (typed.startsWith(u'€') || typed.endsWith(u'€')))
+        typed = typed.remove(u'€').trimmed();
+    // Thousands in groups of three after full stops; a decimal comma may follow.
+    static const QRegularExpression grouped(u"^[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?$"_s);
+    if (grouped.match(typed).hasMatch())
+        typed.remove(u'.');
+    field.setAsString(typed);
+}
+
 QString currentDisplayText(const engine::Field* field)
 {
     if (!field)
@@ -95,6 +125,8 @@ QString currentEditText(const engine::Field* field)
     if (!field)
         return QString();
     try {
+        if (field->type() == FieldType::DateTime || field->type() == FieldType::Date)
+            return editText(*field, field->value()); // as the grid writes it
         return field->asString();
     } catch (const engine::EngineError&) {
         return QString();

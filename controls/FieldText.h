@@ -15,4 +15,8 @@ QString editText(const engine::Field& field, const QVariant& value);
 QString currentDisplayText(const engine::Field* field);
 QString currentEditText(const engine::Field* field);
 
+// Writes what was typed into a field. A number may be typed in the grouped Portuguese form ("1.250,75",
+// also with the euro sign the fees show); engine errors go on to the caller.
+void setTypedText(engine::Field& field, const QString& text);
+
 } // namespace controls

@@ -30,9 +30,9 @@ using namespace Qt::StringLiterals;
 namespace printout {
 
 PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& charts, PrintoutHost host, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      m_dm(data), m_charts(charts), m_host(std::move(host)),
-      m_printer(std::make_unique<printing::PrinterOutput>(data.dialogs())), m_output(m_printer.get())
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(data), m_charts(charts),
+      m_host(std::move(host)), m_printer(std::make_unique<printing::PrinterOutput>(data.dialogs())),
+      m_output(m_printer.get())
 {
     m_printer->setParent(this);
     setObjectName(u"PrintoutWindow"_s);

@@ -40,8 +40,8 @@ void paint(QLineEdit* field, quint32 background)
 } // namespace
 
 AdvancedSearch::AdvancedSearch(data::DataModule& data, std::function<void()> refreshCurrentPatient, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_data(data),
-      m_refreshCurrentPatient(std::move(refreshCurrentPatient)), m_matches(MaxMatches + 1, 0)
+    : QWidget(parent, Qt::Window), m_data(data), m_refreshCurrentPatient(std::move(refreshCurrentPatient)),
+      m_matches(MaxMatches + 1, 0)
 {
     setObjectName(u"AdvancedSearch"_s);
     setWindowTitle(u"Pesquisa de Paciente (n.º de ficha ou parte do nome)"_s);

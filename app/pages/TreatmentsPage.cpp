@@ -5,15 +5,19 @@
 #include "controls/DBGrid.h"
 #include "controls/DBMemo.h"
 #include "controls/DataSource.h"
+#include "controls/DatasetTableModel.h"
 #include "data/DataModule.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +105,10 @@ TreatmentsPage::TreatmentsPage(data::DataModule& data, controls::DataSource* pat
     });
     m_treatmentsGrid->setDataSource(treatmentsSource);
     layout->addWidget(m_treatmentsGrid, 1);
+    // Fitted when the rows are read anew (another patient, an order), not when one row comes or goes.
+    m_treatmentsGrid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_treatmentsGrid->model(), &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
+    m_treatmentsGrid->viewport()->installEventFilter(this);
     connect(m_treatmentsGrid, &QAbstractItemView::pressed, this,
             [this](const QModelIndex& index) { refreshProceduresAt(index.column()); });
 
@@ -157,6 +165,47 @@ bool TreatmentsPage::descale(Descaling kind)
     bool recorded = false;
     m_treatments->attempt([&] { recorded = addDescaling(m_data, kind); });
     return recorded;
+}
+
+bool TreatmentsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_treatmentsGrid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TreatmentsPage::fitColumns()
+{
+    controls::DBGrid& grid = *m_treatmentsGrid;
+    const controls::DatasetTableModel& model = *grid.tableModel();
+    const int columns = model.columnCount();
+    QList<int> widths, least;
+    int total = 0;
+    for (int column = 0; column < columns; ++column) {
+        // The title, and the rows in view, in full; never narrower than the column's own width.
+        const int configured = grid.columnWidthFor(model.widthInCharacters(column));
+        const int wanted = std::max({grid.horizontalHeader()->sectionSizeHint(column),
+                                     static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column), 24});
+        least << std::min(configured, wanted);
+        widths << wanted;
+        total += wanted;
+    }
+    // Too wide for the grid: the columns that ask for more than their own width give it back first.
+    int excess = total - grid.viewport()->width();
+    while (excess > 0) {
+        int widest = -1;
+        for (int column = 0; column < columns; ++column)
+            if (widths[column] > least[column]
+                && (widest < 0 || widths[column] - least[column] > widths[widest] - least[widest]))
+                widest = column;
+        if (widest < 0)
+            break;
+        const int cut = std::min(excess, widths[widest] - least[widest]);
+        widths[widest] -= cut;
+        excess -= cut;
+    }
+    for (int column = 0; column < columns; ++column)
+        grid.setColumnWidth(column, widths[column]);
 }
 
 void TreatmentsPage::refreshProceduresAt(int column)

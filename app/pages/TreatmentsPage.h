@@ -39,6 +39,10 @@ public:
     // Appends a whole-arch row for the current patient and leaves it being inserted (see ArchTreatment.h).
     bool appendArchTreatment();
 
+protected:
+    // The grid's width changed: its columns are fitted again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The two orders: the table's key order changes, the current row stays, the checks follow.
     void orderByTooth();
@@ -46,6 +50,8 @@ private:
     // A click into a cell: in the column of RECEBIDO the procedure codes are read again, so that codes
     // added meanwhile (also by other programs) are offered.
     void refreshProceduresAt(int column);
+    // The columns as wide as their titles and the patient's rows ask, within the grid's width.
+    void fitColumns();
 
     data::DataModule& m_data;
     controls::DataSource* m_treatments;

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
 #include "app/TabbedNotebook.h"
+#include "app/WindowPlacement.h"
 #include "app/pages/TreatmentsPage.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -569,13 +571,182 @@ private slots:
         QCOMPARE(f.help.shown, QStringList{u"Ajudaklv.hlp"_s});
     }
 
-    // At the main window's default size every column of the treatments grid shows in full.
+    // Every tool window opened from the main window lies on the screen, clear of the main window's tool bar
+    // and of the others; the main window fits the screen. At 1366 × 768 the eleven windows together are
+    // larger than the screen: there the six charts keep apart.
+    void toolWindowsMakeRoom_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("allApart");
+        QTest::newRow("1366 × 768") << QRect(0, 0, 1366, 768) << false;
+        QTest::newRow("1920 × 1080") << QRect(0, 0, 1920, 1080) << true;
+    }
+
+    void toolWindowsMakeRoom()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(bool, allApart);
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([screen] { return screen; });
+        m.placement().fitMainWindow();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(screen.contains(m.frameGeometry()));
+        QVERIFY(m.width() >= 980);
+        auto* toolBar = widget<QWidget>(&m, u"toolBar"_s);
+        const QRect toolBarArea(toolBar->mapToGlobal(QPoint(0, 0)), toolBar->size());
+        for (int view = 1; view <= 6; ++view)
+            QTest::mouseClick(f.chartButton(view), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"panoramicButton"_s), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"searchButton"_s), Qt::LeftButton);
+        QTest::mouseClick(widget<QToolButton>(&m, u"printButton"_s), Qt::LeftButton);
+        f.menuItem(u"&Agenda"_s)->trigger();
+        f.menuItem(u"Procura Avançada"_s)->trigger();
+        QList<QWidget*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &m && w->isVisible() && !w->inherits("QMenu"))
+                windows.append(w);
+        QCOMPARE(windows.size(), 11);
+        for (QWidget* w : windows) {
+            const QRect frame = w->frameGeometry();
+            QVERIFY2(screen.contains(frame), qPrintable(w->windowTitle()));
+            QVERIFY2(!frame.intersects(toolBarArea), qPrintable(w->windowTitle()));
+            QVERIFY2(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint), qPrintable(w->windowTitle()));
+            const auto apart = [&](QWidget* x) { return allApart || qobject_cast<chart::ChartWindow*>(x); };
+            for (QWidget* other : windows)
+                QVERIFY2(other == w || !apart(w) || !apart(other) || !frame.intersects(other->frameGeometry()),
+                         qPrintable(w->windowTitle() + u" / "_s + other->windowTitle()));
+        }
+        // Closed and opened again, a window comes back where it was left.
+        QWidget& top = f.klv->Charts().window(1);
+        top.move(top.pos() + QPoint(5, 7));
+        const QPoint left = top.pos();
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QCOMPARE(top.pos(), left);
+        for (QWidget* w : windows)
+            w->close();
+    }
+
+    // A position stored on a larger screen is brought back onto a smaller one; one partly off the left
+    // edge by the user's choice is kept.
+    void storedPositionsComeBackOnScreen_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("beyond the right edge") << QPoint(1700, 900) << true;
+        QTest::newRow("partly off the left edge") << QPoint(-40, 300) << false;
+    }
+
+    void storedPositionsComeBackOnScreen()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(bool, moved);
+        Fixture f;
+        f.db.addPatient(u"RUI"_s);
+        f.db.insert(u"posicao"_s,
+                    {{u"form"_s, 1}, {u"t"_s, stored.y()}, {u"l"_s, stored.x()}, {u"h"_s, 315}, {u"w"_s, 180}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1366, 768); });
+        m.show();
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+        QWidget& top = f.klv->Charts().window(1);
+        // At the screen's bottom-right corner when it had to move.
+        QCOMPARE(top.frameGeometry().topLeft(),
+                 moved ? QPoint(1366, 768) - QPoint(top.frameGeometry().width(), top.frameGeometry().height())
+                       : stored);
+        QTest::mouseClick(f.chartButton(1), Qt::LeftButton);
+    }
+
+    // Each tool-bar button has a picture of its own.
+    void toolBarButtonsHavePicturesOfTheirOwn()
+    {
+        Fixture f;
+        QVERIFY(f.startShown());
+        QList<QImage> pictures;
+        for (QToolButton* button : widget<QWidget>(&f.main(), u"toolBar"_s)->findChildren<QToolButton*>()) {
+            if (button->objectName().isEmpty() || button->objectName() == u"navigator"_s || !button->isVisible())
+                continue;
+            const QImage picture = button->icon().pixmap(26, 26).toImage();
+            QVERIFY2(!picture.isNull(), qPrintable(button->objectName()));
+            QVERIFY2(!pictures.contains(picture), qPrintable(button->objectName()));
+            pictures.append(picture);
+        }
+        QVERIFY2(pictures.size() == 14, qPrintable(QString::number(pictures.size())));
+    }
+
+    // The treatments grid's columns are as wide as what they show, the last one reaching the grid's edge.
+    void treatmentColumnsSizedToTheirContent()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const int doctor = f.db.addDoctor(u"Dra. Ana Rita Carvalho de Sousa Pereira"_s);
+        f.db.addProcedure(u"DES"_s, u"Destartarização e polimento completos"_s);
+        f.db.addTreatment(nf, u"36"_s, u"EXODONTIA"_s, QDateTime(QDate(2025, 6, 25), QTime(9, 0)), 65280,
+                          {{u"medico"_s, doctor}, {u"CODEXF"_s, u"DES"_s}, {u"honor"_s, 1250.75}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1920, 1080); });
+        m.placement().fitMainWindow();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        f.page(MainWindow::PageTratamentos);
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
+        QTRY_VERIFY(grid->isVisible());
+        for (const QString& text :
+             {u"Dra. Ana Rita Carvalho de Sousa Pereira"_s, u"Destartarização e polimento completos"_s}) {
+            int column = 0;
+            while (column < grid->model()->columnCount() && grid->model()->index(0, column).data().toString() != text)
+                ++column;
+            QVERIFY2(column < grid->model()->columnCount(), qPrintable(text));
+            QVERIFY2(grid->columnWidth(column) >= grid->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        }
+        const int last = grid->model()->columnCount() - 1;
+        QCOMPARE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+    }
+
+    // A click on a chart puts its row into the treatments grid as one inserted row, current, without the
+    // grid being laid out again.
+    void chartClickAddsOneRowToTheGrid()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        for (int i = 0; i < 30; ++i)
+            f.db.addTreatment(nf, u"18"_s, u"EXODONTIA"_s, {}, 65280,
+                              {{u"CX"_s, 17}, {u"CY"_s, 131}, {u"CR"_s, 5}, {u"CF"_s, 1 + i % 6}});
+        QVERIFY(f.start());
+        MainWindow& m = f.main();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        f.chartButton(1)->click();
+        controls::DBGrid* grid = widget<controls::DBGrid>(&m, u"treatmentsGrid"_s);
+        QCOMPARE(grid->model()->rowCount(), 30);
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+        auto* picture = widget<QWidget>(&f.klv->Charts().window(1), u"picture"_s);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(152, 229));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(grid->model()->rowCount(), 31);
+        QCOMPARE(grid->currentIndex().row(), 30);
+        QCOMPARE(grid->model()->index(30, 1).data().toString().trimmed(), u"36"_s);
+        f.chartButton(1)->click();
+    }
+
+    // At the main window's default size every column of the treatments grid shows in full, on the
+    // smallest common screen.
     void treatmentColumnsFitTheDefaultSize()
     {
         Fixture f;
         f.db.addPatient(u"RUI"_s);
         QVERIFY(f.start());
         MainWindow& m = f.main();
+        m.placement().setAvailableArea([] { return QRect(0, 0, 1366, 768); });
+        m.placement().fitMainWindow();
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         f.page(MainWindow::PageTratamentos);

@@ -182,20 +182,24 @@ private slots:
         }
     }
 
-    // The tooth numbers of the top, lateral and first-consultation pictures: most teeth get theirs,
+    // The tooth numbers of the top, lateral, milk-teeth and first-consultation pictures: most teeth get theirs,
     // each inside the picture, drawn, and clear of every hit shape (so of the teeth).
     void toothNumbersBesideTheTeeth_data()
     {
         QTest::addColumn<int>("view");
+        QTest::addColumn<int>("numbered"); // at least this many teeth
         for (int view : {1, 2, 6})
-            QTest::addRow("view %d", view) << view;
+            QTest::addRow("view %d", view) << view << 24;
+        for (int view : {4, 5})
+            QTest::addRow("view %d", view) << view << 20;
     }
     void toothNumbersBesideTheTeeth()
     {
         QFETCH(int, view);
+        QFETCH(int, numbered);
         const QImage& picture = art->picture(view);
         const auto places = ChartArtwork::toothNumberPlaces(view);
-        QVERIFY2(places.size() >= 24, qPrintable(QString::number(places.size())));
+        QVERIFY2(int(places.size()) >= numbered, qPrintable(QString::number(places.size())));
         QList<QRect> shapes;
         if (view == 1) {
             for (const auto& c : chart::topViewCircles()) {
@@ -204,6 +208,13 @@ private slots:
             }
             for (const auto& b : chart::topViewFrontBoxes())
                 shapes.append(QRect(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2)));
+        } else if (view == 4 || view == 5) {
+            for (const auto& b : chart::milkBoxes())
+                shapes.append(QRect(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2)));
+            for (const auto& c : chart::milkCircles()) {
+                const int r = int(std::sqrt(double(c.r2)));
+                shapes.append(QRect(c.x - r, c.y - r, 2 * r + 1, 2 * r + 1));
+            }
         } else {
             for (const auto& b : chart::lateralBoxes())
                 shapes.append(QRect(QPoint(b.x1, b.y1), QPoint(b.x2, b.y2)));
@@ -222,7 +233,7 @@ private slots:
             QVERIFY2(inked > 3, qPrintable(QStringLiteral("number %1 not drawn").arg(tooth)));
         }
         QCOMPARE(teeth.size(), qsizetype(places.size())); // one number per tooth
-        QVERIFY(ChartArtwork::toothNumberPlaces(4).empty());
+        QVERIFY(ChartArtwork::toothNumberPlaces(3).empty());
     }
 
     void turnedMilkPicture()
@@ -230,6 +241,10 @@ private slots:
         const QImage turned = art->turnedMilkPicture();
         QCOMPARE(turned.size(), QSize(168, 360));
         QCOMPARE(turned.pixel(100, 40), art->picture(4).pixel(40, 100));
+        // The numbers of the upright picture are left out: they would read turned.
+        for (const auto& [tooth, place] : ChartArtwork::toothNumberPlaces(4))
+            QCOMPARE(turned.pixel(place.center().y(), place.center().x()),
+                     art->picture(4).pixel(0, art->picture(4).height() - 1));
     }
 };
 

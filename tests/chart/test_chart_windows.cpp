@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QtTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -76,10 +77,14 @@ private slots:
             chart::ChartWindow& w = f.window(e.view);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.windowTitle(), e.caption);
-            QCOMPARE(w.size(), e.client + QSize(0, chart::ChartWindow::StatusLineHeight)); // and the status line
+            QCOMPARE(w.height(), e.client.height() + chart::ChartWindow::StatusLineHeight); // and the status line
+            // At least the picture's width, and room for the whole caption in the title bar.
+            QFont title = w.font();
+            title.setBold(true);
+            QVERIFY(w.width() >= std::max(e.client.width(), QFontMetrics(title).horizontalAdvance(e.caption) + 100));
             QCOMPARE(w.pos(), e.place); // the stored size of a fixed window is not applied
             QCOMPARE(w.palette().color(QPalette::Window), e.colour);
-            QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint)); // the main window can come over it
             QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
         }
         QList<int> ids;
@@ -409,6 +414,112 @@ private slots:
         QCOMPARE(f.charts->surface(3), f.picture(3)->bare());
         f.window(1).hide();
         f.window(3).hide();
+    }
+
+    // A click paints its mark over the picture of the others; the picture is the one a redraw from
+    // nothing paints, also where the new mark lies under a mark later in the treatments' order.
+    void clickPaintsWhatARedrawPaints_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("top view, date order") << 1 << u"NFTR"_s << QPoint(152, 229);
+        QTest::newRow("top view, tooth order, under the mark of 37") << 1 << u"NFTR;DENTE;DATA"_s << QPoint(152, 222);
+        QTest::newRow("first consultation, inserted at the current row") << 6 << u"NFTR"_s << QPoint(72, 150);
+        QTest::newRow("milk teeth, tooth order") << 4 << u"NFTR;DENTE;DATA"_s << QPoint(200, 100);
+    }
+
+    void clickPaintsWhatARedrawPaints()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, order);
+        QFETCH(QPoint, at);
+        ChartFixture f;
+        // Large discs on neighbouring teeth, one of a tooth after 36 covering part of 36.
+        for (int v : {1, 4, 6})
+            for (const auto& [tooth, x, y] : {std::tuple{u"37"_s, 150, 214}, std::tuple{u"35"_s, 145, 240},
+                                              std::tuple{u"84"_s, 200, 95}, std::tuple{u"11"_s, 80, 10}})
+                f.db.addTreatment(f.nf, tooth, u"EXODONTIA"_s, QDateTime(QDate(2025, 1, 2), QTime(10, v)), 65280,
+                                  {{u"CX"_s, x}, {u"CY"_s, y}, {u"CR"_s, 11}, {u"CF"_s, v}});
+        f.start();
+        f.dm->treatments.setIndexFieldNames(order);
+        f.charts->showChart(view);
+        const QImage before = f.charts->surface(view);
+        QVERIFY(f.run({u"T:Tamanho 9"_s, u"click:%1:%2:%3"_s.arg(view).arg(at.x()).arg(at.y())}));
+        QCOMPARE(f.db.count(u"BDTR"_s), 13);
+        const QImage clicked = f.charts->surface(view);
+        QVERIFY(clicked != before);
+        f.dm->treatments.refresh(); // the rows read again: the next redraw paints from nothing
+        f.charts->redraw(view);
+        QCOMPARE(clicked, f.charts->surface(view));
+        f.window(view).hide();
+    }
+
+    // The pictures follow rows changed elsewhere: another workstation (seen at the refresh), an edit of a
+    // row's place, a deletion, another patient.
+    void picturesFollowRowsChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("a row added by another workstation") << u"add"_s << QPoint(40, 130) << true;
+        QTest::newRow("a mark moved in the grid") << u"move"_s << QPoint(60, 230) << true;
+        QTest::newRow("the mark's old place after the move") << u"move"_s << QPoint(152, 229) << false;
+        QTest::newRow("a row deleted by another workstation") << u"delete"_s << QPoint(152, 229) << false;
+        QTest::newRow("another patient") << u"patient"_s << QPoint(152, 229) << false;
+    }
+
+    void picturesFollowRowsChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QPoint, at);
+        ChartFixture f;
+        f.db.addPatient(u"RUI"_s);
+        f.start();
+        f.charts->showChart(1);
+        f.charts->showChart(2);
+        QVERIFY(f.run({u"click:1:152:229"_s}));
+        f.charts->showChart(2); // the top view's picture is kept while another chart is current
+        engine::Table& treatments = f.dm->treatments;
+        if (change == u"add") {
+            f.db.addTreatment(f.nf, u"18"_s, u"EXODONTIA"_s, {}, 0,
+                              {{u"CX"_s, 40}, {u"CY"_s, 130}, {u"CR"_s, 5}, {u"CF"_s, 1}});
+            treatments.refresh();
+        } else if (change == u"move") {
+            treatments.first();
+            treatments.edit();
+            treatments.fieldByName(u"CX"_s).setAsInteger(60);
+            treatments.fieldByName(u"CY"_s).setAsInteger(230);
+            treatments.post();
+        } else if (change == u"delete") {
+            f.db.connection().execute(u"delete from BDTR"_s);
+            treatments.refresh();
+        } else if (change == u"patient") {
+            f.dm->patients.next();
+        }
+        f.charts->showChart(1);
+        const QImage& bare = f.picture(1)->bare();
+        QTEST(f.charts->surface(1).pixelColor(at) != bare.pixelColor(at), "marked");
+        QCOMPARE(widget<chart::ChartPicture>(&f.window(1), u"picture"_s)->grab().toImage(), f.charts->surface(1));
+        f.window(1).hide();
+        f.window(2).hide();
+    }
+
+    // A click writes its row and leaves the treatments alone: never filtered on the way, the new row current.
+    void clickLeavesTheTreatmentsUnfiltered()
+    {
+        ChartFixture f;
+        f.db.addTreatment(f.nf, u"18"_s, u"EXODONTIA"_s, {}, 0, {{u"CX"_s, 40}, {u"CY"_s, 130}, {u"CF"_s, 2}});
+        f.start();
+        f.charts->showChart(1);
+        engine::Table& treatments = f.dm->treatments;
+        QList<bool> filtered;
+        connect(&treatments, &engine::Dataset::rowsChanged, this, [&] { filtered.append(treatments.isFiltered()); });
+        QVERIFY(f.run({u"click:1:152:229"_s, u"click:1:27:229"_s}));
+        QVERIFY(!filtered.contains(true));
+        QCOMPARE(treatments.recordCount(), 3);
+        QCOMPARE(treatments.fieldByName(u"DENTE"_s).asString(), u"46"_s);
+        f.window(1).hide();
     }
 
     // An engine error while recording shows the engine's message and leaves no half-made row.

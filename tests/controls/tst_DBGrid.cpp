@@ -289,6 +289,70 @@ private slots:
                  1);
     }
 
+    // A fee typed as the practice writes numbers: grouped Portuguese form, with or without the euro sign.
+    void typedNumbersInPortugueseForm_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored"); // null: refused
+        QTest::newRow("grouped, decimal comma") << u"honor"_s << u"1.250,75"_s << QVariant(1250.75);
+        QTest::newRow("grouped millions") << u"honor"_s << u"1.250.000"_s << QVariant(1250000.0);
+        QTest::newRow("with the euro sign") << u"honor"_s << u"€ 1.250,75"_s << QVariant(1250.75);
+        QTest::newRow("ungrouped") << u"honor"_s << u"1250,75"_s << QVariant(1250.75);
+        QTest::newRow("a decimal point") << u"honor"_s << u"12.5"_s << QVariant(12.5);
+        QTest::newRow("groups of two refused") << u"honor"_s << u"1.25.00"_s << QVariant();
+        QTest::newRow("grouped whole number") << u"CX"_s << u"1.250"_s << QVariant(1250);
+    }
+
+    void typedNumbersInPortugueseForm()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        Treatments t({u"11"_s});
+        TestWindow window;
+        auto* grid = window.add(new controls::DBGrid);
+        grid->setDataSource(&t.source());
+        QVERIFY(window.showActive());
+        controls::DatasetTableModel& model = *grid->tableModel();
+        const QModelIndex cell = model.index(0, columnOf(model, column));
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        for (const QChar c : typed) // the euro sign too, which keyClicks cannot type
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (stored.isNull()) {
+            QCOMPARE(t.recording->errors.size(), 1);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            return;
+        }
+        QCOMPARE(t.recording->errors, QStringList());
+        QCOMPARE(t.treatments->fieldByName(column).value(), stored);
+    }
+
+    // The treatment's date reads the same in its cell and in the cell's editor: the field's "dd-mm-yyyy".
+    void dateEditsAsItShows()
+    {
+        Treatments t({});
+        t.db.addTreatment(t.nf, u"11"_s, u"A"_s, QDateTime(QDate(2025, 6, 25), QTime(9, 15)));
+        t.db.addTreatment(t.nf, u"12"_s, u"B"_s, QDateTime(QDate(2025, 6, 26), QTime(0, 0)));
+        t.treatments->refresh();
+        controls::DatasetTableModel model;
+        model.setDataSource(&t.source());
+        const int date = columnOf(model, u"DATA"_s);
+        QCOMPARE(model.index(0, date).data().toString(), u"25-06-2025"_s);
+        QCOMPARE(model.index(0, date).data(Qt::EditRole).toString(), u"25-06-2025 09:15:00"_s);
+        QCOMPARE(model.index(1, date).data(Qt::EditRole).toString(), u"26-06-2025"_s);
+        // What the editor shows is taken back as it was.
+        QVERIFY(model.setData(model.index(1, date), u"27-06-2025 10:00:00"_s));
+        QCOMPARE(t.treatments->fieldByName(u"DATA"_s).asDateTime(), QDateTime(QDate(2025, 6, 27), QTime(10, 0)));
+    }
+
     void lookupCellsOfferTheLookupRowsAndStoreTheKey()
     {
         Treatments t({u"11"_s});

@@ -208,7 +208,8 @@ private slots:
         QTest::addColumn<QString>("atRest");
         QTest::addColumn<QString>("focused");
         QTest::newRow("fee") << u"honor"_s << u"€ 20,50"_s << u"20,5"_s;
-        QTest::newRow("date") << u"DATA"_s << u"05-03-2024"_s << u"05/03/2024"_s;
+        // A date edits in the form it shows, as in the grid.
+        QTest::newRow("date") << u"DATA"_s << u"05-03-2024"_s << u"05-03-2024"_s;
     }
 
     void showsTheDisplayFormatAtRestAndTheRawValueWhenFocused()

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(button(u"previewButton"_s)->text(), u"&Ver / Config."_s);
         QCOMPARE(button(u"previewButton"_s)->toolTip(), u"Conf. Impressoras"_s);
         QCOMPARE(button(u"cancelButton"_s)->toolTip(), u"Cancelar Impressão"_s);
-        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint)); // the main window can come over it
         QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
 
         // "Imprimir para ficheiro" carries "Incluir Imagens" with it, which may then be changed alone.

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(dialogs.opened.size(), 1);
         QCOMPARE(dialogs.opened[0].text, u"Paciente Não Encontrado !"_s);
         QCOMPARE(dialogs.opened[0].parent, &advanced);
-        QVERIFY(dialogs.opened[0].onTop);
+        QVERIFY(!dialogs.opened[0].onTop); // above its parent, an ordinary window, without staying on top
     }
 
     void partOfNameStepsThroughMatches()
@@ -501,7 +501,7 @@ private slots:
         QCOMPARE(QRect(advanced.pos(), advanced.size()), QRect(200, 120, 480, 130));
         QCOMPARE(quick.windowTitle(), u"Pesquisa..."_s);
         QCOMPARE(advanced.windowTitle(), u"Pesquisa de Paciente (n.º de ficha ou parte do nome)"_s);
-        QVERIFY(advanced.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(advanced.windowFlags() & Qt::WindowStaysOnTopHint)); // the main window can come over it
         QCOMPARE(quick.palette().color(QPalette::Window), controls::colorFromBgr(16767152));
     }
 };
