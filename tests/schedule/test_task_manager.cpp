@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(f.current(), u"telefonar"_s);
     }
 
+    // Closing the window only hides it: no password box comes up (the doctor box is hidden with its
+    // window, its list never opened), the doctor stays accepted and his reminder still comes.
+    void closingAsksNothingAndKeepsTheDoctor()
+    {
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.tasks.get()));
+        f.choose(0, u"abc"_s);
+        f.dialogs.answerCancel(); // what a password box would get, were one asked
+        QVERIFY(f.tasks->close());
+        QCoreApplication::processEvents();
+        QVERIFY(!f.tasks->isVisible());
+        QCOMPARE(f.dialogs.calls.size(), 1); // the one password box of the choice
+        QCOMPARE(f.tasks->acceptedDoctor(), f.ana);
+        QVERIFY(f.dm->tasks.isActive());
+        f.tickAt(QTime(10, 30, 20));
+        QVERIFY(f.tasks->isVisible());
+        QCOMPARE(f.current(), u"dentista"_s);
+        QCOMPARE(f.sound.exclamations, 1);
+    }
+
     void passwordBox_data()
     {
         QTest::addColumn<int>("doctorIndex");
