@@ -70,6 +70,14 @@ public:
     virtual void setBusyWait(int totalMs, std::function<void()> whileWaiting) = 0;
 
     virtual TranslatedSql translate(const QString& localSql) const = 0;
+    // The same, with the markers flagged in momentMarkers (by position) bound to dates or moments:
+    // a column compared with one is compared as the moment it holds. A backend that stores moments
+    // typed needs nothing more than translate().
+    virtual TranslatedSql translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+    {
+        Q_UNUSED(momentMarkers);
+        return translate(localSql);
+    }
     virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;
 
     virtual std::optional<TableInfo> describeTable(const QString& storedName) = 0;

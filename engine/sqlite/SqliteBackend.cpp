@@ -129,6 +129,11 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
     return translateToSqlite(localSql);
 }
 
+TranslatedSql SqliteBackend::translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+{
+    return translateToSqlite(localSql, momentMarkers);
+}
+
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
 {
     if (!m_session.isOpen())
