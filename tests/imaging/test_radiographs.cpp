@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -457,6 +459,45 @@ private slots:
         QVERIFY(!widget<QLabel>(zoom, u"pictureLabel"_s)->hasScaledContents());
         QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->size(), QSize(30, 20));
         QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->pos(), QPoint(0, 0));
+    }
+
+    // A picture larger than the window: "Ecran" fits it to the area below the tool panel, without
+    // scroll bars; "Tamanho Real" shows it at its own size, reached by scrolling.
+    void largePictureFitsOrScrolls_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("Ecran") << u"zoomToScreenAction"_s << true;
+        QTest::newRow("Tamanho Real") << u"naturalSizeAction"_s << false;
+    }
+    void largePictureFitsOrScrolls()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, fitted);
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        QImage large(1700, 1500, QImage::Format_RGB32);
+        large.fill(Qt::gray);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(large)}});
+        QVERIFY(f.start());
+        f.openPage();
+        f.action(command)->trigger();
+        RadiographZoom* zoom = f.zooms().value(0);
+        QVERIFY(zoom);
+        QVERIFY(QTest::qWaitForWindowExposed(zoom));
+        QCoreApplication::processEvents();
+        auto* area = widget<QScrollArea>(zoom, u"scrollArea"_s);
+        auto* label = widget<QLabel>(zoom, u"pictureLabel"_s);
+        if (fitted) {
+            QCOMPARE(label->size(), area->viewport()->size());
+            QVERIFY(area->viewport()->width() < 1700);
+            QVERIFY(!area->horizontalScrollBar()->isVisible());
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+        } else {
+            QCOMPARE(label->size(), QSize(1700, 1500));
+            QVERIFY(area->horizontalScrollBar()->isVisible());
+            QVERIFY(area->verticalScrollBar()->isVisible());
+        }
     }
 
     // A zoom window takes back the stored size and is centred; the positions command stores the one
