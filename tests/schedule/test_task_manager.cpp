@@ -226,6 +226,36 @@ private slots:
         QVERIFY(!f.dm->tasks.isActive());
     }
 
+    // Ctrl+Delete asks first, naming the task under the cursor; No keeps it.
+    void deletingATaskAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deletingATaskAsksFirst()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(9, 0), u"telefonar"_s);
+        f.addTask(f.ana, 1, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        f.choose(0, u"abc"_s);
+        f.tasksGrid()->setFocus();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Down);
+        QCOMPARE(f.current(), u"dentista"_s);
+        if (yes)
+            f.dialogs.answerYes();
+        else
+            f.dialogs.answerNo();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Confirm),
+                 QStringList{u"Deseja Remover a Tarefa «dentista» de 13/12/2026 às 10:30 ?"_s});
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), yes ? 1 : 2);
+        QCOMPARE(f.subjects(), yes ? QStringList{u"telefonar"_s} : (QStringList{u"telefonar"_s, u"dentista"_s}));
+    }
+
     void keysNeverMoveTheDoctorBox()
     {
         Fixture f;
