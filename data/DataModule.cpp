@@ -2,6 +2,7 @@
 // rules that run when rows are edited, saved and deleted.
 #include "data/DataModule.h"
 
+#include "data/ChangedElsewhere.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -305,6 +306,12 @@ void DataModule::installRules()
     patients.events.beforeDelete = [this](Dataset&) { beforePatientDelete(); };
     patients.events.afterDelete = [this](Dataset&) { afterPatientDelete(); };
     patients.events.onDeleteError = [this](Dataset&) { rollBackPatientDeletion(); };
+    // Fields another workstation changed since they were read: the user keeps his or takes the other's.
+    patients.events.onRowChangedElsewhere = [this](Dataset& t, const engine::RowChangedElsewhere& conflict) {
+        return m_dialogs.confirm(u"O paciente foi alterado noutro posto: "_s + changedElsewhereText(t, conflict)
+                                 + u"\r\rGravar por cima os dados deste posto?\r"
+                                   u"(Não: ficam os dados gravados no outro posto.)"_s);
+    };
 
     treatments.events.beforeOpen = [this](Dataset&) { tryExecSql(u"alter table bdtr add medico smallint"_s); };
     // A new row belongs to no chart (CF = 0) until a chart fills its mark fields.

@@ -86,7 +86,10 @@ public:
     virtual QString rowIdColumn() const = 0;
     virtual qint64 lastInsertId() = 0; // the row identity of the last row inserted
     virtual QString quoteIdentifier(const QString& identifier) const = 0;
-    virtual QString textCollation() const = 0;       // appended to text comparisons that ignore case
+    virtual QString textCollation() const = 0; // appended to text comparisons that ignore case
+    // A condition with one marker: the column (already quoted) holds exactly the marker's value,
+    // a text's case counting; null holds null.
+    virtual QString holdsSameValue(const QString& column, FieldType type) const = 0;
     virtual QString limitClause(int rows) const = 0; // appended to a select to read at most rows
 
     // Conditions on a text column (already quoted) in the backend's SQL.

@@ -295,6 +295,12 @@ QString SqliteBackend::quoteIdentifier(const QString& identifier) const
     return u'"' + QString(identifier).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
+QString SqliteBackend::holdsSameValue(const QString& column, FieldType) const
+{
+    // IS matches null with null; the text columns ignore case unless told otherwise.
+    return column + u" IS ? COLLATE BINARY"_s;
+}
+
 QString SqliteBackend::textCollation() const
 {
     return u" COLLATE NOCASE"_s;
