@@ -373,6 +373,8 @@ void DataModule::installRules()
         if (hooks.taskDayChanged)
             hooks.taskDayChanged(t.fieldByName(u"Dia"_s).asDate());
     };
+    // A cancelled edit takes the row back to its stored day: the date box goes back with it.
+    tasks.events.afterCancel = tasks.events.afterScroll;
 }
 
 // Deleting a patient: asked, refused while the sibling product holds documents in the patient's

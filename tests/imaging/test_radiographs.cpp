@@ -500,6 +500,26 @@ private slots:
         }
     }
 
+    // An empty file chosen with "Nova" is refused with a message; the row's picture stays.
+    void novaRefusesAnEmptyFile()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const QByteArray bmp = imaging::bitmapData(sample(20, 10));
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, bmp}});
+        QVERIFY(f.start());
+        f.openPage();
+        const QString empty = writeFile(f.inWork(u"vazia.bmp"_s), QByteArray());
+        f.dialogs.answerFile(empty);
+        QTest::mouseClick(f.button(u"newButton"_s), Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
+                 QStringList{
+                     u"O ficheiro «%1» está vazio: não tem nenhuma imagem. A imagem não foi alterada."_s.arg(empty)});
+        QCOMPARE(rowsOf(f.db, nf).value(0).imagem, bmp);
+        QVERIFY(!f.dm().radiographs.isEditing());
+        QCOMPARE(f.pictureBox()->picture().size(), QSize(20, 10));
+    }
+
     // A zoom window takes back the stored size and is centred; the positions command stores the one
     // opened last while it is open, and nothing for it otherwise.
     void zoomGeometryIsStoredAndTakenBack()

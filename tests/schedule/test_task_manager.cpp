@@ -320,6 +320,26 @@ private slots:
         QCOMPARE(f.dm->tasks.fieldByName(u"Medico"_s).asInteger(), f.ana);
     }
 
+    // A date chosen and then cancelled: the date box shows the row's stored day again.
+    void cancelledDateGoesBackToTheStoredDay()
+    {
+        Fixture f;
+        f.addTask(f.ana, 1, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(1));
+        f.dayEdit()->setFocus();
+        QTest::keyClick(f.dayEdit(), Qt::Key_Up); // the day part goes up by one
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Edit);
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(2));
+        f.tasksGrid()->setFocus();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Escape);
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Browse);
+        QCOMPARE(f.dm->tasks.fieldByName(u"Dia"_s).asDate(), f.today().addDays(1));
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(1));
+    }
+
     void dateBoxOnAClosedListStoresNothing()
     {
         Fixture f;
