@@ -2,6 +2,7 @@
 #include "controls/DBComboBox.h"
 
 #include "controls/FieldText.h"
+#include "controls/TypedText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,7 +31,9 @@ void DBComboBox::setFreeText(bool freeText)
     setEditable(freeText);
     if (freeText) {
         setInsertPolicy(QComboBox::NoInsert);
-        connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::textWasEdited, Qt::UniqueConnection);
+        QLineEdit* box = lineEdit();
+        connect(box, &QLineEdit::textEdited, this, [box] { dropControlCharacters(box); });
+        connect(box, &QLineEdit::textEdited, this, &DBComboBox::textWasEdited, Qt::UniqueConnection);
     }
     refresh();
 }

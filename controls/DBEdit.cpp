@@ -3,6 +3,7 @@
 
 #include "controls/EditMask.h"
 #include "controls/FieldText.h"
+#include "controls/TypedText.h"
 #include "controls/TypedValueError.h"
 #include "engine/EngineError.h"
 
@@ -19,6 +20,7 @@ DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent), m_link(
                              this, [this] { refresh(); }, [this] { writeBeforePost(); })
 {
+    connect(this, &QLineEdit::textEdited, this, [this] { dropControlCharacters(this); });
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
     refresh();
 }

@@ -83,6 +83,7 @@ int DBGrid::columnWidthFor(int characters) const
 
 void DBGrid::applyColumns()
 {
+    m_widthsFromFields = m_source && m_source->isActive();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn& columnDef = m_model->column(column);
         int width = columnWidthFor(m_model->widthInCharacters(column));
@@ -160,6 +161,9 @@ void DBGrid::syncCurrent()
     if (m_syncing)
         return;
     const QScopedValueRollback guard(m_syncing, true);
+    // Opened without a change of rows (none before, none now): the widths its fields give, once.
+    if (!m_widthsFromFields && m_source && m_source->isActive())
+        applyColumns();
     const int row = m_model->currentModelRow();
     if (row < 0) {
         selectionModel()->clearCurrentIndex();

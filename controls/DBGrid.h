@@ -74,6 +74,7 @@ private:
     bool m_rowSelect = false;
     bool m_readOnly = false;
     bool m_syncing = false;
+    bool m_widthsFromFields = false; // the column widths were taken from an open dataset's fields
     bool m_committing = false;
     bool m_keepEditor = false;
 };

@@ -4,6 +4,7 @@
 #include "controls/FieldText.h"
 #include "engine/EngineError.h"
 
+#include <QAbstractItemView>
 #include <QScopedValueRollback>
 
 namespace controls {
@@ -148,9 +149,13 @@ void DBLookupComboBox::showPopup()
 
 void DBLookupComboBox::hidePopup()
 {
+    // Qt also calls this when the box itself is hidden (its window closed): only a list that was
+    // open closes up.
+    const bool wasOpen = view()->isVisible();
     QComboBox::hidePopup();
     // The pick that closed the list is announced after this returns; tell the close after it.
-    QMetaObject::invokeMethod(this, &DBLookupComboBox::closeUp, Qt::QueuedConnection);
+    if (wasOpen)
+        QMetaObject::invokeMethod(this, &DBLookupComboBox::closeUp, Qt::QueuedConnection);
 }
 
 void DBLookupComboBox::picked(int index)

@@ -2,8 +2,10 @@
 #include "controls/DBMemo.h"
 
 #include "controls/FieldText.h"
+#include "controls/TypedText.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScopedValueRollback>
 
 namespace controls {
@@ -67,8 +69,12 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
 
 void DBMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (!isReadOnly() && startEditing())
-        QPlainTextEdit::insertFromMimeData(source);
+    if (isReadOnly() || !startEditing())
+        return;
+    // Pasted or dropped text keeps its line breaks and loses its other control characters.
+    QMimeData clean;
+    clean.setText(withoutControlCharacters(source->text(), true));
+    QPlainTextEdit::insertFromMimeData(source->hasText() ? &clean : source);
 }
 
 bool DBMemo::commit()

@@ -6,6 +6,7 @@
 #include "data/AppointmentSchema.h"
 #include "data/CopyInProgress.h"
 #include "data/AuditChain.h"
+#include "data/ChangedElsewhere.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -325,6 +326,12 @@ void DataModule::installRules()
     patients.events.beforeDelete = [this](Dataset&) { beforePatientDelete(); };
     patients.events.afterDelete = [this](Dataset&) { afterPatientDelete(); };
     patients.events.onDeleteError = [this](Dataset&) { rollBackPatientDeletion(); };
+    // Fields another workstation changed since they were read: the user keeps his or takes the other's.
+    patients.events.onRowChangedElsewhere = [this](Dataset& t, const engine::RowChangedElsewhere& conflict) {
+        return m_dialogs.confirm(u"O paciente foi alterado noutro posto: "_s + changedElsewhereText(t, conflict)
+                                 + u"\r\rGravar por cima os dados deste posto?\r"
+                                   u"(Não: ficam os dados gravados no outro posto.)"_s);
+    };
 
     treatments.events.beforeOpen = [this](Dataset&) { tryExecSql(u"alter table bdtr add medico smallint"_s); };
     // A new row belongs to no chart (CF = 0) until a chart fills its mark fields.
@@ -388,6 +395,8 @@ void DataModule::installRules()
         if (hooks.taskDayChanged)
             hooks.taskDayChanged(t.fieldByName(u"Dia"_s).asDate());
     };
+    // A cancelled edit takes the row back to its stored day: the date box goes back with it.
+    tasks.events.afterCancel = tasks.events.afterScroll;
 }
 
 // Deleting a patient: asked, refused while the sibling product holds documents in the patient's

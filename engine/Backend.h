@@ -79,6 +79,14 @@ public:
     virtual void setBusyWait(int totalMs, std::function<void()> whileWaiting) = 0;
 
     virtual TranslatedSql translate(const QString& localSql) const = 0;
+    // The same, with the markers flagged in momentMarkers (by position) bound to dates or moments:
+    // a column compared with one is compared as the moment it holds. A backend that stores moments
+    // typed needs nothing more than translate().
+    virtual TranslatedSql translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+    {
+        Q_UNUSED(momentMarkers);
+        return translate(localSql);
+    }
     virtual std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) = 0;
 
     virtual std::optional<TableInfo> describeTable(const QString& storedName) = 0;
@@ -87,7 +95,10 @@ public:
     virtual QString rowIdColumn() const = 0;
     virtual qint64 lastInsertId() = 0; // the row identity of the last row inserted
     virtual QString quoteIdentifier(const QString& identifier) const = 0;
-    virtual QString textCollation() const = 0;       // appended to text comparisons that ignore case
+    virtual QString textCollation() const = 0; // appended to text comparisons that ignore case
+    // A condition with one marker: the column (already quoted) holds exactly the marker's value,
+    // a text's case counting; null holds null.
+    virtual QString holdsSameValue(const QString& column, FieldType type) const = 0;
     virtual QString limitClause(int rows) const = 0; // appended to a select to read at most rows
 
     // Conditions on a text column (already quoted) in the backend's SQL.

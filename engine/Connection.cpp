@@ -116,6 +116,22 @@ const TranslatedSql& Connection::translate(const QString& localSql)
     return *it;
 }
 
+const TranslatedSql& Connection::translate(const QString& localSql, const QList<bool>& momentMarkers)
+{
+    if (!momentMarkers.contains(true))
+        return translate(localSql);
+    QString key = localSql + u'\0';
+    for (const bool moment : momentMarkers)
+        key += moment ? u'm' : u'-';
+    auto it = m_translations.constFind(key);
+    if (it == m_translations.cend()) {
+        if (m_translations.size() > 1000)
+            m_translations.clear();
+        it = m_translations.insert(key, m_backend->translateComparingMoments(localSql, momentMarkers));
+    }
+    return *it;
+}
+
 bool Connection::isSchemaStatement(const QString& nativeSql)
 {
     QStringView text(nativeSql);

@@ -149,6 +149,7 @@ void Dataset::buildFields(const QList<ColumnSpec>& columns)
     m_fieldList = fields;
     m_buffer = QVector<QVariant>(columns.size());
     m_changed = QBitArray(int(columns.size()));
+    m_read = QVector<QVariant>(columns.size());
     m_lazyLoaded = QBitArray(int(columns.size()));
 }
 
@@ -446,6 +447,9 @@ void Dataset::setStoredValue(Field& field, const QVariant& stored)
     const int index = field.bufferIndex();
     if (index < 0)
         return;
+    // What the row held before its first change, to find out at the post whether others changed it.
+    if (m_state == DatasetState::Edit && !m_changed.testBit(index))
+        m_read[index] = storedValue(index);
     m_buffer[index] = stored;
     m_changed.setBit(index);
     m_lazyLoaded.setBit(index);
@@ -521,6 +525,37 @@ void Dataset::post()
     if (!isEditing())
         return;
     emit updateRecordRequested();
+    for (;;) {
+        try {
+            postOnce();
+            return;
+        } catch (const RowChangedElsewhere& conflict) {
+            // Asked with nothing held open: the post's transaction is undone by now.
+            if (!events.onRowChangedElsewhere)
+                throw;
+            settle(conflict, events.onRowChangedElsewhere(*this, conflict));
+        }
+    }
+}
+
+// The fields others changed become the others' values as read; kept, the own values are written over
+// them; taken, the fields hold the others' values and are no longer written.
+void Dataset::settle(const RowChangedElsewhere& conflict, bool keepOwn)
+{
+    for (const RowChangedElsewhere::Change& change : conflict.changes()) {
+        m_read[change.bufferIndex] = change.stored;
+        if (keepOwn)
+            continue;
+        m_buffer[change.bufferIndex] = change.stored;
+        m_changed.clearBit(change.bufferIndex);
+        for (Field* field : std::as_const(m_fieldList))
+            if (field->bufferIndex() == change.bufferIndex)
+                emit fieldChanged(field);
+    }
+}
+
+void Dataset::postOnce()
+{
     // The rules before the post, the write and the rules after it (the audit log) are one transaction
     // of their own, unless the caller has one open: either all of it is stored or none of it is.
     PostTransaction transaction(*m_connection);
@@ -534,7 +569,7 @@ void Dataset::post()
     const bool inserting = m_state == DatasetState::Insert;
     int row = -1;
     try {
-        row = inserting ? writeInsert(m_buffer, m_changed) : writeUpdate(m_row, m_buffer, m_changed);
+        row = inserting ? writeInsert(m_buffer, m_changed) : writeUpdate(m_row, m_buffer, m_changed, m_read);
     } catch (...) {
         transaction.rollback();
         fire(events.onPostError);
@@ -750,7 +785,7 @@ int Dataset::writeInsert(QVector<QVariant>&, const QBitArray&)
     throw EngineError(stateError(u"acrescentar registos"_s));
 }
 
-int Dataset::writeUpdate(int, const QVector<QVariant>&, const QBitArray&)
+int Dataset::writeUpdate(int, const QVector<QVariant>&, const QBitArray&, const QVector<QVariant>&)
 {
     throw EngineError(stateError(u"alterar registos"_s));
 }

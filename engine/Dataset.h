@@ -15,6 +15,7 @@
 namespace engine {
 
 class Connection;
+class RowChangedElsewhere;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -33,6 +34,10 @@ public:
         Handler beforeDelete, afterDelete, beforeScroll, afterScroll, afterRefresh;
         // Run when writing a deletion or a post failed, before the error goes on to the caller.
         Handler onDeleteError, onPostError;
+        // A post found fields it writes changed by another connection since they were read: true
+        // keeps this row's values over the others', false takes the others' for those fields; the
+        // post then goes on. Without it (or when it throws) the post fails with the error.
+        std::function<bool(Dataset&, const RowChangedElsewhere&)> onRowChangedElsewhere;
     };
     Events events;
 
@@ -147,7 +152,10 @@ protected:
     virtual QVariant readLazyValue(int row, int bufferIndex); // large values fetched on use
     virtual bool isLazyColumn(int bufferIndex) const;
     virtual int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned); // returns the new row
-    virtual int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed);
+    // Writes the changed columns; read holds each changed column's value as read before the change,
+    // and the write is refused with RowChangedElsewhere when another connection changed it since.
+    virtual int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed,
+                            const QVector<QVariant>& read);
     virtual int writeDelete(int row);             // returns the row that becomes current
     virtual int reread(int row);                  // re-reads the rows; returns where the current row is now
     virtual QVector<QVariant> rereadRow(int row); // fresh values of one row before editing
@@ -172,6 +180,7 @@ protected:
 
     QVector<QVariant> m_buffer; // stored values of the current (or new) row
     QBitArray m_changed;
+    QVector<QVariant> m_read; // the stored value of each changed column as read before its change
     QBitArray m_lazyLoaded;
 
 private:
@@ -183,6 +192,8 @@ private:
         QBitArray changed, lazyLoaded;
     };
     void restoreUnposted(const PostSnapshot& before);
+    void postOnce();
+    void settle(const RowChangedElsewhere& conflict, bool keepOwn);
     void buildFields(const QList<ColumnSpec>& columns);
     void readCurrentRow();
     void clearBuffer();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <exception>
 
 namespace engine {
@@ -24,6 +26,24 @@ private:
 class DatabaseUnavailable : public EngineError {
 public:
     using EngineError::EngineError;
+};
+
+// A post refused because another connection changed, since this one read them, fields the post
+// would write: nothing was written. Each field with the value now stored there.
+class RowChangedElsewhere : public EngineError {
+public:
+    struct Change {
+        int bufferIndex;
+        QVariant stored; // in stored form
+    };
+    RowChangedElsewhere(QString message, QList<Change> changes)
+        : EngineError(std::move(message)), m_changes(std::move(changes))
+    {
+    }
+    const QList<Change>& changes() const { return m_changes; }
+
+private:
+    QList<Change> m_changes;
 };
 
 // Thrown by an event handler to abandon the operation silently; callers show nothing.

@@ -61,7 +61,15 @@ Query::Prepared Query::prepareBound()
         throw EngineError(u"«%1»: a base de dados não está ligada."_s.arg(name()));
     if (m_sql.trimmed().isEmpty())
         throw EngineError(u"«%1»: não há instrução SQL."_s.arg(name()));
-    const TranslatedSql translated = connection().translate(m_sql);
+    // Markers bound to dates compare as moments, whatever form the stored text takes.
+    const QList<QString> markers = connection().translate(m_sql).parameterNames;
+    QList<bool> momentMarkers;
+    for (int i = 0; i < markers.size(); ++i) {
+        const QVariant value = m_paramsFromText ? paramByName(markers[i]).value : m_params.value(i).value;
+        const int type = value.metaType().id();
+        momentMarkers.append(type == QMetaType::QDate || type == QMetaType::QDateTime);
+    }
+    const TranslatedSql translated = connection().translate(m_sql, momentMarkers);
     if (Connection::isSchemaStatement(translated.sql))
         connection().forgetStatements();
     BackendStatement& statement = connection().cached(translated.sql);

@@ -758,11 +758,16 @@ bool Table::newRowGoesLast() const
     return true;
 }
 
-int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed)
+int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed,
+                       const QVector<QVariant>& read)
 {
     const qint64 id = rowIdAt(row);
     QStringList assignments;
     QVariantList values;
+    // Each written column must still hold what was read before the change: a column another
+    // connection changed meanwhile is not written over without a word.
+    QString unchangedElsewhere;
+    QVariantList readValues;
     bool reorders = false;
     QStringList keyed = orderFields() + m_detailFields;
     for (int c = 0; c < m_info.columns.size(); ++c) {
@@ -771,12 +776,15 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
         assignments.append(quoted(m_info.columns[c].name) + u" = ?"_s);
         values.append(buffer[c]);
         reorders = reorders || m_hasFilter || keyed.contains(m_info.columns[c].name, Qt::CaseInsensitive);
+        unchangedElsewhere +=
+            u" AND "_s + connection().backend().holdsSameValue(quoted(m_info.columns[c].name), m_info.columns[c].type);
+        readValues.append(read.value(c));
     }
     if (assignments.isEmpty())
         return row;
     const QString sql = u"UPDATE "_s + quoted(m_info.name) + u" SET "_s + assignments.join(u", "_s) + u" WHERE "_s
-                        + connection().backend().rowIdColumn() + u" = ?"_s;
-    BackendStatement& statement = connection().prepared({sql, values + QVariantList{id}});
+                        + connection().backend().rowIdColumn() + u" = ?"_s + unchangedElsewhere;
+    BackendStatement& statement = connection().prepared({sql, values + QVariantList{id} + readValues});
     try {
         while (statement.next()) {
         }
@@ -787,9 +795,7 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
     }
     const bool current = unchangedSinceRead(); // after the write, as for an insert
     if (statement.changes() == 0)
-        throw EngineError(
-            u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(
-                m_tableName));
+        refuseUpdate(id, changed, read);
     adoptOwnWrite(current && !reorders);
     staleRow(row);
     if (!reorders && current)
@@ -798,6 +804,46 @@ int Table::writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray
         return row;
     const int position = positionOf(id);
     return position >= 0 ? position : std::min(row, rowCount() - 1);
+}
+
+// An update that reached no row: the row is gone, or a column it writes holds what another
+// connection stored there since it was read.
+void Table::refuseUpdate(qint64 id, const QBitArray& changed, const QVector<QVariant>& read)
+{
+    QStringList columns;
+    QList<int> indexes;
+    for (int c = 0; c < m_info.columns.size(); ++c)
+        if (changed.testBit(c)) {
+            columns.append(quoted(m_info.columns[c].name));
+            indexes.append(c);
+        }
+    const QString sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoted(m_info.name) + u" WHERE "_s
+                        + connection().backend().rowIdColumn() + u" = ?"_s;
+    BackendStatement& statement = connection().prepared({sql, {id}});
+    QVariantList stored;
+    bool found = false;
+    while (statement.next()) {
+        found = true;
+        for (int i = 0; i < indexes.size(); ++i)
+            stored.append(statement.value(i));
+    }
+    if (!found)
+        throw EngineError(
+            u"O registo de «%1» foi apagado por outro utilizador; as alterações não foram gravadas."_s.arg(
+                m_tableName));
+    QList<RowChangedElsewhere::Change> changes;
+    QStringList names;
+    const Backend& backend = connection().backend();
+    for (int i = 0; i < indexes.size(); ++i) {
+        const FieldType type = m_info.columns[indexes[i]].type;
+        if (backend.decode(stored[i], type) == backend.decode(read.value(indexes[i]), type))
+            continue;
+        changes.append({indexes[i], stored[i]});
+        names.append(m_info.columns[indexes[i]].name);
+    }
+    throw RowChangedElsewhere(u"O registo de «%1» foi alterado noutro posto (%2); as alterações não foram gravadas.\n"
+                              u"Use Actualizar para reler a tabela."_s.arg(m_tableName, names.join(u", "_s)),
+                              changes);
 }
 
 int Table::writeDelete(int row)

@@ -54,7 +54,8 @@ protected:
     QVariant readLazyValue(int row, int bufferIndex) override;
     bool isLazyColumn(int bufferIndex) const override;
     int writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned) override;
-    int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed) override;
+    int writeUpdate(int row, const QVector<QVariant>& buffer, const QBitArray& changed,
+                    const QVector<QVariant>& read) override;
     int writeDelete(int row) override;
     int reread(int row) override;
     QVector<QVariant> rereadRow(int row) override;
@@ -75,6 +76,7 @@ private:
     void useOrderColumns();
     void choosePageColumns();
     bool newRowGoesLast() const;
+    [[noreturn]] void refuseUpdate(qint64 id, const QBitArray& changed, const QVector<QVariant>& read);
     QVariantList masterValues() const;
 
     // What was read is valid while the change mark taken before reading it stays the same.

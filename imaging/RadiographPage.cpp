@@ -162,7 +162,14 @@ void RadiographPage::loadPicture()
         m_dialogs.message(u"Não foi possível ler o ficheiro «%1»: %2."_s.arg(*chosen, file.errorString()));
         return;
     }
-    changeAndPost(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // An empty file would empty the picture as "Remover" does, without a word: refuse it.
+    if (bytes.isEmpty()) {
+        m_dialogs.message(
+            u"O ficheiro «%1» está vazio: não tem nenhuma imagem. A imagem não foi alterada."_s.arg(*chosen));
+        return;
+    }
+    changeAndPost(bytes);
 }
 
 void RadiographPage::removePicture()

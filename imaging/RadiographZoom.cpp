@@ -96,6 +96,9 @@ void RadiographZoom::setPicture(const QImage& picture, bool naturalSize)
     m_naturalSize = naturalSize;
     m_pictureLabel->setPixmap(QPixmap::fromImage(m_picture));
     m_pictureLabel->setScaledContents(!naturalSize);
+    // Fitted, the picture takes the size of the area whatever its own; at natural size it keeps its own.
+    m_pictureLabel->setSizePolicy(naturalSize ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                  naturalSize ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_scrollArea->setWidgetResizable(!naturalSize);
     if (naturalSize)
         m_pictureLabel->adjustSize();

@@ -7,7 +7,20 @@ namespace mailing {
 
 namespace {
 constexpr qsizetype flushSize = 1 << 16;
+
+// One line per patient, as spreadsheets and mail merges read the file: a line break inside a value
+// (CR LF, LF or CR) is written as a space.
+QString onOneLine(const QString& value)
+{
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
+    QString line = value;
+    line.replace(u"\r\n"_s, u" "_s);
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
 }
+} // namespace
 
 MailingFile::MailingFile(const QString& path) : m_file(path), m_encoder("windows-1252")
 {
@@ -22,7 +35,7 @@ bool MailingFile::writeLine(const QStringList& values)
 {
     m_line.clear();
     for (const QString& value : values) {
-        m_line += value;
+        m_line += onOneLine(value);
         m_line += u'\t';
     }
     m_line += u"\r\n"_s;

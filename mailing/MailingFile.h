@@ -1,4 +1,5 @@
-// The mailing export's text file: tab after every value, CR LF after every line, Windows-1252.
+// The mailing export's text file: tab after every value, CR LF after every line, Windows-1252; a line
+// break inside a value becomes a space, so that each patient is one line.
 // It is written beside its place and takes it only when finished, so a failed export leaves the file
 // that was there before, and no half-written one.
 #pragma once
@@ -15,7 +16,8 @@ public:
 
     // Starts the file. False with errorString() when it cannot.
     bool create();
-    // Writes each value followed by a tab, then CR LF. False with errorString() when writing fails.
+    // Writes each value (its line breaks as spaces) followed by a tab, then CR LF. False with errorString() when
+    // writing fails.
     bool writeLine(const QStringList& values);
     // Puts the whole file in its place, replacing one that exists.
     bool finish();

@@ -4,13 +4,15 @@
 #include "platform/ImagingFrames.h"
 #include "platform/ImagingSockets.h"
 
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +24,8 @@ namespace {
 
 constexpr int connectTimeoutMs = 2000;
 constexpr int writeTimeoutMs = 5000;
-constexpr int answerTimeoutMs = 5000; // for a window to acknowledge its text
+constexpr int answerTimeoutMs = 5000;                   // for a window to acknowledge its text
+constexpr std::chrono::milliseconds retryInterval{100}; // between tries to reach a server still starting
 
 bool writeAll(QLocalSocket& socket, const QByteArray& bytes)
 {
@@ -137,15 +140,27 @@ std::unique_ptr<DdeConversation> SocketImagingTransport::ddeConnect(const QStrin
                                                                     std::chrono::milliseconds patience)
 {
     const QString name = socketName(frames::ddeSocketName(service, topic));
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (auto socket = connectTo(name))
-            return std::make_unique<SocketConversation>(std::move(socket));
-        if (waited.elapsed() >= patience.count())
-            return nullptr;
-        QThread::msleep(100);
-    }
+    if (auto socket = connectTo(name))
+        return std::make_unique<SocketConversation>(std::move(socket));
+    if (patience.count() <= 0)
+        return nullptr;
+    // A server still starting: try again every little while until patience runs out, the event loop
+    // running in between so that the windows stay painted (typing and clicks wait until the end).
+    const QDeadlineTimer deadline(patience);
+    std::unique_ptr<QLocalSocket> socket;
+    QEventLoop waiting;
+    QTimer retry;
+    retry.setInterval(retryInterval);
+    QObject::connect(&retry, &QTimer::timeout, &waiting, [&] {
+        socket = connectTo(name);
+        if (socket || deadline.hasExpired())
+            waiting.quit();
+    });
+    retry.start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!socket)
+        return nullptr;
+    return std::make_unique<SocketConversation>(std::move(socket));
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace printing {
@@ -12,6 +13,9 @@ namespace {
 
 // Text is measured on a fine grid so that the printed lines fit on any device.
 constexpr double MeasureDpi = 1200;
+// A value too wide for its place is printed this many points smaller, never below the minimum.
+constexpr double FitStep = 2;
+constexpr double MinimumFitSize = 6;
 
 const QImage& measureDevice()
 {
@@ -167,7 +171,8 @@ private:
     ResolvedBand resolve(const Band& band, int row) const
     {
         ResolvedBand resolved;
-        double grown = 0;
+        // How much the texts ending at each height grew: what stands below them moves down as much.
+        QMap<double, double> growthAt;
         for (const Item& item : band.items) {
             PlacedItem placed;
             placed.rect = item.rect;
@@ -183,20 +188,38 @@ private:
                 placed.font = reportFont(m_report.fontFamily, item.style);
                 placed.lineHeight = lineHeight(placed.font);
                 const QString text = textOf(item, row);
-                if (item.stretch) {
+                const bool tooWide = item.fit && textWidth(text, placed.font) > item.rect.width();
+                if (tooWide) {
+                    TextStyle smaller = item.style;
+                    smaller.pointSize = std::max(MinimumFitSize, item.style.pointSize - FitStep);
+                    placed.font = reportFont(m_report.fontFamily, smaller);
+                    placed.lineHeight = lineHeight(placed.font);
+                }
+                if (item.stretch || (tooWide && textWidth(text, placed.font) > item.rect.width())) {
                     placed.lines = wrapText(text, placed.font, item.rect.width());
                     const double needed = placed.lines.size() * placed.lineHeight;
                     if (needed > placed.rect.height()) {
-                        grown = std::max(grown, needed - placed.rect.height());
+                        double& growth = growthAt[item.rect.bottom()];
+                        growth = std::max(growth, needed - placed.rect.height());
                         placed.rect.setHeight(needed);
                     }
-                    if (resolved.stretchIndex < 0)
+                    if (item.stretch && resolved.stretchIndex < 0)
                         resolved.stretchIndex = int(resolved.items.size());
                 } else {
                     placed.lines = {text};
                 }
             }
             resolved.items.append(placed);
+        }
+        double grown = 0;
+        for (const double growth : std::as_const(growthAt))
+            grown += growth;
+        for (int i = 0; i < resolved.items.size(); ++i) {
+            double below = 0;
+            for (auto at = growthAt.cbegin(); at != growthAt.cend(); ++at)
+                if (band.items[i].rect.top() >= at.key() - 1e-6)
+                    below += at.value();
+            resolved.items[i].rect.translate(0, below);
         }
         resolved.height = band.height + grown;
         return resolved;

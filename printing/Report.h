@@ -49,11 +49,12 @@ struct Item {
     TextStyle style;
     Qt::Alignment alignment = Qt::AlignLeft; // left, right or centred within the rectangle
     bool stretch = false;                    // text wraps within the width and grows downward, and the band with it
-    QString mask;                            // display format of numbers and dates ("€ ###,###,##0.00", "dd-mm-yyyy")
-    bool blankWhenZero = false;              // a number 0 prints nothing
-    QString whenEmpty;                       // printed in place of an empty value
-    QList<ValueChoice> choices;              // checked first, in order
-    std::optional<QString> otherwise;        // printed when no choice matches
+    bool fit = false;                 // text wider than the rectangle: a step smaller, then wrapped as stretch does
+    QString mask;                     // display format of numbers and dates ("€ ###,###,##0.00", "dd-mm-yyyy")
+    bool blankWhenZero = false;       // a number 0 prints nothing
+    QString whenEmpty;                // printed in place of an empty value
+    QList<ValueChoice> choices;       // checked first, in order
+    std::optional<QString> otherwise; // printed when no choice matches
     Frame frame;
     QColor fill; // shapes: filled when valid
     QImage picture;

@@ -62,13 +62,22 @@ public:
     {
         m_band.items.append(Item::bar({0, m_y + 1, m_width, 2.5}, Silver));
         m_y += 4.5;
+        m_rowValue = -1;
     }
-    // A label and, after it on the same line, a value; the next pair starts further right.
+    // A label and, after it on the same line, a value; the next pair starts further right. The value
+    // has the room up to the next pair (or the right margin) and is fitted into it.
     Item& pair(double x, const QString& label, const QString& field, TextStyle labelStyle = LabelStyle)
     {
+        if (m_rowValue >= 0) {
+            QRectF& before = m_band.items[m_rowValue].rect;
+            before.setWidth(std::max(0.0, x - Gap - before.left()));
+        }
         m_band.items.append(Item::label({x, m_y, 0, RowHeight}, label, labelStyle));
         const double valueX = x + printing::textWidth(label, printing::reportFont(Family, labelStyle)) + 1.5;
-        m_band.items.append(Item::field({valueX, m_y, 60, RowHeight}, field, ValueStyle));
+        Item value = Item::field({valueX, m_y, m_width - valueX, RowHeight}, field, ValueStyle);
+        value.fit = true;
+        m_band.items.append(value);
+        m_rowValue = int(m_band.items.size()) - 1;
         return m_band.items.last();
     }
     Item& yesNo(double x, const QString& label, const QString& field)
@@ -110,15 +119,21 @@ public:
     {
         m_band.items.append(Item::label({x, m_y, 0, RowHeight}, text, LabelStyle));
     }
-    void next() { m_y += RowHeight; }
+    void next()
+    {
+        m_y += RowHeight;
+        m_rowValue = -1;
+    }
     double y() const { return m_y; }
 
     static constexpr double RowHeight = 6;
+    static constexpr double Gap = 2; // between a value's room and the next label
 
 private:
     Band& m_band;
     double m_width;
     double m_y = 0;
+    int m_rowValue = -1; // the value of the current row that the next pair ends
 };
 
 Item listField(double x, double width, const QString& field, TextStyle style = ValueStyle,

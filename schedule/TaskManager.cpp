@@ -153,6 +153,7 @@ void TaskManager::buildControls()
     m_tasksGrid->setTitles(true);
     m_tasksGrid->setIndicator(true);
     m_tasksGrid->setReadOnly(true); // until a doctor is accepted
+    m_tasksGrid->setDeleteConfirmation([this] { return confirmTaskDelete(); });
 
     m_subjectEdit = new controls::DBEdit(this);
     m_subjectEdit->setObjectName(u"subjectEdit"_s);
@@ -266,6 +267,25 @@ void TaskManager::applyTaskFilter()
         if (!tasks.isActive())
             tasks.open();
     });
+}
+
+// Ctrl+Delete asks first, naming the task the cursor stands on: the grid may have re-sorted under it.
+bool TaskManager::confirmTaskDelete()
+{
+    QString task;
+    m_data.attempt([&] {
+        engine::Table& tasks = m_data.tasks;
+        const QString subject = tasks.fieldByName(u"Assunto"_s).asString().trimmed();
+        const QDate day = tasks.fieldByName(u"Dia"_s).asDate();
+        const QTime hour = tasks.fieldByName(u"Hora"_s).asTime();
+        if (!subject.isEmpty())
+            task += u" «"_s + subject + u"»"_s;
+        if (day.isValid())
+            task += u" de "_s + day.toString(u"dd/MM/yyyy"_s);
+        if (hour.isValid())
+            task += u" às "_s + hour.toString(u"hh:mm"_s);
+    });
+    return m_data.dialogs().confirm(u"Deseja Remover a Tarefa"_s + task + u" ?"_s);
 }
 
 void TaskManager::showHelp()

@@ -53,9 +53,10 @@ private:
     void openTableAndTakeGeometry();
     void buildControls();
     void showDay(const QDate& day);
-    void closeTasks();      // the doctor box opens its list
-    void askPassword();     // the doctor box closes its list
-    void applyTaskFilter(); // also the date filter button
+    void closeTasks();        // the doctor box opens its list
+    void askPassword();       // the doctor box closes its list
+    void applyTaskFilter();   // also the date filter button
+    bool confirmTaskDelete(); // before Ctrl+Delete deletes the current task
     void showHelp();
     void writeDay(); // the date box changed by the user
 

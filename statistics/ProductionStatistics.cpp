@@ -14,10 +14,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -172,6 +174,9 @@ void ProductionStatistics::buildChooser()
         field->setCalendarPopup(true);
         field->setDisplayFormat(format);
         field->setKeyboardTracking(false); // a typed date counts once it is complete, not at every digit
+        // An incomplete date (a year of two digits) goes back to the date it had, and is told.
+        field->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        field->installEventFilter(this);
         field->setToolTip(hint);
         field->setStatusTip(hint);
         return field;
@@ -310,7 +315,26 @@ bool ProductionStatistics::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_treeViewport)
         m_currentAtPress = nodeTree->currentItem();
+    const bool leaving = event->type() == QEvent::FocusOut
+                         || (event->type() == QEvent::KeyPress
+                             && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
+                                 || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+    if (leaving && (watched == firstDateEdit || watched == lastDateEdit))
+        refuseIncompleteDate(static_cast<QDateEdit*>(watched));
     return QObject::eventFilter(watched, event);
+}
+
+// The field's own correction puts back the date it had; the user is told once that is done.
+void ProductionStatistics::refuseIncompleteDate(QDateEdit* field)
+{
+    if (field->hasAcceptableInput())
+        return;
+    const QString typed = field->text();
+    QTimer::singleShot(0, this, [this, field = QPointer<QDateEdit>(field), typed] {
+        if (field)
+            m_data.dialogs().message(u"A data «%1» está incompleta: escreva o dia, o mês e o ano com quatro "
+                                     u"algarismos. Ficou a data anterior, %2."_s.arg(typed, field->text()));
+    });
 }
 
 void ProductionStatistics::compute()

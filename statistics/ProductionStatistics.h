@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refuseIncompleteDate(QDateEdit* field); // leaving a date field with an incomplete date
     void buildChooser();
     void buildPanel();
     void showPanel(bool shown);

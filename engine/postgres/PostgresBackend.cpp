@@ -209,6 +209,14 @@ QString PostgresBackend::quoteIdentifier(const QString& identifier) const
     return postgresIdentifier(identifier);
 }
 
+QString PostgresBackend::holdsSameValue(const QString& column, FieldType type) const
+{
+    // Text compares byte for byte, whatever collation the column has.
+    if (type == FieldType::String || type == FieldType::Memo)
+        return column + u" COLLATE \"C\" IS NOT DISTINCT FROM ?"_s;
+    return column + u" IS NOT DISTINCT FROM ?"_s;
+}
+
 QString PostgresBackend::textCollation() const
 {
     return u" COLLATE "_s + QLatin1StringView(postgresTextCollation);

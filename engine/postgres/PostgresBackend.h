@@ -38,6 +38,7 @@ public:
     QString rowIdColumn() const override;
     qint64 lastInsertId() override;
     QString quoteIdentifier(const QString& identifier) const override;
+    QString holdsSameValue(const QString& column, FieldType type) const override;
     QString textCollation() const override;
     QString limitClause(int rows) const override;
 

@@ -130,6 +130,11 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
     return translateToSqlite(localSql);
 }
 
+TranslatedSql SqliteBackend::translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+{
+    return translateToSqlite(localSql, momentMarkers);
+}
+
 std::unique_ptr<BackendStatement> SqliteBackend::prepare(const QString& nativeSql)
 {
     if (!m_session.isOpen())
@@ -289,6 +294,12 @@ qint64 SqliteBackend::lastInsertId()
 QString SqliteBackend::quoteIdentifier(const QString& identifier) const
 {
     return u'"' + QString(identifier).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString SqliteBackend::holdsSameValue(const QString& column, FieldType) const
+{
+    // IS matches null with null; the text columns ignore case unless told otherwise.
+    return column + u" IS ? COLLATE BINARY"_s;
 }
 
 QString SqliteBackend::textCollation() const

@@ -29,6 +29,7 @@ public:
     void setBusyWait(int totalMs, std::function<void()> whileWaiting) override;
 
     TranslatedSql translate(const QString& localSql) const override;
+    TranslatedSql translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const override;
     std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
 
     std::optional<TableInfo> describeTable(const QString& storedName) override;
@@ -36,6 +37,7 @@ public:
     QString rowIdColumn() const override;
     qint64 lastInsertId() override;
     QString quoteIdentifier(const QString& identifier) const override;
+    QString holdsSameValue(const QString& column, FieldType type) const override;
     QString textCollation() const override;
     QString limitClause(int rows) const override;
 

@@ -5,6 +5,8 @@
 #include "engine/SqlTokenizer.h"
 #include "engine/TableInfo.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace engine {
@@ -88,12 +90,111 @@ QString emptyKeyPartsIndex(const QList<SqlToken>& tokens, qsizetype first)
     return QString();
 }
 
+qsizetype previousSolid(const QList<SqlToken>& tokens, qsizetype from)
+{
+    while (from >= 0 && tokens[from].kind == SqlToken::Space)
+        --from;
+    return from;
+}
+
+bool isComparison(const SqlToken& token)
+{
+    for (const char* op : {"=", "<>", "!=", "<", ">", "<=", ">="})
+        if (token.isSymbol(op))
+            return true;
+    return false;
+}
+
+QString mirrored(const QString& op)
+{
+    if (op == u"!=")
+        return u"<>"_s;
+    if (op == u"<")
+        return u">"_s;
+    if (op == u">")
+        return u"<"_s;
+    if (op == u"<=")
+        return u">="_s;
+    if (op == u">=")
+        return u"<="_s;
+    return op;
+}
+
+// A column compared with a marker bound to a moment. Moments are stored as text, and text written by
+// others may take any form the reader accepts ("2026-12-13", "2026-12-13 00:00:00", with a T ...):
+// the column is compared as the moment it names, in the canonical form the marker is bound in. The
+// bounds on the day keep the comparison on the column's index.
+QString momentComparison(const QString& column, const QString& op, const QString& marker)
+{
+    const QString moment = u"strftime('%Y-%m-%d %H:%M:%f', "_s + column + u")"_s;
+    const QString fromDay = column + u" >= substr("_s + marker + u", 1, 10)"_s;
+    const QString beforeNextDay = column + u" < date("_s + marker + u", '+1 day')"_s;
+    const QString exact = moment + u' ' + op + u' ' + marker;
+    if (op == u"=")
+        return u'(' + fromDay + u" AND "_s + beforeNextDay + u" AND "_s + exact + u')';
+    if (op == u">" || op == u">=")
+        return u'(' + fromDay + u" AND "_s + exact + u')';
+    if (op == u"<" || op == u"<=")
+        return u'(' + beforeNextDay + u" AND "_s + exact + u')';
+    return exact;
+}
+
+// A comparison "column op marker" or "marker op column" whose marker is bound to a moment.
+struct MomentComparison {
+    qsizetype columnFirst = -1; // the column's tokens: name or table.name
+    qsizetype columnLast = -1;
+    qsizetype marker = -1;
+    qsizetype end = -1; // the comparison's last token
+    QString op;         // as if the column stood first
+};
+
+bool isName(const QList<SqlToken>& tokens, qsizetype i)
+{
+    return i >= 0 && i < tokens.size()
+           && (tokens[i].kind == SqlToken::Identifier || tokens[i].kind == SqlToken::QuotedIdentifier);
+}
+
+// The comparisons whose marker is bound to a moment, by the index of their first token.
+QHash<qsizetype, MomentComparison> momentComparisons(const QList<SqlToken>& tokens, const QList<bool>& momentMarkers)
+{
+    QHash<qsizetype, MomentComparison> found;
+    int markerNumber = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != SqlToken::Parameter || !momentMarkers.value(markerNumber++, false))
+            continue;
+        MomentComparison c;
+        c.marker = i;
+        const qsizetype before = previousSolid(tokens, i - 1);
+        const qsizetype after = nextSolid(tokens, i + 1);
+        if (before >= 0 && isComparison(tokens[before]) && isName(tokens, previousSolid(tokens, before - 1))) {
+            c.columnLast = previousSolid(tokens, before - 1);
+            c.columnFirst = c.columnLast;
+            if (tokens.value(c.columnLast - 1).isSymbol(".") && isName(tokens, c.columnLast - 2))
+                c.columnFirst = c.columnLast - 2;
+            c.op = tokens[before].text;
+            c.end = i;
+            found.insert(c.columnFirst, c);
+        } else if (after < tokens.size() && isComparison(tokens[after])
+                   && isName(tokens, nextSolid(tokens, after + 1))) {
+            c.columnFirst = nextSolid(tokens, after + 1);
+            c.columnLast = c.columnFirst;
+            if (tokens.value(c.columnFirst + 1).isSymbol(".") && isName(tokens, c.columnFirst + 2))
+                c.columnLast = c.columnFirst + 2;
+            c.op = mirrored(tokens[after].text);
+            c.end = c.columnLast;
+            found.insert(i, c);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-TranslatedSql translateToSqlite(const QString& localSql)
+TranslatedSql translateToSqlite(const QString& localSql, const QList<bool>& momentMarkers)
 {
     QList<SqlToken> tokens = tokenizeSql(localSql);
     TranslatedSql result;
+    const QHash<qsizetype, MomentComparison> moments = momentComparisons(tokens, momentMarkers);
 
     const qsizetype first = nextSolid(tokens, 0);
     const bool isDefinition =
@@ -160,6 +261,14 @@ TranslatedSql translateToSqlite(const QString& localSql)
         if (depth == 0 && t.isWord("from"))
             inSelectList = false;
 
+        if (const auto moment = moments.constFind(i); moment != moments.cend()) {
+            // Markers are numbered so that one can be named more than once.
+            result.parameterNames.append(tokens[moment->marker].value());
+            const QString marker = u'?' + QString::number(result.parameterNames.size());
+            out += momentComparison(joinText(tokens, moment->columnFirst, moment->columnLast + 1), moment->op, marker);
+            i = moment->end;
+            continue;
+        }
         if (typePosition[i]) {
             qsizetype end = i + 1;
             out += columnType(tokens, i, &end);
@@ -170,7 +279,7 @@ TranslatedSql translateToSqlite(const QString& localSql)
         case SqlToken::QuotedIdentifier: out += quoted(storedTableName(t.value())); break;
         case SqlToken::Parameter:
             result.parameterNames.append(t.value());
-            out += u'?';
+            out += u'?' + QString::number(result.parameterNames.size());
             break;
         case SqlToken::Identifier: {
             const qsizetype next = nextSolid(tokens, i + 1);

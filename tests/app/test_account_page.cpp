@@ -94,6 +94,33 @@ private slots:
         QVERIFY(f.dialogs.calls.isEmpty());
     }
 
+    // The grid's columns take the widths of their fields whether the patient has invoice lines or not
+    // (the description's 43 characters), not those of their titles.
+    void columnsKeepTheirWidthsWithoutLines()
+    {
+        Fixture f;
+        f.db.createSiblingTables();
+        f.db.addProcedure(u"CON"_s, u"Consulta"_s);
+        f.db.addPatient(u"SEM FACTURAS"_s);
+        const int ana = f.db.addPatient(u"ANA"_s);
+        f.db.addInvoice(7, ana, QDateTime(QDate(2026, 11, 3), QTime(10, 15)), 30.0);
+        f.db.addInvoiceLine(7, ana, u"CON"_s, 30.0);
+        QVERIFY(f.start());
+        f.page(MainWindow::PageFact);
+        controls::DBGrid* grid = widget<controls::DBGrid>(&f.account(), u"invoicesGrid"_s);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QList<int> withoutLines;
+        for (int column = 0; column < 4; ++column)
+            withoutLines << grid->columnWidth(column);
+        QVERIFY(f.main().navigate(Button::Next));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QList<int> withLines;
+        for (int column = 0; column < 4; ++column)
+            withLines << grid->columnWidth(column);
+        QCOMPARE(withoutLines[2], withLines[2]);
+        QVERIFY(withoutLines[2] >= 43 * grid->fontMetrics().averageCharWidth()); // "descrição", 43 characters
+    }
+
     // On page 7 every move recalculates; elsewhere a move does not, and entering page 7 does.
     void navigationRecalculatesOnlyOnPageSeven()
     {

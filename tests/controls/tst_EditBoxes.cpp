@@ -2,11 +2,14 @@
 #include "ControlsTests.h"
 #include "Fixture.h"
 
+#include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/DBText.h"
 #include "engine/EngineError.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -264,6 +267,65 @@ private slots:
         QCOMPARE(box.edit->text(), u"ANA"_s);
         QCOMPARE(box.patients->state(), DatasetState::Browse);
         QVERIFY(box.source->errors.isEmpty());
+    }
+
+    // Control characters pasted into a box never reach the text or the field: tabs and line breaks
+    // are spaces (a memo keeps its line breaks), the others go.
+    void controlCharactersAreKeptOut_data()
+    {
+        QTest::addColumn<QString>("control"); // edit, choice or memo
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("name") << u"edit"_s << u"NOME"_s << u"ANA\u0001 SIL\u0007VA\tX"_s << u"ANA SILVA X"_s;
+        QTest::newRow("address on two lines") << u"edit"_s << u"MORADA"_s << u"RUA A\r\nLOTE 2"_s << u"RUA A LOTE 2"_s;
+        QTest::newRow("choice") << u"choice"_s << u"ESTADO"_s << u"CASADO\u0007"_s << u"CASADO"_s;
+        QTest::newRow("memo") << u"memo"_s << u"OUTROS"_s << u"linha 1\r\nlinha\u0007 2\tfim"_s
+                              << u"linha 1\nlinha 2 fim"_s;
+    }
+    void controlCharactersAreKeptOut()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        TestDatabase db;
+        db.addPatient(u"ANA"_s);
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
+        patients->open();
+        controls::DataSource source(patients.get());
+        TestWindow window;
+        QWidget* box = nullptr;
+        std::function<QString()> shown;
+        if (control == u"memo") {
+            auto* memo = window.add(new controls::DBMemo);
+            memo->setDataSource(&source);
+            memo->setDataField(field);
+            box = memo;
+            shown = [memo] { return memo->toPlainText(); };
+        } else if (control == u"choice") {
+            auto* choice = window.add(new controls::DBComboBox);
+            choice->setDataSource(&source);
+            choice->setDataField(field);
+            choice->setFreeText(true);
+            box = choice->lineEdit();
+            shown = [choice] { return choice->currentText(); };
+        } else {
+            auto* edit = window.add(new controls::DBEdit);
+            edit->setDataSource(&source);
+            edit->setDataField(field);
+            box = edit;
+            shown = [edit] { return edit->text(); };
+        }
+        QVERIFY(window.showActive());
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(shown(), stored);
+        window.focusElsewhere();
+        QCOMPARE(patients->state(), DatasetState::Edit);
+        QCOMPARE(patients->fieldByName(field).asString(), stored);
     }
 
     void memoIsWrittenWhenLeftOrPosted()

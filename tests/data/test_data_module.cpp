@@ -640,6 +640,69 @@ private slots:
         QCOMPARE(bdtr.fieldByName(u"RECEBIDO"_s).asString(), u"Restauração a compósito"_s);
     }
 
+    // Two workstations on one patient: fields changed on one side only merge without a word; a field
+    // changed on both is asked about, and the user keeps his value or takes the other's.
+    void twoWorkstationsSaveOnePatient_data()
+    {
+        QTest::addColumn<QString>("theirName");           // what the other workstation stores in NOME
+        QTest::addColumn<std::optional<bool>>("keepOwn"); // the answer; nullopt: nothing is asked
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("other field elsewhere") << QString() << std::optional<bool>() << u"ANA SOUSA"_s;
+        QTest::newRow("same field, keep own") << u"ANA SILVA"_s << std::optional<bool>(true) << u"ANA SOUSA"_s;
+        QTest::newRow("same field, take theirs") << u"ANA SILVA"_s << std::optional<bool>(false) << u"ANA SILVA"_s;
+        QTest::newRow("only the case elsewhere") << u"Ana"_s << std::optional<bool>(true) << u"ANA SOUSA"_s;
+    }
+    void twoWorkstationsSaveOnePatient()
+    {
+        QFETCH(QString, theirName);
+        QFETCH(std::optional<bool>, keepOwn);
+        QFETCH(QString, storedName);
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s, {{u"MORADA"_s, u"RUA VELHA"_s}, {u"TELEF"_s, u"111"_s}});
+        f.start();
+        auto& patients = f.module->patients;
+        patients.edit();
+        patients.fieldByName(u"NOME"_s).setAsString(u"ANA SOUSA"_s);
+        patients.fieldByName(u"MORADA"_s).setAsString(u"RUA NOVA"_s);
+        // The other workstation, on its own connection, saves first.
+        f.db.connection().execute(u"update Klvid set TELEF = '222' where NF = :nf"_s, {nf});
+        if (!theirName.isEmpty())
+            f.db.connection().execute(u"update Klvid set NOME = :n where NF = :nf"_s, {theirName, nf});
+        if (keepOwn)
+            *keepOwn ? f.dialogs.answerYes() : f.dialogs.answerNo();
+        patients.post();
+
+        const QStringList asked = f.dialogs.texts(platform::DialogCall::Kind::Confirm);
+        QCOMPARE(asked.size(), keepOwn ? 1 : 0);
+        if (keepOwn) {
+            QVERIFY2(asked[0].startsWith(u"O paciente foi alterado noutro posto: "_s), qPrintable(asked[0]));
+            QVERIFY2(asked[0].contains(theirName) && asked[0].contains(u"ANA SOUSA"_s), qPrintable(asked[0]));
+            QVERIFY2(!asked[0].contains(u"RUA"_s), qPrintable(asked[0])); // only what both changed
+        }
+        QCOMPARE(patients.state(), engine::DatasetState::Browse);
+        const QVariantList row =
+            f.db.connection().select(u"select NOME, MORADA, TELEF from Klvid where NF = :nf"_s, {nf}).value(0);
+        QCOMPARE(row, (QVariantList{storedName, u"RUA NOVA"_s, u"222"_s}));
+        QCOMPARE(patients.fieldByName(u"NOME"_s).asString(), storedName);
+    }
+
+    // A dataset that asks nothing refuses the save with a message; nothing is written over the other's.
+    void saveOverAChangeElsewhereIsRefused()
+    {
+        Fixture f;
+        const int nf = f.db.addPatient(u"ANA"_s);
+        f.db.addTreatment(nf, u"11"_s, u"RESTAURAÇÃO"_s, {}, 0, {{u"honor"_s, 10.0}});
+        f.start();
+        auto& bdtr = f.module->treatments;
+        bdtr.edit();
+        bdtr.fieldByName(u"honor"_s).setAsFloat(40);
+        f.db.connection().execute(u"update BDTR set honor = 25"_s);
+        const QString message = engineError([&] { bdtr.post(); });
+        QVERIFY2(message.contains(u"alterado noutro posto"_s), qPrintable(message));
+        QCOMPARE(bdtr.state(), engine::DatasetState::Edit);
+        QCOMPARE(f.db.connection().select(u"select honor from BDTR"_s).value(0).value(0).toDouble(), 25.0);
+    }
+
     // A save that reaches no row, because another copy deleted it meanwhile, is an error, not a success.
     void saveOfRowDeletedElsewhereIsAnError()
     {

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -457,6 +459,65 @@ private slots:
         QVERIFY(!widget<QLabel>(zoom, u"pictureLabel"_s)->hasScaledContents());
         QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->size(), QSize(30, 20));
         QCOMPARE(widget<QLabel>(zoom, u"pictureLabel"_s)->pos(), QPoint(0, 0));
+    }
+
+    // A picture larger than the window: "Ecran" fits it to the area below the tool panel, without
+    // scroll bars; "Tamanho Real" shows it at its own size, reached by scrolling.
+    void largePictureFitsOrScrolls_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("Ecran") << u"zoomToScreenAction"_s << true;
+        QTest::newRow("Tamanho Real") << u"naturalSizeAction"_s << false;
+    }
+    void largePictureFitsOrScrolls()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, fitted);
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        QImage large(1700, 1500, QImage::Format_RGB32);
+        large.fill(Qt::gray);
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, imaging::bitmapData(large)}});
+        QVERIFY(f.start());
+        f.openPage();
+        f.action(command)->trigger();
+        RadiographZoom* zoom = f.zooms().value(0);
+        QVERIFY(zoom);
+        QVERIFY(QTest::qWaitForWindowExposed(zoom));
+        QCoreApplication::processEvents();
+        auto* area = widget<QScrollArea>(zoom, u"scrollArea"_s);
+        auto* label = widget<QLabel>(zoom, u"pictureLabel"_s);
+        if (fitted) {
+            QCOMPARE(label->size(), area->viewport()->size());
+            QVERIFY(area->viewport()->width() < 1700);
+            QVERIFY(!area->horizontalScrollBar()->isVisible());
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+        } else {
+            QCOMPARE(label->size(), QSize(1700, 1500));
+            QVERIFY(area->horizontalScrollBar()->isVisible());
+            QVERIFY(area->verticalScrollBar()->isVisible());
+        }
+    }
+
+    // An empty file chosen with "Nova" is refused with a message; the row's picture stays.
+    void novaRefusesAnEmptyFile()
+    {
+        RadiographFixture f;
+        const int nf = f.db.addPatient(u"RUI"_s);
+        const QByteArray bmp = imaging::bitmapData(sample(20, 10));
+        f.db.insert(u"RAIOX.DB"_s, {{u"NFRX"_s, nf}, {u"NUMIMG"_s, 1}, {u"IMAGEM"_s, bmp}});
+        QVERIFY(f.start());
+        f.openPage();
+        const QString empty = writeFile(f.inWork(u"vazia.bmp"_s), QByteArray());
+        f.dialogs.answerFile(empty);
+        QTest::mouseClick(f.button(u"newButton"_s), Qt::LeftButton);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message),
+                 QStringList{
+                     u"O ficheiro «%1» está vazio: não tem nenhuma imagem. A imagem não foi alterada."_s.arg(empty)});
+        QCOMPARE(rowsOf(f.db, nf).value(0).imagem, bmp);
+        QVERIFY(!f.dm().radiographs.isEditing());
+        QCOMPARE(f.pictureBox()->picture().size(), QSize(20, 10));
     }
 
     // A zoom window takes back the stored size and is centred; the positions command stores the one

@@ -257,12 +257,40 @@ private slots:
              {u"Médico"_s, u"Dt. Nasc."_s, u"Dt. 1ª. Cons."_s, u"Observações"_s, u"Cód. Postal"_s, u"Telefone"_s})
             f.include(label);
         f.create();
-        QCOMPARE(f.file(),
-                 QByteArray("M\xE9"
-                            "dico\tDt. Nasc.\tDt. 1\xAA. Cons.\tObserva\xE7\xF5"
-                            "es\tC\xF3"
-                            "d. Postal\tTelefone\t\r\n"
-                            "2\t14/02/1955\t01/06/2020 09:30:00\talergia\r\n\xE0 penicilina\t4000123\t\t\r\n"));
+        QCOMPARE(f.file(), QByteArray("M\xE9"
+                                      "dico\tDt. Nasc.\tDt. 1\xAA. Cons.\tObserva\xE7\xF5"
+                                      "es\tC\xF3"
+                                      "d. Postal\tTelefone\t\r\n"
+                                      "2\t14/02/1955\t01/06/2020 09:30:00\talergia \xE0 penicilina\t4000123\t\t\r\n"));
+    }
+
+    // A note on several lines stays on its patient's line: each line break, whatever its form, is
+    // written as one space; every other character as stored.
+    void lineBreaksInAValue_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("CR LF") << u"alergia\r\nasma"_s << QByteArray("alergia asma");
+        QTest::newRow("LF") << u"alergia\nasma"_s << QByteArray("alergia asma");
+        QTest::newRow("CR") << u"alergia\rasma"_s << QByteArray("alergia asma");
+        QTest::newRow("blank line") << u"alergia\r\n\r\nasma"_s << QByteArray("alergia  asma");
+        QTest::newRow("at the end") << u"alergia\r\n"_s << QByteArray("alergia ");
+        QTest::newRow("quotes and a tab kept") << u"\"a\"\tb;c"_s << QByteArray("\"a\"\tb;c");
+    }
+    void lineBreaksInAValue()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QByteArray, written);
+        Fixture f;
+        f.db.addPatient(u"ANA"_s, {{u"OUTROS"_s, notes}});
+        f.db.addPatient(u"RUI"_s);
+        f.start();
+        f.include(u"Nome"_s);
+        f.include(u"Observações"_s);
+        f.create();
+        QCOMPARE(f.file(), "Nome\tObserva\xE7\xF5"
+                           "es\t\r\nANA\t"
+                               + written + "\t\r\nRUI\t\t\r\n");
     }
 
     void unwritableFileAndLostCharacters()

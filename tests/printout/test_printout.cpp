@@ -10,9 +10,11 @@
 #include "platform/FakeClock.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
+#include "printing/Layout.h"
 #include "printing/ReportOutput.h"
 #include "printout/ChartCapture.h"
 #include "printout/LegendPicture.h"
+#include "printout/PrintoutReports.h"
 #include "printout/PrintoutWindow.h"
 #include "printout/TextExport.h"
 #include "tests/support/AppFixture.h"
@@ -43,6 +45,22 @@ const QStringList itemButtons{u"identificationButton"_s, u"dentitionButton"_s, u
 QDateTime at(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(10, 0));
+}
+
+// One patient's values by field name, as the clinical file reads them.
+struct OnePatient : printing::RecordSource {
+    QVariantMap values;
+    int count() override { return 1; }
+    QVariant value(int, const QString& field) override { return values.value(field); }
+};
+
+// Where a printed text's ink may go: its first line's left and top, its widest line, all its lines.
+QRectF inkOf(const printing::PlacedItem& item)
+{
+    double width = 0;
+    for (const QString& line : item.lines)
+        width = std::max(width, printing::textWidth(line, item.font));
+    return {item.rect.left(), item.rect.top(), width, item.lines.size() * item.lineHeight};
 }
 
 // Goes back to the folder a test started in, whatever the test did.
@@ -506,6 +524,67 @@ private slots:
             QCOMPARE(readBytes(chosen.filePath(name)), golden);
         }
         QVERIFY(!f.dm->treatments.isFiltered());
+    }
+
+    // Long values of the "Ficha Clínica" are fitted to their room: a step smaller, then wrapped with
+    // the rows below moved down; no text runs into another or past the right margin.
+    void longValuesFitTheirRoom_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("field"); // the long one
+        QTest::addColumn<bool>("wrapped");  // on more than one line
+        const QString w20(20, u'W');
+        QTest::newRow("naturalidade") << QVariantMap{{u"NATUR"_s, w20}} << u"NATUR"_s << true;
+        QTest::newRow("profissão") << QVariantMap{{u"PROF"_s, w20}} << u"PROF"_s << true;
+        QTest::newRow("centro de saúde") << QVariantMap{{u"CENTROS"_s,
+                                                         u"CENTRO DE SAUDE DA UNIDADE LOCAL DE SAUDE DO ALTO M"_s},
+                                                        {u"NCENTROS"_s, u"12345678901"_s}}
+                                         << u"CENTROS"_s << false;
+        QTest::newRow("all at once") << QVariantMap{{u"ESTADO"_s, u"DIVORCIADOWW"_s},
+                                                    {u"NATUR"_s, w20},
+                                                    {u"PROF"_s, w20},
+                                                    {u"CENTROS"_s, QString(50, u'M')},
+                                                    {u"NCENTROS"_s, u"WWWWWWWWWWW"_s},
+                                                    {u"MORADA"_s, QString(50, u'W')},
+                                                    {u"TELEF"_s, u"WWWWWWWWWWWW"_s},
+                                                    {u"OPERADOQ"_s, QString(50, u'W')}}
+                                     << u"CENTROS"_s << true;
+    }
+    void longValuesFitTheirRoom()
+    {
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, field);
+        QFETCH(bool, wrapped);
+        OnePatient patient;
+        patient.values = values;
+        patient.values.insert(u"NF"_s, 7);
+        const printing::Report report =
+            printout::clinicalFileReport({u"Clínica"_s, u"ANA"_s, QDate(2026, 12, 12)}, patient, true);
+        const printing::Document document = printing::layOut(u"Ficha"_s, {&report});
+        QCOMPARE(document.pages.size(), 1);
+        const QList<printing::PlacedItem> items = document.pages[0].items;
+        const double rightMargin = 210 - 10;
+        bool found = false;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].kind != printing::PlacedItem::Kind::Text || items[i].lines.join(QString()).isEmpty())
+                continue;
+            const QRectF ink = inkOf(items[i]);
+            QVERIFY2(ink.right() <= rightMargin + 0.01, qPrintable(items[i].lines.join(u'|')));
+            for (int j = i + 1; j < items.size(); ++j) {
+                if (items[j].kind != printing::PlacedItem::Kind::Text || items[j].lines.join(QString()).isEmpty())
+                    continue;
+                const QRectF other = inkOf(items[j]).adjusted(0.01, 0.01, -0.01, -0.01);
+                QVERIFY2(!ink.intersects(other),
+                         qPrintable(items[i].lines.join(u'|') + u" over "_s + items[j].lines.join(u'|')));
+            }
+            if (items[i].lines.join(QString()) == values.value(field).toString().remove(u' ')
+                || items[i].lines.join(u' ') == values.value(field).toString()) {
+                found = true;
+                QVERIFY(items[i].font.pointSizeF() < 10); // a step smaller
+                QCOMPARE(items[i].lines.size() > 1, wrapped);
+            }
+        }
+        QVERIFY(found); // printed whole
     }
 
     void clinicalFileOfAna12()

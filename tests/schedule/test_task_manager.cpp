@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(f.current(), u"telefonar"_s);
     }
 
+    // Closing the window only hides it: no password box comes up (the doctor box is hidden with its
+    // window, its list never opened), the doctor stays accepted and his reminder still comes.
+    void closingAsksNothingAndKeepsTheDoctor()
+    {
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.tasks.get()));
+        f.choose(0, u"abc"_s);
+        f.dialogs.answerCancel(); // what a password box would get, were one asked
+        QVERIFY(f.tasks->close());
+        QCoreApplication::processEvents();
+        QVERIFY(!f.tasks->isVisible());
+        QCOMPARE(f.dialogs.calls.size(), 1); // the one password box of the choice
+        QCOMPARE(f.tasks->acceptedDoctor(), f.ana);
+        QVERIFY(f.dm->tasks.isActive());
+        f.tickAt(QTime(10, 30, 20));
+        QVERIFY(f.tasks->isVisible());
+        QCOMPARE(f.current(), u"dentista"_s);
+        QCOMPARE(f.sound.exclamations, 1);
+    }
+
     void passwordBox_data()
     {
         QTest::addColumn<int>("doctorIndex");
@@ -201,6 +224,36 @@ private slots:
         // Opening the list again closes the tasks until a password is given.
         f.doctorBox()->showPopup();
         QVERIFY(!f.dm->tasks.isActive());
+    }
+
+    // Ctrl+Delete asks first, naming the task under the cursor; No keeps it.
+    void deletingATaskAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void deletingATaskAsksFirst()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        f.addTask(f.ana, 0, QTime(9, 0), u"telefonar"_s);
+        f.addTask(f.ana, 1, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        f.choose(0, u"abc"_s);
+        f.tasksGrid()->setFocus();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Down);
+        QCOMPARE(f.current(), u"dentista"_s);
+        if (yes)
+            f.dialogs.answerYes();
+        else
+            f.dialogs.answerNo();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f.dialogs.texts(DialogCall::Kind::Confirm),
+                 QStringList{u"Deseja Remover a Tarefa «dentista» de 13/12/2026 às 10:30 ?"_s});
+        QCOMPARE(f.db.count(u"Tarefa.DB"_s), yes ? 1 : 2);
+        QCOMPARE(f.subjects(), yes ? QStringList{u"telefonar"_s} : (QStringList{u"telefonar"_s, u"dentista"_s}));
     }
 
     void keysNeverMoveTheDoctorBox()
@@ -265,6 +318,26 @@ private slots:
         QCOMPARE(f.db.count(u"Tarefa.DB"_s), 2);
         QCOMPARE(f.current(), u"repetida"_s);
         QCOMPARE(f.dm->tasks.fieldByName(u"Medico"_s).asInteger(), f.ana);
+    }
+
+    // A date chosen and then cancelled: the date box shows the row's stored day again.
+    void cancelledDateGoesBackToTheStoredDay()
+    {
+        Fixture f;
+        f.addTask(f.ana, 1, QTime(10, 30), u"dentista"_s);
+        f.start();
+        f.tasks->show();
+        f.choose(0, u"abc"_s);
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(1));
+        f.dayEdit()->setFocus();
+        QTest::keyClick(f.dayEdit(), Qt::Key_Up); // the day part goes up by one
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Edit);
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(2));
+        f.tasksGrid()->setFocus();
+        QTest::keyClick(f.tasksGrid(), Qt::Key_Escape);
+        QCOMPARE(f.dm->tasks.state(), engine::DatasetState::Browse);
+        QCOMPARE(f.dm->tasks.fieldByName(u"Dia"_s).asDate(), f.today().addDays(1));
+        QCOMPARE(f.dayEdit()->date(), f.today().addDays(1));
     }
 
     void dateBoxOnAClosedListStoresNothing()

@@ -216,6 +216,33 @@ private slots:
         QCOMPARE(f.messages().size(), 2);
     }
 
+    // Quotes and the signs of SQL are plain characters of the name typed.
+    void quotesInThePartOfTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("found"); // 0: "Paciente Não Encontrado !"
+        QTest::newRow("apostrophe") << u"O'B"_s << qint64(9);
+        QTest::newRow("statement") << u"'; DROP"_s << qint64(0);
+        QTest::newRow("double quote") << u"\"ZE\""_s << qint64(11);
+        QTest::newRow("percent") << u"%"_s << qint64(0);
+    }
+    void quotesInThePartOfTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, found);
+        Fixture f;
+        f.addSilvas();
+        f.addPatient(9, u"SEAN O'BRIEN"_s);
+        f.addPatient(11, u"JOSE \"ZE\" SOUSA"_s);
+        f.start();
+        f.showAdvanced();
+        f.searchName(typed);
+        QCOMPARE(f.advancedName()->text(), typed);
+        QCOMPARE(f.messages(), found ? QStringList() : QStringList{u"Paciente Não Encontrado !"_s});
+        QCOMPARE(f.current(), found ? found : 1);
+        QCOMPARE(f.db.count(u"Klvid"_s), 7);
+    }
+
     void matchListHoldsFiveThousand()
     {
         Fixture f;

@@ -50,6 +50,29 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(statistics->nodeItem(0)).center());
         QCOMPARE(actions->currentWidget(), widget<QWidget>(&f.main(), u"materialsPanel"_s));
     }
+
+    // A year typed with two digits is not taken as year 20 (nor as the oldest date the field knows):
+    // the field keeps its date and says why.
+    void incompleteDateKeepsThePreviousOne()
+    {
+        AppFixture f;
+        QVERIFY(f.startShown());
+        f.notebook()->setCurrentIndex(app::MainWindow::PageAdicional);
+        statistics::ProductionStatistics* statistics = f.main().findChild<statistics::ProductionStatistics*>();
+        auto* first = widget<QDateEdit>(statistics->chooser(), u"firstDateEdit"_s);
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(first, u"20/12/20"_s);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(first->date(), QDate(2026, 12, 12));
+        QTRY_COMPARE(f.dialogs.texts(platform::DialogCall::Kind::Message).size(), 1);
+        const QString told = f.dialogs.texts(platform::DialogCall::Kind::Message).value(0);
+        QVERIFY2(told.startsWith(u"A data «"_s)
+                     && told.endsWith(u"» está incompleta: escreva o dia, o mês e o ano com quatro algarismos. "
+                                      u"Ficou a data anterior, 12/12/2026."_s),
+                 qPrintable(told));
+    }
 };
 
 QTEST_MAIN(StatisticsInAppTest)

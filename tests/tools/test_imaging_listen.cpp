@@ -5,9 +5,12 @@
 #include "platform/SocketImagingTransport.h"
 #include "tests/support/ForeignSocket.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -159,6 +162,40 @@ private slots:
         QCOMPARE(printed, u"window MjLinkWndClass texto \"/P:125,Ana Conceição,\" (22 bytes)\n"
                           u"dde SchickCDR/Xrays poke ReadExam formato 1 \""_s
                               + shownRecord + u"\" (107 bytes)\n"_s);
+    }
+
+    // A DDE server that comes up while the link waits for it (as CDR does after its start) is
+    // reached, and the event loop runs meanwhile (windows painted, timers served); one that never
+    // comes is given up once patience runs out.
+    void waitingForAServerKeepsTheEventLoopRunning_data()
+    {
+        QTest::addColumn<int>("serverAfterMs"); // -1: never
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("comes up while waiting") << 300 << true;
+        QTest::newRow("never comes") << -1 << false;
+    }
+    void waitingForAServerKeepsTheEventLoopRunning()
+    {
+        QFETCH(int, serverAfterMs);
+        QFETCH(bool, reached);
+        QTemporaryDir sockets;
+        QLocalServer server;
+        const QString name = sockets.filePath(platform::imaging_frames::ddeSocketName(u"SchickCDR"_s, u"Xrays"_s));
+        if (serverAfterMs >= 0)
+            QTimer::singleShot(serverAfterMs, &server, [&] { QVERIFY(server.listen(name)); });
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+        ticking.start(50);
+
+        platform::SocketImagingTransport transport(sockets.path());
+        QElapsedTimer waited;
+        waited.start();
+        auto conversation = transport.ddeConnect(u"SchickCDR"_s, u"Xrays"_s, std::chrono::milliseconds(1500));
+        QCOMPARE(bool(conversation), reached);
+        QVERIFY(ticks >= 3);
+        if (!reached)
+            QVERIFY(waited.elapsed() >= 1500);
     }
 
     void startsProgramsWithTheirParameters()
