@@ -2,6 +2,7 @@
 // rules that run when rows are edited, saved and deleted.
 #include "data/DataModule.h"
 
+#include "data/ReferenceTables.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -37,7 +38,9 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
 {
     // The connection is made before anything else; its failure ends the start-up.
     openDatabase();
-    createMissingTables(*m_connection);
+    // An empty database is a new practice: it gets the reference tables too, so that it runs on its own.
+    if (!createNewPractice(*m_connection))
+        createMissingTables(*m_connection);
     declareComponents();
     installRules();
     upgradeSchema();
@@ -175,12 +178,31 @@ void DataModule::upgradeSchema()
         u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
 }
 
+// Reference tables missing from an existing practice are told in one message, not one per table, and
+// left to the sibling product or the reference-table editors: the start never makes them.
 void DataModule::openComponents()
 {
+    const QStringList missing = missingReferenceTables(*m_connection);
     for (engine::Dataset* component : std::initializer_list<engine::Dataset*>{
              &patients, &prostheses, &treatments, &plans, &materials, &radiographs, &procedures, &healthSystems,
-             &doctors, &clinic, &windowPositions, &auditLog, &patientNames})
+             &doctors, &clinic, &windowPositions, &auditLog, &patientNames}) {
+        const auto* table = qobject_cast<const engine::Table*>(component);
+        if (table && missing.contains(table->tableName(), Qt::CaseInsensitive))
+            continue;
         openDataset(*component);
+    }
+    if (!missing.isEmpty())
+        m_dialogs.message(missingReferenceTablesMessage(missing));
+}
+
+bool DataModule::makeReferenceTables()
+{
+    return attempt([this] {
+        createReferenceTables(*m_connection);
+        for (engine::Table* table : {&procedures, &healthSystems, &doctors})
+            if (!table->isActive())
+                table->open();
+    });
 }
 
 void DataModule::writeStartupCounts()

@@ -89,6 +89,9 @@ public:
     bool runSql(const QString& sql, const QVariant& parameter, bool open);
     // Executes, swallowing any error; false when the statement failed.
     bool tryExecSql(const QString& sql);
+    // Makes the reference tables the practice lacks (empty) and opens the doctors, procedures and
+    // health systems; an engine error is told. False when they could not be made or opened.
+    bool makeReferenceTables();
     // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
     bool openDataset(engine::Dataset& component);
     // Appends one entry to the audit log, saved at once.

@@ -1,6 +1,7 @@
 // Copy of a practice between databases through the engine: schema in the local dialect, rows in pages.
 #include "tools/PracticeMigration.h"
 
+#include "data/SchemaCreation.h"
 #include "engine/Connection.h"
 #include "engine/Location.h"
 
@@ -482,6 +483,15 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                     : u"Não foi possível apagar do destino o que já tinha sido copiado: esvazie o destino antes de tentar de novo."_s;
             throw MigrationFailed(name, u"A cópia falhou na tabela %1: %2\n%3"_s.arg(name, error.message(), outcome));
         }
+    }
+    // A practice kept without the sibling product may lack the reference tables; its copy gets them
+    // empty, as a new practice does, so that it runs on its own.
+    try {
+        if (target.tableExists(u"Klvid"_s))
+            data::createReferenceTables(target);
+    } catch (const EngineError& error) {
+        throw MigrationFailed(u"MEDICO"_s, u"Não foi possível criar no destino as tabelas dos médicos, exames e "
+                                           u"convenções: %1"_s.arg(error.message()));
     }
     return counts;
 }

@@ -353,6 +353,46 @@ private slots:
         QVERIFY2(f.dialogs.calls[0].text.contains(u"posicao"_s), qPrintable(f.dialogs.calls[0].text));
     }
 
+    // An existing practice without some reference tables is told once which ones are missing and where
+    // they come from, and is not changed: the start makes none of them.
+    void missingReferenceTablesAreToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("all three") << QStringList{u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s}
+                                   << u"Faltam nesta base de dados as tabelas dos médicos (MEDICO), dos exames "
+                                      u"(EXAME) e das convenções (CONVENCAO)."_s;
+        QTest::newRow("doctors only") << QStringList{u"MEDICO"_s}
+                                      << u"Falta nesta base de dados a tabela dos médicos (MEDICO)."_s;
+    }
+    void missingReferenceTablesAreToldOnce()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, named);
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        for (const QString& table : dropped)
+            f.db.connection().execute(u"drop table "_s + table);
+        f.start();
+        const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(named), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(u"NCM"_s) && messages[0].contains(u"«Médicos...»"_s), qPrintable(messages[0]));
+        for (const QString& table : dropped)
+            QVERIFY2(!f.db.connection().tableExists(table), qPrintable(table));
+        QVERIFY(f.module->patients.isActive());
+        QCOMPARE(f.module->procedures.isActive(), !dropped.contains(u"EXAME"_s));
+
+        // Made on the user's word (the editors ask), they open and the next start says nothing.
+        QVERIFY(f.module->makeReferenceTables());
+        for (engine::Table* table : {&f.module->doctors, &f.module->procedures, &f.module->healthSystems})
+            QVERIFY2(table->isActive(), qPrintable(table->tableName()));
+        f.module.reset();
+        f.dialogs.calls.clear();
+        f.start();
+        QCOMPARE(f.dialogs.calls.size(), 0);
+    }
+
     // The alias names a folder: missing, it is an error naming it; without a database, a new practice
     // only when the user says so; the per-user default folder is made on first use without asking.
     void newPracticeOnlyWhereAsked()
@@ -385,19 +425,19 @@ private slots:
         {
             data::DataModule module(dialogs, clock);
             QVERIFY(module.patients.isActive());
-            // The reference tables are kept by the sibling product: the new practice has none.
-            for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
-                QVERIFY2(!module.database().tableExists(table), qPrintable(table));
-            QCOMPARE(
-                dialogs.texts(DialogCall::Kind::Message),
-                (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
-                             u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
+            // A new practice runs on its own: the reference tables are made, empty, and open.
+            for (engine::Table* table : {&module.doctors, &module.procedures, &module.healthSystems}) {
+                QVERIFY2(table->isActive(), qPrintable(table->tableName()));
+                QVERIFY(table->isEmpty());
+            }
+            QCOMPARE(dialogs.texts(DialogCall::Kind::Message), QStringList());
         }
         dialogs.calls.clear();
         {
             data::DataModule again(dialogs, clock);
+            QVERIFY(again.doctors.isActive());
         }
-        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm), QStringList());
+        QCOMPARE(dialogs.calls.size(), 0);
 
         engine::Aliases::forget(u"Vizoviv2"_s);
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -406,6 +446,7 @@ private slots:
         {
             data::DataModule firstUse(dialogs, clock);
             QVERIFY(firstUse.patients.isActive());
+            QVERIFY(firstUse.doctors.isActive());
         }
         qputenv("XDG_DATA_HOME", oldData);
         QVERIFY(QFileInfo::exists(dir.filePath(u"home/klv/Vizoviv2/klv.sqlite"_s)));
