@@ -31,6 +31,9 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
       doctors(*m_connection, u"doctors"_s, u"MEDICO"_s), clinic(*m_connection, u"clinic"_s, u"EMPRESA"_s),
       windowPositions(*m_connection, u"windowPositions"_s, u"posicao.DB"_s),
       auditLog(*m_connection, u"auditLog"_s, u"logs.db"_s), tasks(*m_connection, u"tasks"_s, u"Tarefa.DB"_s),
+      doctorRecords(*m_connection, u"doctorRecords"_s, u"MEDICO"_s),
+      procedureRecords(*m_connection, u"procedureRecords"_s, u"EXAME"_s),
+      healthSystemRecords(*m_connection, u"healthSystemRecords"_s, u"CONVENCAO"_s),
       patientNames(*m_connection, u"patientNames"_s), prosthesisTeeth(*m_connection, u"prosthesisTeeth"_s),
       statisticsCount(*m_connection, u"statisticsCount"_s), statisticsSum(*m_connection, u"statisticsSum"_s),
       doctorAppointments(*m_connection, u"doctorAppointments"_s), doctorPasswords(*m_connection, u"doctorPasswords"_s),
@@ -43,6 +46,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
         createMissingTables(*m_connection);
     declareComponents();
     installRules();
+    installReferenceRules();
     upgradeSchema();
     openComponents();
     try {
@@ -91,6 +95,9 @@ void DataModule::declareComponents()
     doctors.setFilter(u"Activo = 'True'"_s);
     doctors.setFiltered(true);
     clinic.setIndexFieldNames(u"NOMEE"_s);
+    doctorRecords.setIndexFieldNames(u"CODIGO"_s);
+    procedureRecords.setIndexFieldNames(u"CODIGO"_s);
+    healthSystemRecords.setIndexFieldNames(u"CODIGO"_s);
 
     patientNames.setSql(u"Select NF, NOME from KLVID"_s);
     prosthesisTeeth.setSql(u"select DENTE from BDTR where NFTR = :N and CC = 12632256"_s);
@@ -117,12 +124,22 @@ void DataModule::declareComponents()
     invoices.setFieldAttributes(u"precof"_s, attributes({}, 0, Qt::AlignRight));
 
     // Labels, formats and lookups of the declared fields.
-    const QList<QPair<engine::Table*, QString>> tables{
-        {&patients, u"Klvid"_s},   {&prostheses, u"PROTESE"_s},         {&treatments, u"BDTR"_s},
-        {&plans, u"KLVP"_s},       {&materials, u"MATERAIS"_s},         {&radiographs, u"RAIOX.DB"_s},
-        {&procedures, u"EXAME"_s}, {&healthSystems, u"CONVENCAO"_s},    {&doctors, u"MEDICO"_s},
-        {&clinic, u"EMPRESA"_s},   {&windowPositions, u"posicao.DB"_s}, {&auditLog, u"logs.db"_s},
-        {&tasks, u"Tarefa.DB"_s}};
+    const QList<QPair<engine::Table*, QString>> tables{{&patients, u"Klvid"_s},
+                                                       {&prostheses, u"PROTESE"_s},
+                                                       {&treatments, u"BDTR"_s},
+                                                       {&plans, u"KLVP"_s},
+                                                       {&materials, u"MATERAIS"_s},
+                                                       {&radiographs, u"RAIOX.DB"_s},
+                                                       {&procedures, u"EXAME"_s},
+                                                       {&healthSystems, u"CONVENCAO"_s},
+                                                       {&doctors, u"MEDICO"_s},
+                                                       {&clinic, u"EMPRESA"_s},
+                                                       {&windowPositions, u"posicao.DB"_s},
+                                                       {&auditLog, u"logs.db"_s},
+                                                       {&tasks, u"Tarefa.DB"_s},
+                                                       {&doctorRecords, u"MEDICO"_s},
+                                                       {&procedureRecords, u"EXAME"_s},
+                                                       {&healthSystemRecords, u"CONVENCAO"_s}};
     for (const auto& [table, name] : tables) {
         const TableDefinition& definition = tableDefinition(name);
         for (const FieldDefinition& field : definition.fields)
