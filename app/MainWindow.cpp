@@ -163,7 +163,7 @@ void MainWindow::guard(const std::function<void()>& command)
         command();
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        m_app.services().dialogs.message(error.message());
+        m_app.services().dialogs.detailedMessage(error.message(), error.details());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using engine::Dataset;
@@ -53,7 +54,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
         writeStartupCounts();
     } catch (const EngineError& error) {
         // A log that cannot be written is told once; the start-up goes on, as for a table that failed to open.
-        m_dialogs.message(error.message());
+        m_dialogs.detailedMessage(error.message(), error.details());
     }
 }
 
@@ -169,7 +170,7 @@ bool DataModule::attempt(const std::function<void()>& operation)
         return true;
     } catch (const engine::Abort&) {
     } catch (const EngineError& error) {
-        m_dialogs.message(error.message());
+        m_dialogs.detailedMessage(error.message(), error.details());
     }
     return false;
 }
@@ -290,7 +291,7 @@ std::optional<WindowPosition> DataModule::readWindowPosition(int id)
     } catch (const EngineError& error) {
         if (!m_positionsErrorShown) {
             m_positionsErrorShown = true;
-            m_dialogs.message(error.message());
+            m_dialogs.detailedMessage(error.message(), error.details());
         }
         return std::nullopt;
     }
@@ -416,10 +417,16 @@ void DataModule::beforePatientDelete()
         throw engine::Abort();
     const QVariant nf = patients.fieldByName(u"NF"_s).value();
     bool found = false;
-    for (const QString& statement :
-         {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
-          u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
-        found = runSql(statement, nf, true) || found;
+    // A practice without the sibling product has none of its accounting tables, and so no documents in
+    // anyone's name; one with only some of them is told which is missing, and nothing is deleted.
+    const QStringList accounting{u"Factura"_s, u"Linhas"_s, u"LinhasC"_s, u"PagParc"_s};
+    const bool siblingProduct = std::any_of(accounting.cbegin(), accounting.cend(),
+                                            [this](const QString& table) { return m_connection->tableExists(table); });
+    if (siblingProduct)
+        for (const QString& statement :
+             {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
+              u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
+            found = runSql(statement, nf, true) || found;
     if (found) {
         m_dialogs.message(
             u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s);

@@ -112,9 +112,9 @@ bool Agenda::isAgendaOpen() const
     return m_openButton->isChecked();
 }
 
-void Agenda::tell(const QString& message)
+void Agenda::tell(const QString& message, const QString& details)
 {
-    m_data.dialogs().message(message);
+    m_data.dialogs().detailedMessage(message, details);
     m_sinceMessage.start();
 }
 
@@ -125,7 +125,7 @@ bool Agenda::guard(const std::function<void()>& operation)
         return true;
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        tell(error.message());
+        tell(error.message(), error.details());
     }
     return false;
 }

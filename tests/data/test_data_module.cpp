@@ -194,7 +194,7 @@ private slots:
         QDir::setCurrent(oldDir);
 
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Confirm), QStringList{u"Deseja Remover o Paciente ?"_s});
-        QCOMPARE(f.dialogs.calls.first().title, u"Confirm"_s);
+        QCOMPARE(f.dialogs.calls.first().title, u"Confirmação"_s);
         QCOMPARE(cascadeHook, 1);
         QCOMPARE(f.db.count(u"Klvid"_s), 1);
         QCOMPARE(f.db.count(u"BDTR"_s), 1);
@@ -304,16 +304,6 @@ private slots:
         QCOMPARE(f.module->treatments.recordCount(), 1);
     }
 
-    void deletionWithoutSiblingTablesEndsWithTheEngineError()
-    {
-        Fixture f;
-        f.db.addPatient(u"RUI"_s);
-        f.start();
-        f.dialogs.answerYes();
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->patients.remove());
-        QCOMPARE(f.db.count(u"Klvid"_s), 1);
-    }
-
     void windowPositions()
     {
         Fixture f;
@@ -351,6 +341,41 @@ private slots:
             QVERIFY(!f.module->readWindowPosition(id));
         QCOMPARE(f.dialogs.calls.size(), 1);
         QVERIFY2(f.dialogs.calls[0].text.contains(u"posicao"_s), qPrintable(f.dialogs.calls[0].text));
+    }
+
+    // A practice without the sibling product (none of its accounting tables) deletes a patient; one
+    // that has only some of them is told which one is missing, in Portuguese, and deletes nothing.
+    void deletionWithoutTheSiblingProduct_data()
+    {
+        QTest::addColumn<QStringList>("kept"); // the sibling product's tables left in the database
+        QTest::newRow("none of them") << QStringList();
+        QTest::newRow("all but the partial payments") << QStringList{u"factura"_s, u"linhas"_s, u"LinhasC"_s};
+    }
+    void deletionWithoutTheSiblingProduct()
+    {
+        QFETCH(QStringList, kept);
+        Fixture f;
+        f.db.createSiblingTables();
+        for (const QString& table : {u"factura"_s, u"linhas"_s, u"LinhasC"_s, u"PagParc"_s})
+            if (!kept.contains(table))
+                f.db.connection().execute(u"drop table "_s + table);
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.addTreatment(nf, u"11"_s, u"EXODONTIA"_s);
+        f.start();
+        QVERIFY(f.module->patients.locate(u"NF"_s, nf));
+        f.dialogs.answerYes();
+        const bool deleted = f.module->attempt([&] { f.module->patients.remove(); });
+        QCOMPARE(deleted, kept.isEmpty());
+        QCOMPARE(f.db.count(u"Klvid"_s), kept.isEmpty() ? 0 : 1);
+        QCOMPARE(f.db.count(u"BDTR"_s), kept.isEmpty() ? 0 : 1);
+        const QStringList told = f.dialogs.texts(DialogCall::Kind::Message);
+        if (kept.isEmpty()) {
+            QCOMPARE(told, QStringList());
+            return;
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(u"«PagParc»"_s, Qt::CaseInsensitive) && told[0].contains(u"NCM"_s),
+                 qPrintable(told[0]));
     }
 
     // An existing practice without some reference tables is told once which ones are missing and where
