@@ -24,7 +24,9 @@ QString failureDetails(const QString& databaseText, const QString& sql)
 EngineError databaseFailure(ErrorKind kind, const QString& databaseText, const QString& sql, const QString& table,
                             const QString& field)
 {
-    const QString named = table.isEmpty() ? statementTable(sql) : table;
+    // The statement's spelling of the table, where the server folded it to small letters.
+    const QString written = statementTable(sql);
+    const QString named = table.isEmpty() || table.compare(written, Qt::CaseInsensitive) == 0 ? written : table;
     const QString inTable = named.isEmpty() ? QString() : u" na tabela «%1»"_s.arg(named);
     const QString inField = field.isEmpty() ? QString() : u" no campo «%1»"_s.arg(field);
     QString message;
