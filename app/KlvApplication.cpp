@@ -62,6 +62,7 @@ bool KlvApplication::startUp(bool showSplash)
     };
     step();
     m_services.dialogs.setApplicationTitle(QString::fromLatin1(title));
+    m_dialogs->setApplicationTitle(QString::fromLatin1(title));
 
     m_mainWindow = std::make_unique<MainWindow>(*this);
     step();
@@ -73,7 +74,7 @@ bool KlvApplication::startUp(bool showSplash)
     try {
         m_dataModule = std::make_unique<data::DataModule>(*m_dialogs, m_services.clock);
     } catch (const engine::EngineError& error) {
-        m_dialogs->message(error.message());
+        m_dialogs->detailedMessage(error.message(), error.details());
         m_mainWindow.reset();
         return false;
     } catch (const engine::Abort&) {
@@ -130,7 +131,7 @@ bool KlvApplication::startUp(bool showSplash)
         m_mainWindow->registerPositionedWindow(schedule::TaskManager::WindowId, m_taskManager.get());
         m_mainWindow->taskManagerReady();
     } catch (const engine::EngineError& error) {
-        m_services.dialogs.message(error.message());
+        m_services.dialogs.detailedMessage(error.message(), error.details());
     }
 
     if (splash) {
@@ -155,7 +156,7 @@ bool KlvApplication::serverDatabaseReady()
             return true;
         engine::Connection::createDefault(u"Sonda"_s)->open(location); // a database missing on the server is told here
     } catch (const engine::EngineError& error) {
-        m_dialogs->message(error.message());
+        m_dialogs->detailedMessage(error.message(), error.details());
         return false;
     }
     return m_dialogs->confirm(u"Não existe nenhuma base de dados da clínica em «%1».\r\r"

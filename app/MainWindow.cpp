@@ -46,6 +46,8 @@
 #include "search/AdvancedSearch.h"
 #include "search/QuickSearch.h"
 #include "settings/ClinicSettings.h"
+#include "settings/DoctorsEditor.h"
+#include "settings/ReferenceTableEditor.h"
 #include "statistics/ProductionStatistics.h"
 
 #include <QAction>
@@ -156,7 +158,7 @@ void MainWindow::guard(const std::function<void()>& command)
         command();
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        m_app.services().dialogs.message(error.message());
+        m_app.services().dialogs.detailedMessage(error.message(), error.details());
     }
 }
 
@@ -189,6 +191,19 @@ void MainWindow::buildMenus()
     QMenu* settingsMenu = m_actionsMenu->addMenu(u"Parâmetros"_s);
     connect(item(settingsMenu, u"&Empresa"_s, u"Abre o ecrân dos Parâmetros da empresa"_s), &QAction::triggered, this,
             [this] { openClinicSettings(); });
+    connect(item(settingsMenu, u"&Médicos..."_s, u"Médicos da clínica, as suas passwords da agenda"_s),
+            &QAction::triggered, this, [this] {
+                openReferenceEditor(m_doctorsEditor, [this] { return new settings::DoctorsEditor(dm(), this); });
+            });
+    connect(item(settingsMenu, u"E&xames..."_s, u"Códigos e descrições dos exames"_s), &QAction::triggered, this,
+            [this] {
+                openReferenceEditor(m_proceduresEditor, [this] { return new settings::ProceduresEditor(dm(), this); });
+            });
+    connect(item(settingsMenu, u"&Convenções..."_s, u"Convenções e sistemas de saúde"_s), &QAction::triggered, this,
+            [this] {
+                openReferenceEditor(m_healthSystemsEditor,
+                                    [this] { return new settings::HealthSystemsEditor(dm(), this); });
+            });
     m_imagingSettingsItem = item(settingsMenu, u"&Configuração Raio X"_s);
     m_imagingSettingsItem->setObjectName(u"imagingSettingsItem"_s);
     connect(m_imagingSettingsItem, &QAction::triggered, this, [this] { openImagingLinkSettings(); });
@@ -897,6 +912,17 @@ void MainWindow::openClinicSettings()
     auto* window = new settings::ClinicSettings(dm(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+void MainWindow::openReferenceEditor(QPointer<QWidget>& editor, const std::function<QWidget*()>& make)
+{
+    if (!settings::ReferenceTableEditor::referenceTablesReady(dm()))
+        return;
+    if (!editor)
+        editor = make();
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
 }
 
 void MainWindow::openMailingExport()

@@ -138,6 +138,8 @@ public:
     void openAdvancedSearch();
     void openClinicSettings();
     void openAppointmentBook();
+    // "&Médicos...", "E&xames...", "&Convenções...": one window each, made at first use.
+    void openReferenceEditor(QPointer<QWidget>& editor, const std::function<QWidget*()>& make);
     void openMailingExport(); // one mailing export window at a time
     void startImagingLink();  // "Raio X"
     void openImagingLinkSettings();
@@ -191,6 +193,9 @@ private:
     imaging::VoiceNotePlayer* m_voicePlayer = nullptr;        // on page 3
     statistics::ProductionStatistics* m_statistics = nullptr; // on page 3
     QPointer<mailing::MailingExport> m_mailing;
+    QPointer<QWidget> m_doctorsEditor;
+    QPointer<QWidget> m_proceduresEditor;
+    QPointer<QWidget> m_healthSystemsEditor;
     pages::AccountPage* m_accountPage = nullptr;
     QToolButton* m_panoramicButton = nullptr;
     QToolButton* m_savePositionsButton = nullptr;

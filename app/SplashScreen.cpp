@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
@@ -103,9 +104,25 @@ auto DialogsAboveSplash::besideSplash(Ask ask)
     return ask();
 }
 
+// A title a window gives its messages (the advanced search's "Mensagem de Aviso...") is carried to the
+// dialogs that show them.
+template <typename Show>
+void DialogsAboveSplash::withOwnTitle(Show show)
+{
+    const QString title = m_dialogs.applicationTitle();
+    const auto restore = qScopeGuard([&] { m_dialogs.setApplicationTitle(title); });
+    m_dialogs.setApplicationTitle(applicationTitle());
+    besideSplash(show);
+}
+
 void DialogsAboveSplash::message(const QString& text)
 {
-    besideSplash([&] { m_dialogs.message(text); });
+    withOwnTitle([&] { m_dialogs.message(text); });
+}
+
+void DialogsAboveSplash::detailedMessage(const QString& text, const QString& details)
+{
+    withOwnTitle([&] { m_dialogs.detailedMessage(text, details); });
 }
 
 bool DialogsAboveSplash::confirm(const QString& text, const QString& title)

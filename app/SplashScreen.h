@@ -35,6 +35,7 @@ public:
     void setSplash(QWidget* splash) { m_splash = splash; }
 
     void message(const QString& text) override;
+    void detailedMessage(const QString& text, const QString& details) override;
     using Dialogs::confirm;
     bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
@@ -44,6 +45,8 @@ public:
 private:
     template <typename Ask>
     auto besideSplash(Ask ask);
+    template <typename Show>
+    void withOwnTitle(Show show);
 
     platform::Dialogs& m_dialogs;
     QPointer<QWidget> m_splash;

@@ -267,7 +267,7 @@ void ChartWindows::guard(const std::function<void()>& command)
         command();
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        m_dm.dialogs().message(error.message());
+        m_dm.dialogs().detailedMessage(error.message(), error.details());
     }
 }
 

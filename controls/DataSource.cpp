@@ -4,6 +4,8 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 
+#include <QDebug>
+
 using namespace Qt::StringLiterals;
 
 namespace controls {
@@ -110,6 +112,9 @@ bool DataSource::attempt(const std::function<void()>& operation)
     } catch (const engine::Abort&) {
         return false;
     } catch (const engine::EngineError& error) {
+        // The user reads the message; the database's own words go to the log.
+        if (!error.details().isEmpty())
+            qWarning().noquote() << error.message().section(u'\n', 0, 0) << u"\nDetalhes:"_s << error.details();
         reportError(userMessage(error));
         return false;
     }

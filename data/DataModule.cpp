@@ -7,6 +7,7 @@
 #include "data/CopyInProgress.h"
 #include "data/AuditChain.h"
 #include "data/ChangedElsewhere.h"
+#include "data/ReferenceTables.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using engine::Dataset;
@@ -37,6 +39,9 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
       doctors(*m_connection, u"doctors"_s, u"MEDICO"_s), clinic(*m_connection, u"clinic"_s, u"EMPRESA"_s),
       windowPositions(*m_connection, u"windowPositions"_s, u"posicao.DB"_s),
       auditLog(*m_connection, u"auditLog"_s, u"logs.db"_s), tasks(*m_connection, u"tasks"_s, u"Tarefa.DB"_s),
+      doctorRecords(*m_connection, u"doctorRecords"_s, u"MEDICO"_s),
+      procedureRecords(*m_connection, u"procedureRecords"_s, u"EXAME"_s),
+      healthSystemRecords(*m_connection, u"healthSystemRecords"_s, u"CONVENCAO"_s),
       patientNames(*m_connection, u"patientNames"_s), prosthesisTeeth(*m_connection, u"prosthesisTeeth"_s),
       statisticsCount(*m_connection, u"statisticsCount"_s), statisticsSum(*m_connection, u"statisticsSum"_s),
       doctorAppointments(*m_connection, u"doctorAppointments"_s), doctorPasswords(*m_connection, u"doctorPasswords"_s),
@@ -44,7 +49,9 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
 {
     // The connection is made before anything else; its failure ends the start-up.
     openDatabase();
-    createMissingTables(*m_connection);
+    // An empty database is a new practice: it gets the reference tables too, so that it runs on its own.
+    if (!createNewPractice(*m_connection))
+        createMissingTables(*m_connection);
     try {
         prepareAppointmentTables(*m_connection);
     } catch (const EngineError&) {
@@ -52,6 +59,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
     }
     declareComponents();
     installRules();
+    installReferenceRules();
     upgradeSchema();
     trackTableChanges(*m_connection);
     openComponents();
@@ -60,7 +68,7 @@ DataModule::DataModule(platform::Dialogs& dialogs, platform::Clock& clock, QObje
         writeStartupCounts();
     } catch (const EngineError& error) {
         // A log that cannot be written is told once; the start-up goes on, as for a table that failed to open.
-        m_dialogs.message(error.message());
+        m_dialogs.detailedMessage(error.message(), error.details());
     }
 }
 
@@ -112,6 +120,9 @@ void DataModule::declareComponents()
     doctors.setFilter(u"Activo = 'True'"_s);
     doctors.setFiltered(true);
     clinic.setIndexFieldNames(u"NOMEE"_s);
+    doctorRecords.setIndexFieldNames(u"CODIGO"_s);
+    procedureRecords.setIndexFieldNames(u"CODIGO"_s);
+    healthSystemRecords.setIndexFieldNames(u"CODIGO"_s);
 
     patientNames.setSql(u"Select NF, NOME from KLVID"_s);
     prosthesisTeeth.setSql(u"select DENTE from BDTR where NFTR = :N and CC = 12632256"_s);
@@ -138,12 +149,22 @@ void DataModule::declareComponents()
     invoices.setFieldAttributes(u"precof"_s, attributes({}, 0, Qt::AlignRight));
 
     // Labels, formats and lookups of the declared fields.
-    const QList<QPair<engine::Table*, QString>> tables{
-        {&patients, u"Klvid"_s},   {&prostheses, u"PROTESE"_s},         {&treatments, u"BDTR"_s},
-        {&plans, u"KLVP"_s},       {&materials, u"MATERAIS"_s},         {&radiographs, u"RAIOX.DB"_s},
-        {&procedures, u"EXAME"_s}, {&healthSystems, u"CONVENCAO"_s},    {&doctors, u"MEDICO"_s},
-        {&clinic, u"EMPRESA"_s},   {&windowPositions, u"posicao.DB"_s}, {&auditLog, u"logs.db"_s},
-        {&tasks, u"Tarefa.DB"_s}};
+    const QList<QPair<engine::Table*, QString>> tables{{&patients, u"Klvid"_s},
+                                                       {&prostheses, u"PROTESE"_s},
+                                                       {&treatments, u"BDTR"_s},
+                                                       {&plans, u"KLVP"_s},
+                                                       {&materials, u"MATERAIS"_s},
+                                                       {&radiographs, u"RAIOX.DB"_s},
+                                                       {&procedures, u"EXAME"_s},
+                                                       {&healthSystems, u"CONVENCAO"_s},
+                                                       {&doctors, u"MEDICO"_s},
+                                                       {&clinic, u"EMPRESA"_s},
+                                                       {&windowPositions, u"posicao.DB"_s},
+                                                       {&auditLog, u"logs.db"_s},
+                                                       {&tasks, u"Tarefa.DB"_s},
+                                                       {&doctorRecords, u"MEDICO"_s},
+                                                       {&procedureRecords, u"EXAME"_s},
+                                                       {&healthSystemRecords, u"CONVENCAO"_s}};
     for (const auto& [table, name] : tables) {
         const TableDefinition& definition = tableDefinition(name);
         for (const FieldDefinition& field : definition.fields)
@@ -173,7 +194,7 @@ bool DataModule::attempt(const std::function<void()>& operation)
         return true;
     } catch (const engine::Abort&) {
     } catch (const EngineError& error) {
-        m_dialogs.message(error.message());
+        m_dialogs.detailedMessage(error.message(), error.details());
     }
     return false;
 }
@@ -203,12 +224,31 @@ void DataModule::upgradeSchema()
     }
 }
 
+// Reference tables missing from an existing practice are told in one message, not one per table, and
+// left to the sibling product or the reference-table editors: the start never makes them.
 void DataModule::openComponents()
 {
+    const QStringList missing = missingReferenceTables(*m_connection);
     for (engine::Dataset* component : std::initializer_list<engine::Dataset*>{
              &patients, &prostheses, &treatments, &plans, &materials, &radiographs, &procedures, &healthSystems,
-             &doctors, &clinic, &windowPositions, &auditLog, &patientNames})
+             &doctors, &clinic, &windowPositions, &auditLog, &patientNames}) {
+        const auto* table = qobject_cast<const engine::Table*>(component);
+        if (table && missing.contains(table->tableName(), Qt::CaseInsensitive))
+            continue;
         openDataset(*component);
+    }
+    if (!missing.isEmpty())
+        m_dialogs.message(missingReferenceTablesMessage(missing));
+}
+
+bool DataModule::makeReferenceTables()
+{
+    return attempt([this] {
+        createReferenceTables(*m_connection);
+        for (engine::Table* table : {&procedures, &healthSystems, &doctors})
+            if (!table->isActive())
+                table->open();
+    });
 }
 
 void DataModule::writeStartupCounts()
@@ -270,7 +310,7 @@ std::optional<WindowPosition> DataModule::readWindowPosition(int id)
     } catch (const EngineError& error) {
         if (!m_positionsErrorShown) {
             m_positionsErrorShown = true;
-            m_dialogs.message(error.message());
+            m_dialogs.detailedMessage(error.message(), error.details());
         }
         return std::nullopt;
     }
@@ -408,10 +448,16 @@ void DataModule::beforePatientDelete()
         throw engine::Abort();
     const QVariant nf = patients.fieldByName(u"NF"_s).value();
     bool found = false;
-    for (const QString& statement :
-         {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
-          u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
-        found = runSql(statement, nf, true) || found;
+    // A practice without the sibling product has none of its accounting tables, and so no documents in
+    // anyone's name; one with only some of them is told which is missing, and nothing is deleted.
+    const QStringList accounting{u"Factura"_s, u"Linhas"_s, u"LinhasC"_s, u"PagParc"_s};
+    const bool siblingProduct = std::any_of(accounting.cbegin(), accounting.cend(),
+                                            [this](const QString& table) { return m_connection->tableExists(table); });
+    if (siblingProduct)
+        for (const QString& statement :
+             {u"select * from Factura where CODUE = :C_Pac"_s, u"select * from Linhas where CODUTENTEF = :C_Pac"_s,
+              u"select * from LinhasC where CODUTENTEC = :C_Pac"_s, u"select * from PagParc where CODPACPP = :C_Pac"_s})
+            found = runSql(statement, nf, true) || found;
     if (found) {
         m_dialogs.message(
             u"Atenção:\r\r   Este paciente não pode ser Removido.\r   Há Documentos de Facturação / Pagamentos Parciais em seu nome."_s);

@@ -75,6 +75,10 @@ public:
     engine::Table windowPositions; // posicao.DB
     engine::Table auditLog;        // logs.db
     engine::Table tasks;           // Tarefa.DB (opened by the task manager)
+    // The reference tables as their editors change them (opened by the editors).
+    engine::Table doctorRecords;       // MEDICO, active and inactive doctors
+    engine::Table procedureRecords;    // EXAME
+    engine::Table healthSystemRecords; // CONVENCAO
     // The queries.
     engine::Query patientNames;       // numbers and names of every patient
     engine::Query prosthesisTeeth;    // the teeth of a patient's prosthesis marks
@@ -93,6 +97,20 @@ public:
     bool runSql(const QString& sql, const QVariant& parameter, bool open);
     // Executes, swallowing any error; false when the statement failed.
     bool tryExecSql(const QString& sql);
+    // What names a doctor: patients, treatments, plans and tasks. A doctor so named is never deleted.
+    struct DoctorUse {
+        int patients = 0;
+        int treatments = 0;
+        int plans = 0;
+        int tasks = 0;
+        bool any() const { return patients + treatments + plans + tasks > 0; }
+        QString text() const; // "2 tratamentos e 1 tarefa"
+    };
+    DoctorUse doctorUse(const QVariant& code);
+
+    // Makes the reference tables the practice lacks (empty) and opens the doctors, procedures and
+    // health systems; an engine error is told. False when they could not be made or opened.
+    bool makeReferenceTables();
     // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
     bool openDataset(engine::Dataset& component);
     // Appends one entry to the audit log, saved at once and chained (AuditChain.h).
@@ -111,6 +129,7 @@ private:
     void openDatabase();
     void declareComponents();
     void installRules();
+    void installReferenceRules();
     void upgradeSchema();
     void openComponents();
     void writeStartupCounts();

@@ -2,6 +2,7 @@
 #include "data/SchemaCreation.h"
 
 #include "data/TableDefinitions.h"
+#include "engine/Backend.h"
 #include "engine/Connection.h"
 
 #include <utility>
@@ -10,11 +11,12 @@ namespace data {
 
 namespace {
 
-void createMissing(engine::Connection& connection, bool reference)
+template <typename Wanted>
+void createMissing(engine::Connection& connection, Wanted wanted)
 {
     QList<const TableDefinition*> missing;
     for (const TableDefinition& table : systemTables())
-        if (table.reference == reference && !connection.tableExists(table.name))
+        if (wanted(table) && !connection.tableExists(table.name))
             missing.append(&table);
     if (missing.isEmpty())
         return;
@@ -42,12 +44,20 @@ void createMissing(engine::Connection& connection, bool reference)
 
 void createMissingTables(engine::Connection& connection)
 {
-    createMissing(connection, false);
+    createMissing(connection, [](const TableDefinition& table) { return !table.reference; });
 }
 
 void createReferenceTables(engine::Connection& connection)
 {
-    createMissing(connection, true);
+    createMissing(connection, [](const TableDefinition& table) { return table.reference; });
+}
+
+bool createNewPractice(engine::Connection& connection)
+{
+    if (!connection.backend().tableNames().isEmpty())
+        return false;
+    createMissing(connection, [](const TableDefinition&) { return true; });
+    return true;
 }
 
 } // namespace data

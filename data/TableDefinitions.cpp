@@ -288,14 +288,22 @@ TableDefinition doctors()
     t.reference = true;
     t.name = u"MEDICO"_s;
     t.fields = {
-        autoinc(u"CODIGO"_s),     text(u"NOME"_s, 50),
-        text(u"MORADA"_s, 50),    text(u"CPOSTAL"_s, 7).mask(PostalCodeMask),
-        text(u"CIDADE"_s, 25),    text(u"SIGLA"_s, 6),
-        dateTime(u"DNASC"_s),     text(u"CONTRIB"_s, 9),
-        text(u"TELEFONE1"_s, 15), text(u"TELEFONE2"_s, 15),
-        text(u"TELEFONE3"_s, 15), memo(u"NOTAS"_s),
-        int16(u"DURACAO"_s),      text(u"ESPECIALIDADE"_s, 50),
-        text(u"PASSWRD"_s, 6),    boolean(u"ACTIVO"_s),
+        autoinc(u"CODIGO"_s).label(u"Código"_s).centred(),
+        text(u"NOME"_s, 50).label(u"Nome"_s),
+        text(u"MORADA"_s, 50).label(u"Morada"_s),
+        text(u"CPOSTAL"_s, 7).label(u"Cód. Postal"_s).mask(PostalCodeMask).centred(),
+        text(u"CIDADE"_s, 25).label(u"Localidade"_s),
+        text(u"SIGLA"_s, 6).label(u"Sigla"_s),
+        dateTime(u"DNASC"_s).label(u"Dt. Nasc."_s),
+        text(u"CONTRIB"_s, 9).label(u"Nº. Contribuinte"_s),
+        text(u"TELEFONE1"_s, 15).label(u"Telefone 1"_s),
+        text(u"TELEFONE2"_s, 15).label(u"Telefone 2"_s),
+        text(u"TELEFONE3"_s, 15).label(u"Telefone 3"_s),
+        memo(u"NOTAS"_s).label(u"Notas"_s),
+        int16(u"DURACAO"_s).label(u"Duração"_s),
+        text(u"ESPECIALIDADE"_s, 50).label(u"Especialidade"_s),
+        text(u"PASSWRD"_s, 6).label(u"Password"_s),
+        boolean(u"ACTIVO"_s).label(u"Activo"_s).centred(),
     };
     t.primaryKey = {u"CODIGO"_s};
     return t;
@@ -307,8 +315,8 @@ TableDefinition procedures()
     t.reference = true;
     t.name = u"EXAME"_s;
     t.fields = {
-        text(u"CODIGO"_s, 6),
-        text(u"DESCRICAO"_s, 100),
+        text(u"CODIGO"_s, 6).label(u"Código"_s),
+        text(u"DESCRICAO"_s, 100).label(u"Descrição"_s),
     };
     // The key of the procedure codes: one description per code.
     t.indexes = {indexOn(u"EXAME_CODIGO"_s, {u"CODIGO"_s}, true)};
@@ -322,9 +330,9 @@ TableDefinition healthSystems()
     t.reference = true;
     t.name = u"CONVENCAO"_s;
     t.fields = {
-        autoinc(u"CODIGO"_s),
-        text(u"SIGLA"_s, 10), // what BENIF of Klvid holds
-        text(u"NOME"_s, 50),
+        autoinc(u"CODIGO"_s).label(u"Código"_s).centred(),
+        text(u"SIGLA"_s, 10).label(u"Sigla"_s), // what BENIF of Klvid holds
+        text(u"NOME"_s, 50).label(u"Nome"_s),
     };
     t.primaryKey = {u"CODIGO"_s};
     return t;

@@ -219,6 +219,12 @@ QVariant Field::fitted(const QVariant& value) const
     const int id = value.metaType().id();
     if (id == QMetaType::QString && m_type != FieldType::String && m_type != FieldType::Memo)
         return value.toString().isEmpty() ? QVariant() : parse(value.toString());
+    // A zero byte ends a text on the server and hides in the box: refused on either backend, by name.
+    if ((m_type == FieldType::String || m_type == FieldType::Memo) && value.toString().contains(QChar(0)))
+        throw EngineError(u"O texto de «%1» tem um carácter nulo (código 0), que a base de dados não guarda; "
+                          u"nada foi gravado.\nApague esse texto (vem, em geral, colado de outro programa) e "
+                          u"escreva-o de novo."_s.arg(displayLabel()),
+                          ErrorKind::TextRefused);
     switch (m_type) {
     case FieldType::String: {
         QString text = id == QMetaType::Bool ? (value.toBool() ? u"True"_s : u"False"_s) : value.toString();

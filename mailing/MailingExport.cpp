@@ -265,7 +265,7 @@ bool MailingExport::setConditions()
         }
         return true;
     } catch (const engine::EngineError& error) {
-        m_data.dialogs().message(error.message());
+        m_data.dialogs().detailedMessage(error.message(), error.details());
         return false;
     }
 }
@@ -344,7 +344,7 @@ bool MailingExport::exportTo(const QString& path)
         }
     } catch (const engine::EngineError& error) {
         file.discard();
-        m_data.dialogs().message(error.message());
+        m_data.dialogs().detailedMessage(error.message(), error.details());
         return false;
     }
     if (!file.finish())

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -18,9 +19,21 @@ void Dialogs::setApplicationTitle(const QString& title)
     m_applicationTitle = title;
 }
 
+void Dialogs::detailedMessage(const QString& text, const QString& details)
+{
+    logDetails(text, details);
+    message(text);
+}
+
+void Dialogs::logDetails(const QString& text, const QString& details)
+{
+    if (!details.isEmpty())
+        qWarning().noquote() << displayText(text).section(u'\n', 0, 0) << u"\nDetalhes:"_s << details;
+}
+
 QString Dialogs::defaultConfirmTitle()
 {
-    return u"Confirm"_s;
+    return u"Confirmação"_s;
 }
 
 QString Dialogs::displayText(const QString& text)

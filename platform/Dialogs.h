@@ -23,6 +23,9 @@ public:
 
     // A plain notice with a single OK button.
     virtual void message(const QString& text) = 0;
+    // A notice with technical details (the database's own text and statement) in a part the user may
+    // open, "Detalhes"; the details also go to the log. Without details, a plain notice.
+    virtual void detailedMessage(const QString& text, const QString& details);
 
     // Yes/No question; true only when the user answers Yes.
     bool confirm(const QString& text) { return confirm(text, defaultConfirmTitle()); }
@@ -36,10 +39,14 @@ public:
     virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
 
-    // "Confirm", the title of the system's own confirmation dialog.
+    // "Confirmação", the title of the system's own confirmation dialog.
     static QString defaultConfirmTitle();
     // Texts break lines with "\r" or "\r\n"; dialogs show them with "\n".
     static QString displayText(const QString& text);
+
+protected:
+    // Writes a notice's details to the log, with the notice's first line.
+    static void logDetails(const QString& text, const QString& details);
 
 private:
     std::optional<QString> m_applicationTitle;

@@ -104,12 +104,17 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(const DialogCall& c
 
 void ScriptedDialogs::message(const QString& text)
 {
-    calls.append({DialogCall::Kind::Message, applicationTitle(), text, {}, {}});
+    calls.append({DialogCall::Kind::Message, applicationTitle(), text, {}, {}, {}});
+}
+
+void ScriptedDialogs::detailedMessage(const QString& text, const QString& details)
+{
+    calls.append({DialogCall::Kind::Message, applicationTitle(), text, {}, {}, details});
 }
 
 bool ScriptedDialogs::confirm(const QString& text, const QString& title)
 {
-    calls.append({DialogCall::Kind::Confirm, title, text, {}, {}});
+    calls.append({DialogCall::Kind::Confirm, title, text, {}, {}, {}});
     const auto answer = take(calls.constLast());
     return answer && answer->kind == Answer::Kind::Yes;
 }
@@ -117,7 +122,7 @@ bool ScriptedDialogs::confirm(const QString& text, const QString& title)
 std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const QString& prompt,
                                                  const QString& defaultText)
 {
-    calls.append({DialogCall::Kind::Input, caption, prompt, defaultText, {}});
+    calls.append({DialogCall::Kind::Input, caption, prompt, defaultText, {}, {}});
     const auto answer = take(calls.constLast());
     if (!answer || answer->kind != Answer::Kind::Text)
         return std::nullopt;
@@ -126,12 +131,12 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& caption, const Q
 
 std::optional<QString> ScriptedDialogs::openFile(const FileDialogOptions& options)
 {
-    return answerFileDialog({DialogCall::Kind::OpenFile, options.title, {}, {}, options});
+    return answerFileDialog({DialogCall::Kind::OpenFile, options.title, {}, {}, options, {}});
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileDialogOptions& options)
 {
-    return answerFileDialog({DialogCall::Kind::SaveFile, options.title, {}, {}, options});
+    return answerFileDialog({DialogCall::Kind::SaveFile, options.title, {}, {}, options, {}});
 }
 
 std::optional<QString> ScriptedDialogs::answerFileDialog(DialogCall call)

@@ -16,6 +16,7 @@ struct DialogCall {
     QString text;              // message/confirm text, input prompt
     QString defaultText;       // input only
     FileDialogOptions options; // file dialogs only
+    QString details;           // message with details only
 
     friend bool operator==(const DialogCall&, const DialogCall&) = default;
 };
@@ -46,6 +47,7 @@ public:
 
     using Dialogs::confirm;
     void message(const QString& text) override;
+    void detailedMessage(const QString& text, const QString& details) override;
     bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;

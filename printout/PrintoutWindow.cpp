@@ -319,7 +319,7 @@ void PrintoutWindow::guard(const std::function<void()>& command)
         command();
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        m_dm.dialogs().message(error.message());
+        m_dm.dialogs().detailedMessage(error.message(), error.details());
     }
 }
 

@@ -104,7 +104,7 @@ Agenda::Agenda(data::DataModule& data, std::function<void()> showPatient, QWidge
     m_refreshTimer->setInterval(RefreshInterval);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
 
-    guard([this] { m_data.doctorPasswords.open(); });
+    rereadDoctors();
 }
 
 bool Agenda::isAgendaOpen() const
@@ -112,9 +112,9 @@ bool Agenda::isAgendaOpen() const
     return m_openButton->isChecked();
 }
 
-void Agenda::tell(const QString& message)
+void Agenda::tell(const QString& message, const QString& details)
 {
-    m_data.dialogs().message(message);
+    m_data.dialogs().detailedMessage(message, details);
     m_sinceMessage.start();
 }
 
@@ -125,7 +125,7 @@ bool Agenda::guard(const std::function<void()>& operation)
         return true;
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        tell(error.message());
+        tell(error.message(), error.details());
     }
     return false;
 }
@@ -171,6 +171,9 @@ void Agenda::rereadDoctors()
 {
     // The doctor chosen in the box stays chosen and is again the list's current row.
     const QVariant chosen = m_doctorBox->keyValue();
+    // Without the doctors' table (told once at start) there is no one to list.
+    if (!m_data.doctors.isActive())
+        return;
     guard([&] {
         m_data.doctorPasswords.close();
         m_data.doctorPasswords.open();

@@ -54,7 +54,7 @@ private:
     void closeAgenda();
     void fillList();
     void rereadDoctors();
-    void tell(const QString& message);
+    void tell(const QString& message, const QString& details = {});
     bool guard(const std::function<void()>& operation);
 
     QWidget* m_doctorPanel = nullptr;

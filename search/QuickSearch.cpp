@@ -116,7 +116,7 @@ void QuickSearch::guard(const std::function<void()>& operation)
         operation();
     } catch (const engine::Abort&) {
     } catch (const engine::EngineError& error) {
-        m_data.dialogs().message(error.message());
+        m_data.dialogs().detailedMessage(error.message(), error.details());
     }
 }
 

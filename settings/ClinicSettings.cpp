@@ -399,7 +399,7 @@ void ClinicSettings::closeEvent(QCloseEvent* event)
             return;
         } catch (const engine::EngineError& error) {
             // The close ends here with the engine's message; the row stays in edit mode.
-            m_data.dialogs().message(error.message());
+            m_data.dialogs().detailedMessage(error.message(), error.details());
             event->ignore();
             return;
         }

@@ -363,7 +363,7 @@ void ProductionStatistics::compute()
         sumBox->setText(statisticsSumText(totals.sum));
         periodChart->setFigures(computePeriodFigures(m_data.database(), node, first, last));
     } catch (const engine::EngineError& error) {
-        m_data.dialogs().message(error.message());
+        m_data.dialogs().detailedMessage(error.message(), error.details());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tools/PracticeMigration.h"
 
 #include "data/CopyInProgress.h"
+#include "data/SchemaCreation.h"
 #include "engine/Connection.h"
 #include "engine/Location.h"
 #include "platform/PrivateFiles.h"
@@ -523,6 +524,15 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                           : u"As tabelas que a cópia criou no destino foram apagadas; pode tentar de novo."_s;
             throw MigrationFailed(name, u"A cópia falhou na tabela %1: %2\n%3"_s.arg(name, error.message(), outcome));
         }
+    }
+    // A practice kept without the sibling product may lack the reference tables; its copy gets them
+    // empty, as a new practice does, so that it runs on its own.
+    try {
+        if (target.tableExists(u"Klvid"_s))
+            data::createReferenceTables(target);
+    } catch (const EngineError& error) {
+        throw MigrationFailed(u"MEDICO"_s, u"Não foi possível criar no destino as tabelas dos médicos, exames e "
+                                           u"convenções: %1"_s.arg(error.message()));
     }
     // Every table checked: the target is a whole practice.
     if (allMatch)

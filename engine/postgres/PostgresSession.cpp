@@ -2,6 +2,8 @@
 // busy wait, and failures in words.
 #include "engine/postgres/PostgresSession.h"
 
+#include "engine/DatabaseFailure.h"
+
 #include "engine/postgres/PostgresStatement.h"
 
 #include <QRegularExpression>
@@ -175,7 +177,7 @@ void PostgresSession::throwFailure(const QSqlError& error, const QString& sql)
     if (!alive() || error.nativeErrorCode().startsWith(u"08"_s) || error.nativeErrorCode().startsWith(u"57P"_s))
         throw LostConnection{};
     if (isBusy(error))
-        throw ServerBusy(errorFor(error, sql).message());
+        throw ServerBusy(errorFor(error, sql).message(), ErrorKind::Busy, errorFor(error, sql).details());
     throw errorFor(error, sql);
 }
 
@@ -197,18 +199,47 @@ bool PostgresSession::isBusy(const QSqlError& error)
     return code == u"55P03"_s || code == u"40P01"_s || code == u"40001"_s;
 }
 
+namespace {
+
+// A failure the server tells by its code, said in the user's words: which table or field, what to do.
+EngineError postgresFailure(const QString& code, const QString& text, const QString& sql)
+{
+    static const QRegularExpression relation(u"relation \"(?:\\w+\\.)?([^\"]+)\""_s);
+    static const QRegularExpression column(u"column \"([^\"]+)\""_s);
+    const QString table = relation.match(text).captured(1);
+    const QString field = column.match(text).captured(1);
+    if (code == u"42P01"_s)
+        return databaseFailure(ErrorKind::MissingTable, text, sql, table);
+    if (code == u"42703"_s)
+        return databaseFailure(ErrorKind::MissingColumn, text, sql, table, field);
+    if (code.startsWith(u"23"_s))
+        return databaseFailure(ErrorKind::Constraint, text, sql, table, field);
+    if (code == u"25006"_s || code == u"42501"_s)
+        return databaseFailure(ErrorKind::ReadOnly, text, sql);
+    if (code == u"53100"_s)
+        return databaseFailure(ErrorKind::DiskFull, text, sql);
+    // A zero byte ends the text the driver sends, which leaves a quote open.
+    if (code == u"22021"_s || code == u"22P05"_s || text.contains(u"unterminated quoted string"_s))
+        return databaseFailure(ErrorKind::TextRefused, text, sql);
+    return databaseFailure(ErrorKind::Other, text, sql);
+}
+
+} // namespace
+
 EngineError PostgresSession::errorFor(const QSqlError& error, const QString& sql)
 {
     const QString code = error.nativeErrorCode();
+    const QString text = postgresFirstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText());
     if (isBusy(error))
         return EngineError(u"Outro posto de trabalho está a ocupar a base de dados; nada foi gravado.\n"
-                           u"Tente de novo dentro de momentos."_s);
+                           u"Tente de novo dentro de momentos."_s,
+                           ErrorKind::Busy, failureDetails(text, sql));
     if (code == u"23505"_s)
-        return EngineError(u"Violação de chave: já existe um registo com a mesma chave."_s);
+        return EngineError(u"Violação de chave: já existe um registo com a mesma chave."_s, ErrorKind::Constraint,
+                           failureDetails(text, sql));
     if (code == u"25P02"_s)
         return EngineError(undoneMessage());
-    const QString text = postgresFirstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-    return EngineError(u"%1\nInstrução: %2"_s.arg(text, sql));
+    return postgresFailure(code, text, sql);
 }
 
 // ---- a connection of its own ------------------------------------------------------------------

@@ -109,10 +109,11 @@ void SqliteBackend::open(const QString& directory, const QString& connectionName
         const QString file = m_file;
         close();
         // A file that cannot be written or reached says so in its own words; other faults get context.
-        if (!error.message().contains(u"\nInstrução: "_s))
+        if (error.kind() != ErrorKind::Other || error.details().isEmpty())
             throw;
-        throw EngineError(
-            u"A base de dados «%1» não pode ser usada: %2"_s.arg(file, error.message().section(u'\n', 0, 0)));
+        throw EngineError(u"A base de dados «%1» não pode ser usada por este programa.\n"
+                          u"Chame o suporte técnico com o texto dos Detalhes."_s.arg(file),
+                          ErrorKind::Other, error.details());
     }
 }
 

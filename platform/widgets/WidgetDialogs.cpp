@@ -85,6 +85,23 @@ void WidgetDialogs::message(const QString& text)
     runOwned(box);
 }
 
+void WidgetDialogs::detailedMessage(const QString& text, const QString& details)
+{
+    logDetails(text, details);
+    auto box = createMessageBox(text);
+    box->setDetailedText(details);
+    // The box names its details button in English and renames it at each click: named here after it.
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::ActionRole) {
+            button->setText(u"Detalhes..."_s);
+            QObject::connect(button, &QAbstractButton::clicked, button, [button, shown = false]() mutable {
+                shown = !shown;
+                button->setText(shown ? u"Esconder detalhes"_s : u"Detalhes..."_s);
+            });
+        }
+    runOwned(box);
+}
+
 bool WidgetDialogs::confirm(const QString& text, const QString& title)
 {
     auto box = createConfirmBox(text, title);

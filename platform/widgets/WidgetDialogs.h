@@ -30,6 +30,7 @@ public:
 
     using Dialogs::confirm;
     void message(const QString& text) override;
+    void detailedMessage(const QString& text, const QString& details) override;
     bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;

@@ -12,6 +12,7 @@
 #include "platform/RecordingImagingTransport.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Sound.h"
+#include "schedule/Agenda.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -132,6 +133,27 @@ private slots:
         QCOMPARE(f.texts(DialogCall::Kind::Message), QStringList());
         QCOMPARE(f.dialogs.splashUp, QList<bool>{false});
         QVERIFY(!QFileInfo::exists(empty.filePath(u"klv.sqlite"_s)));
+    }
+
+    // A folder made into a new practice opens without a word, at its first start and at the next,
+    // with the agenda shown: the practice runs without the sibling product.
+    void newPracticeStartsWithoutMessages()
+    {
+        QTemporaryDir folder;
+        for (int start = 1; start <= 2; ++start) {
+            Fixture f;
+            engine::Aliases::define(u"Vizoviv2"_s, folder.path());
+            f.dialogs.scripted.answerYes();
+            QVERIFY(f.start(true));
+            f.klv->mainWindow().show();
+            f.klv->agenda().show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.klv->agenda()));
+            QCoreApplication::processEvents();
+            QCOMPARE(f.texts(DialogCall::Kind::Confirm).size(), start == 1 ? 1 : 0);
+            QCOMPARE(f.texts(DialogCall::Kind::Message), QStringList());
+            QVERIFY(f.klv->dataModule().doctors.isActive());
+            f.klv->agenda().hide();
+        }
     }
 
     // A server that does not answer is told, naming it, and the start ends; an empty database on a

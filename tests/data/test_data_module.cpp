@@ -194,7 +194,7 @@ private slots:
         QDir::setCurrent(oldDir);
 
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Confirm), QStringList{u"Deseja Remover o Paciente ?"_s});
-        QCOMPARE(f.dialogs.calls.first().title, u"Confirm"_s);
+        QCOMPARE(f.dialogs.calls.first().title, u"Confirmação"_s);
         QCOMPARE(cascadeHook, 1);
         QCOMPARE(f.db.count(u"Klvid"_s), 1);
         QCOMPARE(f.db.count(u"BDTR"_s), 1);
@@ -304,16 +304,6 @@ private slots:
         QCOMPARE(f.module->treatments.recordCount(), 1);
     }
 
-    void deletionWithoutSiblingTablesEndsWithTheEngineError()
-    {
-        Fixture f;
-        f.db.addPatient(u"RUI"_s);
-        f.start();
-        f.dialogs.answerYes();
-        QVERIFY_THROWS_EXCEPTION(engine::EngineError, f.module->patients.remove());
-        QCOMPARE(f.db.count(u"Klvid"_s), 1);
-    }
-
     void windowPositions()
     {
         Fixture f;
@@ -353,6 +343,81 @@ private slots:
         QVERIFY2(f.dialogs.calls[0].text.contains(u"posicao"_s), qPrintable(f.dialogs.calls[0].text));
     }
 
+    // A practice without the sibling product (none of its accounting tables) deletes a patient; one
+    // that has only some of them is told which one is missing, in Portuguese, and deletes nothing.
+    void deletionWithoutTheSiblingProduct_data()
+    {
+        QTest::addColumn<QStringList>("kept"); // the sibling product's tables left in the database
+        QTest::newRow("none of them") << QStringList();
+        QTest::newRow("all but the partial payments") << QStringList{u"factura"_s, u"linhas"_s, u"LinhasC"_s};
+    }
+    void deletionWithoutTheSiblingProduct()
+    {
+        QFETCH(QStringList, kept);
+        Fixture f;
+        f.db.createSiblingTables();
+        for (const QString& table : {u"factura"_s, u"linhas"_s, u"LinhasC"_s, u"PagParc"_s})
+            if (!kept.contains(table))
+                f.db.connection().execute(u"drop table "_s + table);
+        const int nf = f.db.addPatient(u"RUI"_s);
+        f.db.addTreatment(nf, u"11"_s, u"EXODONTIA"_s);
+        f.start();
+        QVERIFY(f.module->patients.locate(u"NF"_s, nf));
+        f.dialogs.answerYes();
+        const bool deleted = f.module->attempt([&] { f.module->patients.remove(); });
+        QCOMPARE(deleted, kept.isEmpty());
+        QCOMPARE(f.db.count(u"Klvid"_s), kept.isEmpty() ? 0 : 1);
+        QCOMPARE(f.db.count(u"BDTR"_s), kept.isEmpty() ? 0 : 1);
+        const QStringList told = f.dialogs.texts(DialogCall::Kind::Message);
+        if (kept.isEmpty()) {
+            QCOMPARE(told, QStringList());
+            return;
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(u"«PagParc»"_s, Qt::CaseInsensitive) && told[0].contains(u"NCM"_s),
+                 qPrintable(told[0]));
+    }
+
+    // An existing practice without some reference tables is told once which ones are missing and where
+    // they come from, and is not changed: the start makes none of them.
+    void missingReferenceTablesAreToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("all three") << QStringList{u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s}
+                                   << u"Faltam nesta base de dados as tabelas dos médicos (MEDICO), dos exames "
+                                      u"(EXAME) e das convenções (CONVENCAO)."_s;
+        QTest::newRow("doctors only") << QStringList{u"MEDICO"_s}
+                                      << u"Falta nesta base de dados a tabela dos médicos (MEDICO)."_s;
+    }
+    void missingReferenceTablesAreToldOnce()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, named);
+        Fixture f;
+        f.db.addPatient(u"ANA"_s);
+        for (const QString& table : dropped)
+            f.db.connection().execute(u"drop table "_s + table);
+        f.start();
+        const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(named), qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(u"NCM"_s) && messages[0].contains(u"«Médicos...»"_s), qPrintable(messages[0]));
+        for (const QString& table : dropped)
+            QVERIFY2(!f.db.connection().tableExists(table), qPrintable(table));
+        QVERIFY(f.module->patients.isActive());
+        QCOMPARE(f.module->procedures.isActive(), !dropped.contains(u"EXAME"_s));
+
+        // Made on the user's word (the editors ask), they open and the next start says nothing.
+        QVERIFY(f.module->makeReferenceTables());
+        for (engine::Table* table : {&f.module->doctors, &f.module->procedures, &f.module->healthSystems})
+            QVERIFY2(table->isActive(), qPrintable(table->tableName()));
+        f.module.reset();
+        f.dialogs.calls.clear();
+        f.start();
+        QCOMPARE(f.dialogs.calls.size(), 0);
+    }
+
     // The alias names a folder: missing, it is an error naming it; without a database, a new practice
     // only when the user says so; the per-user default folder is made on first use without asking.
     void newPracticeOnlyWhereAsked()
@@ -385,19 +450,19 @@ private slots:
         {
             data::DataModule module(dialogs, clock);
             QVERIFY(module.patients.isActive());
-            // The reference tables are kept by the sibling product: the new practice has none.
-            for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s})
-                QVERIFY2(!module.database().tableExists(table), qPrintable(table));
-            QCOMPARE(
-                dialogs.texts(DialogCall::Kind::Message),
-                (QStringList{u"ATENÇÃO:\r\rErro ao abrir «« EXAME »»"_s, u"ATENÇÃO:\r\rErro ao abrir «« CONVENCAO »»"_s,
-                             u"ATENÇÃO:\r\rErro ao abrir «« MEDICO »»"_s}));
+            // A new practice runs on its own: the reference tables are made, empty, and open.
+            for (engine::Table* table : {&module.doctors, &module.procedures, &module.healthSystems}) {
+                QVERIFY2(table->isActive(), qPrintable(table->tableName()));
+                QVERIFY(table->isEmpty());
+            }
+            QCOMPARE(dialogs.texts(DialogCall::Kind::Message), QStringList());
         }
         dialogs.calls.clear();
         {
             data::DataModule again(dialogs, clock);
+            QVERIFY(again.doctors.isActive());
         }
-        QCOMPARE(dialogs.texts(DialogCall::Kind::Confirm), QStringList());
+        QCOMPARE(dialogs.calls.size(), 0);
 
         engine::Aliases::forget(u"Vizoviv2"_s);
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -406,6 +471,7 @@ private slots:
         {
             data::DataModule firstUse(dialogs, clock);
             QVERIFY(firstUse.patients.isActive());
+            QVERIFY(firstUse.doctors.isActive());
         }
         qputenv("XDG_DATA_HOME", oldData);
         QVERIFY(QFileInfo::exists(dir.filePath(u"home/klv/Vizoviv2/klv.sqlite"_s)));

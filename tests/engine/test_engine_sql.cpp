@@ -440,8 +440,15 @@ private slots:
         TestDatabase db;
         Query query(db.connection(), u"Query"_s);
         query.setSql(u"select NOME frm Klvid"_s);
-        QString message = engineErrorOf([&] { query.open(); });
-        QVERIFY2(message.contains(u"frm"_s), qPrintable(message));
+        // The statement is in the details, for the log and the box's Detalhes part.
+        QString details;
+        try {
+            query.open();
+        } catch (const engine::EngineError& error) {
+            details = error.details();
+        }
+        QVERIFY2(details.contains(u"frm"_s), qPrintable(details));
+        QString message;
         message = engineErrorOf([&] { db.connection().execute(u"insert into NAOHA (a) values (1)"_s); });
         QVERIFY2(message.contains(u"NAOHA"_s), qPrintable(message));
         message = engineErrorOf([&] { query.setSql(u"select * from Klvid where NOME = 'ANA"_s); });

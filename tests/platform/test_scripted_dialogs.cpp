@@ -62,12 +62,12 @@ private slots:
         dialogs.saveFile(save);
 
         const QList<DialogCall> expected = {
-            {DialogCall::Kind::Message, u"Consultório"_s, u"Gravado."_s, {}, {}},
-            {DialogCall::Kind::Confirm, u"Confirm"_s, u"Apagar?"_s, {}, {}},
-            {DialogCall::Kind::Confirm, u"Sair"_s, u"Sair?"_s, {}, {}},
-            {DialogCall::Kind::Input, u"Pesquisa"_s, u"Nome:"_s, u"Ana"_s, {}},
-            {DialogCall::Kind::OpenFile, u"Abrir imagem"_s, {}, {}, open},
-            {DialogCall::Kind::SaveFile, {}, {}, {}, save},
+            {DialogCall::Kind::Message, u"Consultório"_s, u"Gravado."_s, {}, {}, {}},
+            {DialogCall::Kind::Confirm, u"Confirmação"_s, u"Apagar?"_s, {}, {}, {}},
+            {DialogCall::Kind::Confirm, u"Sair"_s, u"Sair?"_s, {}, {}, {}},
+            {DialogCall::Kind::Input, u"Pesquisa"_s, u"Nome:"_s, u"Ana"_s, {}, {}},
+            {DialogCall::Kind::OpenFile, u"Abrir imagem"_s, {}, {}, open, {}},
+            {DialogCall::Kind::SaveFile, {}, {}, {}, save, {}},
         };
         QCOMPARE(dialogs.calls.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)

@@ -148,7 +148,7 @@ private slots:
             return dialog.result();
         };
         QCOMPARE(dialogs.confirm(u"Continuar?"_s), expected);
-        QCOMPARE(seenTitle, u"Confirm"_s);
+        QCOMPARE(seenTitle, u"Confirmação"_s);
     }
 
     void inputDialog()

@@ -2,6 +2,7 @@
 // The targets are of the backend the test process runs on (a directory, or a database on the test server).
 #include "data/CopyInProgress.h"
 #include "data/DataModule.h"
+#include "data/SchemaCreation.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "platform/FakeClock.h"
@@ -543,6 +544,29 @@ private slots:
         auto copy = open(target.location(), u"MigrateHalf"_s);
         QVERIFY(!data::copyInProgress(*copy));
         compareDatabases(*source, *copy);
+    }
+
+    // A practice kept without the sibling product's reference tables: its copy gets them, empty, so
+    // that it runs on its own; the source is left as it was.
+    void copyOfAPracticeWithoutReferenceTablesGetsThem()
+    {
+        QTemporaryDir source;
+        TestLocation target;
+        {
+            auto db = open(source.path(), u"MigrateAlone"_s);
+            data::createMissingTables(*db);
+            db->execute(u"insert into Klvid (NOME) values ('ANA')"_s);
+        }
+        const Process run = runTool({source.path(), target.location()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        auto copy = open(target.location(), u"MigrateAloneCopy"_s);
+        auto original = open(source.path(), u"MigrateAlone"_s);
+        for (const QString& table : {u"MEDICO"_s, u"EXAME"_s, u"CONVENCAO"_s}) {
+            QVERIFY2(copy->tableExists(table), qPrintable(table));
+            QCOMPARE(copy->select(u"select count(*) from "_s + table).value(0).value(0).toInt(), 0);
+            QVERIFY2(!original->tableExists(table), qPrintable(table));
+        }
+        QCOMPARE(copy->select(u"select NOME from Klvid"_s).value(0).value(0).toString(), u"ANA"_s);
     }
 
     // A failure after some tables and part of a table were written says which table, and leaves a
