@@ -4,6 +4,7 @@
 #include "engine/Location.h"
 #include "paradox/ParadoxImport.h"
 #include "tools/PracticeMigration.h"
+#include "tools/ProgressLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,14 +47,6 @@ Opções:
   --password-file FICHEIRO  lê dali a palavra-passe das tabelas cifradas (sem ela, pergunta-a)
   -h, --help              mostra este texto
 )"_s;
-
-QString number(qint64 value)
-{
-    QString digits = QString::number(value);
-    for (qsizetype at = digits.size() - 3; at > (value < 0 ? 1 : 0); at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -157,34 +150,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const bool terminal = isatty(fileno(stderr)) != 0;
-    QElapsedTimer shown;
-    shown.start();
-    bool lineOpen = false;
+    tools::ProgressLine progress(err);
     settings.progress = [&](const paradox::ImportProgress& step) {
         if (interrupted)
             throw engine::EngineError(u"importação interrompida."_s);
-        const bool done = step.read == step.total;
-        if (terminal) {
-            if (!done && step.read > 0 && shown.elapsed() < 100)
-                return;
-            shown.restart();
-            err << u"\r\x1b[K[%1/%2] %3: %4 de %5 registos"_s.arg(step.tableNumber)
-                       .arg(step.tableCount)
-                       .arg(step.table, number(step.read), number(step.total));
-            err.flush();
-            lineOpen = true;
-        } else if (done) {
-            err << u"[%1/%2] %3: %4 registos lidos\n"_s.arg(step.tableNumber)
-                       .arg(step.tableCount)
-                       .arg(step.table, number(step.read));
-            err.flush();
-        }
+        progress.show(step.tableNumber, step.tableCount, step.table, step.read, step.total,
+                      tools::groupedNumber(step.read) + u" registos lidos"_s);
     };
     settings.problem = [&](const paradox::ImportProblem& problem) {
-        if (lineOpen)
-            err << u"\r\x1b[K"_s;
-        lineOpen = false;
+        progress.finish();
         QString where = problem.table;
         if (problem.row > 0)
             where += u", registo %1"_s.arg(problem.row);
@@ -201,14 +175,11 @@ int main(int argc, char* argv[])
     try {
         result = paradox::importParadox(from, *target, settings);
     } catch (const engine::EngineError& error) {
-        if (lineOpen)
-            err << u"\r\x1b[K"_s;
+        progress.finish();
         err << error.message() << u'\n';
         return 1;
     }
-    if (lineOpen)
-        err << u"\r\x1b[K"_s;
-    err.flush();
+    progress.finish();
     target->close();
 
     qsizetype width = 6;
@@ -223,9 +194,9 @@ int main(int argc, char* argv[])
     QStringList incomplete;
     for (const paradox::TableImport& table : std::as_const(result.tables)) {
         out << u"  %1 %2 %3 %4%5\n"_s.arg(table.file, -int(width))
-                   .arg(table.sourceRows < 0 ? u"ilegível"_s : number(table.sourceRows), 12)
-                   .arg(number(table.writtenRows), 12)
-                   .arg(number(table.refusedFields), 17)
+                   .arg(table.sourceRows < 0 ? u"ilegível"_s : tools::groupedNumber(table.sourceRows), 12)
+                   .arg(tools::groupedNumber(table.writtenRows), 12)
+                   .arg(tools::groupedNumber(table.refusedFields), 17)
                    .arg(table.complete() ? QString() : u"  <- incompleta"_s);
         if (!table.complete())
             incomplete.append(table.file);

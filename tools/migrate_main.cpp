@@ -4,6 +4,7 @@
 #include "engine/Location.h"
 #include "platform/PrivateFiles.h"
 #include "tools/PracticeMigration.h"
+#include "tools/ProgressLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,60 +84,11 @@ bool confirmOnTerminal(const QString& question)
     return answer.compare(u"sim"_s, Qt::CaseInsensitive) == 0;
 }
 
-// 1234567 -> "1 234 567".
-QString number(qint64 value)
-{
-    QString digits = QString::number(value);
-    for (qsizetype at = digits.size() - 3; at > (value < 0 ? 1 : 0); at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
+// "1 registo", "1 234 registos".
 QString rows(qint64 count)
 {
-    return count == 1 ? u"1 registo"_s : number(count) + u" registos"_s;
+    return count == 1 ? u"1 registo"_s : tools::groupedNumber(count) + u" registos"_s;
 }
-
-// The progress line: rewritten in place on a terminal; elsewhere one line per table copied.
-class ProgressLine {
-public:
-    explicit ProgressLine(QTextStream& out) : m_out(out), m_terminal(isatty(fileno(stderr)) != 0) { m_shown.start(); }
-
-    void show(const tools::MigrationProgress& progress)
-    {
-        const bool done = progress.copied == progress.total;
-        if (m_terminal) {
-            if (!done && progress.copied > 0 && m_shown.elapsed() < 100)
-                return;
-            m_shown.restart();
-            m_out << u"\r\x1b[K[%1/%2] %3: %4 de %5 registos"_s.arg(progress.tableNumber)
-                         .arg(progress.tableCount)
-                         .arg(progress.table, number(progress.copied), number(progress.total));
-            m_out.flush();
-            m_open = true;
-        } else if (done) {
-            m_out << u"[%1/%2] %3: %4 copiado%5\n"_s.arg(progress.tableNumber)
-                         .arg(progress.tableCount)
-                         .arg(progress.table, rows(progress.copied), progress.copied == 1 ? QString() : u"s"_s);
-            m_out.flush();
-        }
-    }
-
-    // Ends the rewritten line before anything else is written.
-    void finish()
-    {
-        if (m_open)
-            m_out << u"\r\x1b[K"_s;
-        m_out.flush();
-        m_open = false;
-    }
-
-private:
-    QTextStream& m_out;
-    bool m_terminal;
-    bool m_open = false;
-    QElapsedTimer m_shown;
-};
 
 // Ctrl+C or a stop request: the copy ends at the next batch of rows and cleans the target up.
 volatile std::sig_atomic_t interrupted = 0;
@@ -221,14 +173,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    ProgressLine progress(err);
+    tools::ProgressLine progress(err);
     tools::MigrationSettings settings;
     settings.target = choice;
     settings.sourceShown = withoutPassword(from);
     settings.progress = [&](const tools::MigrationProgress& step) {
         if (interrupted)
             throw engine::EngineError(u"cópia interrompida."_s);
-        progress.show(step);
+        progress.show(step.tableNumber, step.tableCount, step.table, step.copied, step.total,
+                      rows(step.copied) + (step.copied == 1 ? u" copiado"_s : u" copiados"_s));
     };
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
@@ -256,8 +209,8 @@ int main(int argc, char* argv[])
     qint64 total = 0;
     for (const tools::TableCount& count : std::as_const(counts)) {
         out << u"  %1 %2 %3%4\n"_s.arg(count.table, -int(width))
-                   .arg(number(count.source), 12)
-                   .arg(number(count.target), 12)
+                   .arg(tools::groupedNumber(count.source), 12)
+                   .arg(tools::groupedNumber(count.target), 12)
                    .arg(count.matches() ? QString() : u"  <- diferente"_s);
         if (!count.matches())
             different.append(count.table);
