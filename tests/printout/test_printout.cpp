@@ -559,7 +559,7 @@ private slots:
         patient.values = values;
         patient.values.insert(u"NF"_s, 7);
         const printing::Report report =
-            printout::clinicalFileReport({u"Clínica"_s, u"ANA"_s, QDate(2026, 12, 12)}, patient, true);
+            printout::clinicalFileReport({u"Clínica"_s, u"ANA"_s, QDate(2026, 12, 12), QString()}, patient, true);
         const printing::Document document = printing::layOut(u"Ficha"_s, {&report});
         QCOMPARE(document.pages.size(), 1);
         const QList<printing::PlacedItem> items = document.pages[0].items;
