@@ -18,11 +18,13 @@ namespace app {
 
 namespace {
 
-// Rows that every practice gets from the application itself: the start-up counts, window positions.
+// Rows that every practice gets from the application itself: the start-up counts, window positions,
+// the default medical alerts.
 bool writtenByTheApplication(const QString& storedTable)
 {
     return storedTable.compare(u"logs"_s, Qt::CaseInsensitive) == 0
-           || storedTable.compare(u"posicao"_s, Qt::CaseInsensitive) == 0;
+           || storedTable.compare(u"posicao"_s, Qt::CaseInsensitive) == 0
+           || storedTable.compare(u"ALERTAS"_s, Qt::CaseInsensitive) == 0;
 }
 
 QString outcome(const paradox::ImportResult& result)

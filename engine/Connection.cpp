@@ -263,10 +263,12 @@ void Connection::trackChanges(const QStringList& tableNames)
             stored.append(storedTableName(name));
     try {
         m_backend->trackChanges(stored);
-    } catch (const DatabaseUnavailable&) {
-        throw;
-    } catch (const EngineError&) {
-        // Read-only or refused writes: every table is then checked as a whole, as before.
+    } catch (const EngineError& error) {
+        // A lost database ends the start-up; a read-only one or refused writes leave every table
+        // checked as a whole, as before.
+        if (error.kind() == ErrorKind::ConnectionLost
+            || (dynamic_cast<const DatabaseUnavailable*>(&error) && error.kind() != ErrorKind::ReadOnly))
+            throw;
     }
 }
 

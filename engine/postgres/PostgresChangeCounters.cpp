@@ -48,22 +48,22 @@ void PostgresChangeCounters::track(const QStringList& storedTables)
     if (missing.isEmpty())
         return;
     m_hasTable.reset();
-    run(*m_prepare(
-        u"CREATE TABLE IF NOT EXISTS %1 (table_name text PRIMARY KEY, changes bigint NOT NULL DEFAULT 0)"_s.arg(
-            changeCounterTable)));
-    // One update of the table's counter per transaction that writes it (a setting local to the
-    // transaction remembers it was done: updating the same row again and again in one transaction costs
-    // more each time); the row is held until the writer's transaction ends, so counters follow commits.
+    // One row per table and server process: two writers never update the same row, so neither waits for
+    // the other nor fails a repeatable-read transaction on it; a table's count is the sum of its rows,
+    // which moves when a writer's transaction commits.
+    run(*m_prepare(u"CREATE TABLE IF NOT EXISTS %1 (table_name text NOT NULL, writer integer NOT NULL, "
+                   u"changes bigint NOT NULL DEFAULT 0, PRIMARY KEY (table_name, writer))"_s.arg(changeCounterTable)));
+    // Counted once per transaction that writes the table (a setting local to the transaction remembers
+    // it was done: updating the same row again and again in one transaction costs more each time).
     run(*m_prepare(
         u"CREATE OR REPLACE FUNCTION klv_count_change() RETURNS trigger LANGUAGE plpgsql AS "
         u"'BEGIN IF current_setting(''klv.changes_'' || TG_ARGV[0], true) IS DISTINCT FROM txid_current()::text "
-        u"THEN UPDATE %1 SET changes = changes + 1 WHERE table_name = TG_ARGV[0]; "
+        u"THEN INSERT INTO %1 (table_name, writer, changes) VALUES (TG_ARGV[0], pg_backend_pid(), 1) "
+        u"ON CONFLICT (table_name, writer) DO UPDATE SET changes = %1.changes + 1; "
         u"PERFORM set_config(''klv.changes_'' || TG_ARGV[0], txid_current()::text, true); END IF; "
         u"RETURN NULL; END'"_s.arg(changeCounterTable)));
     for (const QString& table : std::as_const(missing)) {
         const QString key = postgresStoredName(table);
-        run(*m_prepare(u"INSERT INTO %1 (table_name, changes) VALUES (%2, 0) ON CONFLICT DO NOTHING"_s.arg(
-            changeCounterTable, literal(key))));
         run(*m_prepare(u"CREATE OR REPLACE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
                        u"FOR EACH STATEMENT EXECUTE FUNCTION klv_count_change(%3)"_s.arg(
                            triggerName, postgresIdentifier(table), literal(key))));
@@ -88,9 +88,10 @@ std::optional<PostgresChangeCounters::Counts> PostgresChangeCounters::counts(con
     if (!hasCounterTable())
         return std::nullopt;
     if (!m_count)
-        m_count = m_prepare(u"SELECT pg_current_snapshot()::text, (SELECT c.changes FROM pg_catalog.pg_trigger t, %1 c "
-                            u"WHERE t.tgname = '%2' AND t.tgrelid = to_regclass(?) AND c.table_name = ?)"_s.arg(
-                                changeCounterTable, triggerName));
+        m_count =
+            m_prepare(u"SELECT pg_current_snapshot()::text, CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t "
+                      u"WHERE t.tgname = '%2' AND t.tgrelid = to_regclass(?)) THEN (SELECT coalesce(sum(c.changes), 0) "
+                      u"FROM %1 c WHERE c.table_name = ?) END"_s.arg(changeCounterTable, triggerName));
     m_count->bind(0, postgresIdentifier(storedTable));
     m_count->bind(1, postgresStoredName(storedTable));
     Counts counts;

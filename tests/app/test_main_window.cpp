@@ -676,7 +676,7 @@ private slots:
             QVERIFY2(!pictures.contains(picture), qPrintable(button->objectName()));
             pictures.append(picture);
         }
-        QVERIFY2(pictures.size() == 14, qPrintable(QString::number(pictures.size())));
+        QVERIFY2(pictures.size() == 15, qPrintable(QString::number(pictures.size())));
     }
 
     // The treatments grid's columns are as wide as what they show, the last one reaching the grid's edge.

@@ -56,6 +56,8 @@ private slots:
         AppFixture f;
         f.db.addDoctor(u"DRA. ANA"_s, u"abc"_s);
         QVERIFY(f.startShown());
+        // A practice gets the table when it is opened: it goes afterwards, as the sibling product's tables may.
+        f.db.connection().execute(u"drop table agenda"_s);
         schedule::Agenda& agenda = f.klv->agenda();
         agenda.show();
         QVERIFY(QTest::qWaitForWindowExposed(&agenda));

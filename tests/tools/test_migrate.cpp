@@ -484,12 +484,18 @@ private slots:
             const QString context = u"killed at attempt %1"_s.arg(attempt);
 
             bool marked = false;
+            bool whole = false;
             {
                 auto left = open(target.location(), u"MigrateLeft"_s);
                 marked = data::copyInProgress(*left).has_value();
                 // Whole or absent: without the mark the target is the complete copy or holds no table.
                 const QMap<QString, qint64> counts = countsOf(*left);
                 QVERIFY2(marked || counts.isEmpty() || counts == expected, qPrintable(context));
+                whole = !marked && !counts.isEmpty();
+            }
+            if (whole) { // killed after the copy had ended: a practice the application opens
+                QCOMPARE(applicationRefusal(target.location()), QString());
+                continue;
             }
             if (marked) {
                 ++refused;
