@@ -98,10 +98,8 @@ bool importParadoxTables(QWidget* parent, platform::Dialogs& dialogs, const QStr
     paradox::ImportSettings settings;
     settings.replace = true; // holds nothing but the application's own rows, checked above
     settings.password = [&dialogs](const QString& table, bool again) -> std::optional<QString> {
-        return dialogs.inputBox(u"Importar Paradox"_s,
-                                (again ? u"A palavra-passe está errada. "_s : QString())
-                                    + u"Palavra-passe da tabela %1:"_s.arg(table),
-                                QString());
+        return dialogs.passwordBox(u"Importar Paradox"_s, (again ? u"A palavra-passe está errada. "_s : QString())
+                                                              + u"Palavra-passe da tabela %1:"_s.arg(table));
     };
     settings.progress = [&progress](const paradox::ImportProgress& step) {
         if (progress.wasCanceled())

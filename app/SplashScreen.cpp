@@ -136,6 +136,11 @@ std::optional<QString> DialogsAboveSplash::inputBox(const QString& caption, cons
     return besideSplash([&] { return m_dialogs.inputBox(caption, prompt, defaultText); });
 }
 
+std::optional<QString> DialogsAboveSplash::passwordBox(const QString& caption, const QString& prompt)
+{
+    return besideSplash([&] { return m_dialogs.passwordBox(caption, prompt); });
+}
+
 std::optional<QString> DialogsAboveSplash::openFile(const platform::FileDialogOptions& options)
 {
     return besideSplash([&] { return m_dialogs.openFile(options); });

@@ -39,6 +39,7 @@ public:
     using Dialogs::confirm;
     bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const platform::FileDialogOptions& options) override;
     std::optional<QString> saveFile(const platform::FileDialogOptions& options) override;
 

@@ -34,6 +34,11 @@ public:
     // One line of text; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                             const QString& defaultText) = 0;
+    // One line typed unseen (a password); nullopt when cancelled.
+    virtual std::optional<QString> passwordBox(const QString& caption, const QString& prompt)
+    {
+        return inputBox(caption, prompt, QString());
+    }
 
     // Chosen file path; nullopt when cancelled.
     virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;

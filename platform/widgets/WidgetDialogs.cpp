@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -115,6 +116,15 @@ std::optional<QString> WidgetDialogs::inputBox(const QString& caption, const QSt
                                                const QString& defaultText)
 {
     auto dialog = createInputDialog(caption, prompt, defaultText);
+    if (runOwned(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->textValue();
+}
+
+std::optional<QString> WidgetDialogs::passwordBox(const QString& caption, const QString& prompt)
+{
+    auto dialog = createInputDialog(caption, prompt, QString());
+    dialog->setTextEchoMode(QLineEdit::Password);
     if (runOwned(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog->textValue();

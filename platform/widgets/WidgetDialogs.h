@@ -33,6 +33,7 @@ public:
     void detailedMessage(const QString& text, const QString& details) override;
     bool confirm(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -183,6 +184,21 @@ private slots:
             return int(accepted ? QDialog::Accepted : QDialog::Rejected);
         };
         QCOMPARE(dialogs.inputBox(u"t"_s, u"p"_s, u"Ana"_s), expected);
+    }
+
+    // A password is typed unseen, and answered like any input.
+    void passwordAnswer()
+    {
+        UnblockedDialogs dialogs;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        dialogs.user = [&](QDialog& dialog) {
+            auto& input = static_cast<QInputDialog&>(dialog);
+            echo = input.textEchoMode();
+            input.setTextValue(u"segredo"_s);
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE(dialogs.passwordBox(u"t"_s, u"p"_s), std::optional(u"segredo"_s));
+        QCOMPARE(echo, QLineEdit::Password);
     }
 
     void fileDialogFromOptions_data()
