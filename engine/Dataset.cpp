@@ -335,8 +335,11 @@ void Dataset::shiftPlaces(int delta) const
 
 void Dataset::currentPlaceLost() const
 {
-    if (m_row >= 0 && m_row < appendedRow)
-        m_row = unplacedRow;
+    if (m_row < 0 || m_row >= appendedRow)
+        return;
+    if (m_savedRow == m_row) // inserting: the row a cancel goes back to
+        m_savedRow = unplacedRow;
+    m_row = unplacedRow;
 }
 
 void Dataset::resync(int row)

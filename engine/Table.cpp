@@ -581,10 +581,9 @@ void Table::takeSample() const
     QString sql = u"SELECT "_s + rowId;
     for (const int column : m_orderColumns)
         sql += u", "_s + quoted(m_info.columns[column].name);
-    sql += u" FROM "_s + quoted(m_info.name) + u" WHERE "_s + rowId + u" IN ("_s + marks + u')';
+    sql += u" FROM "_s + quoted(m_info.name) + u" WHERE "_s + rowId + u" IN ("_s + marks + u')' + orderClause();
     for (const RowCache::Fetched& row : RowCache::fetch(connection(), {sql, ids}, int(m_orderColumns.size())))
         m_sample.append({row.values, row.id});
-    std::sort(m_sample.begin(), m_sample.end(), sampleLess);
     m_sampledRows = int(std::min<qint64>(span * m_sample.size() / sampleRows, std::numeric_limits<int>::max() / 2));
 }
 
@@ -622,7 +621,7 @@ int Table::estimatePlace(const QVector<QVariant>& pageValues, qint64 id) const
 void Table::unplaceCurrentRow() const
 {
     const int current = rawRow();
-    if (state() == DatasetState::Insert || current < 0 || current == unplacedRow)
+    if (current < 0 || current == unplacedRow)
         return;
     if (const RowCache::Run* run = m_cache.runAt(current)) {
         m_unplacedId = run->ids[current - run->start];

@@ -35,18 +35,29 @@ QStringList changedTables(const Marks& before, const Marks& after)
     return changed;
 }
 
-// More patients than a table counts the places of: names with ties, one town in seven empty.
-void fillLarge(TestDatabase& db)
+// Patients whose names repeat after `names` of them, one town in seven empty.
+void fillPatients(TestDatabase& db, int count, int names)
 {
     db.connection().startTransaction();
     const QStringList towns{u"BRAGA"_s, u"ÉVORA"_s, u"FARO"_s};
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
         QVariantMap fields;
         if (i % 7 != 0)
             fields.insert(u"CIDADE"_s, towns[i % 3]);
-        db.addPatient(u"DOENTE %1"_s.arg(i % 1700, 4, 10, QChar(u'0')), fields);
+        db.addPatient(u"DOENTE %1"_s.arg(i % names, 4, 10, QChar(u'0')), fields);
     }
     db.connection().commit();
+}
+
+// Orders with ties and empty values, and the same order in plain SQL.
+void addOrders()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("sqlOrder");
+    QTest::newRow("NF") << u"NF"_s << u"NF"_s;
+    QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
+    QTest::newRow("CIDADE;NOME, empty towns first")
+        << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
 }
 
 QList<int> numbersInOrder(TestDatabase& db, const QString& sqlOrder)
@@ -189,33 +200,15 @@ private slots:
     // A row reached on a freshly opened table (its place counted, not read from every key) has the place
     // plain SQL gives it, in orders with empty values and ties, at the edges of the pages; moves from it
     // and the count agree too.
-    void placesAtPageEdges_data()
-    {
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("sqlOrder");
-        QTest::newRow("NF") << u"NF"_s << u"NF"_s;
-        QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
-        QTest::newRow("CIDADE;NOME, empty towns first")
-            << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
-    }
+    void placesAtPageEdges_data() { addOrders(); }
 
     void placesAtPageEdges()
     {
         QFETCH(QString, order);
         QFETCH(QString, sqlOrder);
         TestDatabase db;
-        db.connection().startTransaction();
-        const QStringList towns{u"BRAGA"_s, u"ÉVORA"_s, u"FARO"_s};
-        for (int i = 0; i < 600; ++i) {
-            QVariantMap fields;
-            if (i % 7 != 0)
-                fields.insert(u"CIDADE"_s, towns[i % 3]);
-            db.addPatient(u"DOENTE %1"_s.arg(i % 250, 3, 10, QChar(u'0')), fields);
-        }
-        db.connection().commit();
-        QList<int> numbers;
-        for (const QVariantList& row : db.connection().select(u"select NF from Klvid order by "_s + sqlOrder))
-            numbers.append(row.value(0).toInt());
+        fillPatients(db, 600, 250);
+        const QList<int> numbers = numbersInOrder(db, sqlOrder);
 
         for (const int place : {0, 1, 63, 64, 65, 127, 128, 255, 256, 257, 320, 511, 512, 598, 599}) {
             Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
@@ -237,22 +230,14 @@ private slots:
     // On a table large enough that a found row's place is estimated rather than counted, the rows from it
     // to either end are the ones plain SQL gives, without a row twice or left out, and the places are
     // exact once an end is reached; in orders with ties and empty values.
-    void estimatedPlacesReachTheEnds_data()
-    {
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("sqlOrder");
-        QTest::newRow("NF") << u"NF"_s << u"NF"_s;
-        QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
-        QTest::newRow("CIDADE;NOME, empty towns first")
-            << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
-    }
+    void estimatedPlacesReachTheEnds_data() { addOrders(); }
 
     void estimatedPlacesReachTheEnds()
     {
         QFETCH(QString, order);
         QFETCH(QString, sqlOrder);
         TestDatabase db;
-        fillLarge(db);
+        fillPatients(db, 5000, 1700); // more than a table counts the places of
         const QList<int> numbers = numbersInOrder(db, sqlOrder);
         const int count = int(numbers.size());
 
@@ -283,7 +268,7 @@ private slots:
     {
         TestDatabase db;
         db.connection().trackChanges(trackedTables);
-        fillLarge(db);
+        fillPatients(db, 5000, 1700); // more than a table counts the places of
         auto other = otherConnection(db.location());
         const QList<int> numbers = numbersInOrder(db, u"NOME, NF"_s);
         const int located = numbers[numbers.size() / 2];
