@@ -251,8 +251,14 @@ void Dataset::moveBy(int distance)
     checkActive();
     checkBrowseMode();
     placeCurrentRow();
+    // Reading the rows about the target may correct the places; the target follows its row.
+    const int before = m_row;
+    bool held = hasRow(m_row + distance);
+    placeCurrentRow();
     const int target = m_row + distance;
-    if (distance > 0 && !hasRow(target)) {
+    if (m_row != before)
+        held = hasRow(target);
+    if (distance > 0 && !held) {
         const int count = rowCount();
         // Past the end: the last row stays current and the end is reached.
         if (m_row != count - 1) {
@@ -287,7 +293,10 @@ void Dataset::scrollTo(int row, Edge edge)
     checkActive();
     checkBrowseMode();
     fire(events.beforeScroll);
-    if (hasRow(row)) { // no count needed
+    const int shifts = m_placeShifts;
+    const bool held = hasRow(row);
+    row += m_placeShifts - shifts; // places corrected while reading: the same row
+    if (held) { // no count needed
         m_row = row;
         m_bof = edge == Edge::Begin;
         m_eof = edge == Edge::End;
@@ -310,6 +319,27 @@ void Dataset::refresh()
     resync(reread(m_row));
     notifyDetails();
     fire(events.afterRefresh);
+}
+
+void Dataset::shiftPlaces(int delta) const
+{
+    if (delta == 0)
+        return;
+    m_placeShifts += delta;
+    for (int* row : {&m_row, &m_savedRow, &m_insertionRow})
+        if (*row >= 0 && *row < appendedRow)
+            *row = std::max(*row + delta, 0);
+    // Not now: the rows may be being drawn.
+    QMetaObject::invokeMethod(const_cast<Dataset*>(this), &Dataset::rowsChanged, Qt::QueuedConnection);
+}
+
+void Dataset::currentPlaceLost() const
+{
+    if (m_row < 0 || m_row >= appendedRow)
+        return;
+    if (m_savedRow == m_row) // inserting: the row a cancel goes back to
+        m_savedRow = unplacedRow;
+    m_row = unplacedRow;
 }
 
 void Dataset::resync(int row)
@@ -349,10 +379,17 @@ void Dataset::loadCurrent()
 // wide row's columns are never read.
 void Dataset::clearBuffer()
 {
+    // Eight columns at a time: a walk clears the row buffer at every row.
     QVariant* values = m_buffer.data();
-    for (qsizetype i = 0, n = std::min(m_buffer.size(), m_lazyLoaded.size()); i < n; ++i)
-        if (m_lazyLoaded.testBit(i))
-            values[i] = QVariant();
+    const qsizetype n = std::min(m_buffer.size(), m_lazyLoaded.size());
+    const auto* bytes = reinterpret_cast<const uchar*>(m_lazyLoaded.bits());
+    for (qsizetype byte = 0; byte * 8 < n; ++byte) {
+        if (!bytes[byte])
+            continue;
+        for (qsizetype i = byte * 8; i < std::min(n, byte * 8 + 8); ++i)
+            if (bytes[byte] & (1u << (i % 8)))
+                values[i] = QVariant();
+    }
 }
 
 void Dataset::readCurrentRow()

@@ -171,6 +171,13 @@ protected:
     void resync(int row);
     void loadCurrent();
     int rawRow() const { return m_row; } // may be unplacedRow
+    // The table corrected the places of its rows (estimated ones, found out as the rows were reached):
+    // the current, saved and insertion rows move with them, and listeners are told once control
+    // returns to the event loop.
+    void shiftPlaces(int delta) const;
+    // The current row's place is no longer known (the rows about it were dropped): it becomes the
+    // unplaced row, which the table reads by its identity.
+    void currentPlaceLost() const;
     void markLoadedColumns();
     void notifyDetails();
     void fire(const Handler& handler);
@@ -205,8 +212,9 @@ private:
     QString m_name;
     DatasetState m_state = DatasetState::Inactive;
     mutable int m_row = -1;
-    int m_savedRow = -1;
-    int m_insertionRow = -1;
+    mutable int m_savedRow = -1;
+    mutable int m_insertionRow = -1;
+    mutable int m_placeShifts = 0; // every correction of places added up
     bool m_bufferRead = true; // the current row's values are in m_buffer (else read on first use)
     bool m_bof = true;
     bool m_eof = true;

@@ -65,6 +65,29 @@ void RowCache::appendToRun(Run& run, const QList<Fetched>& rows, int generation)
     }
 }
 
+void RowCache::prependToRun(Run& run, const QList<Fetched>& nearestFirst, int generation)
+{
+    QVector<qint64> ids;
+    QVector<CachedRow> rows;
+    ids.reserve(nearestFirst.size() + run.ids.size());
+    rows.reserve(nearestFirst.size() + run.rows.size());
+    for (auto row = nearestFirst.crbegin(); row != nearestFirst.crend(); ++row) {
+        ids.append(row->id);
+        rows.append({row->values, generation, row->gone});
+    }
+    ids += run.ids;
+    rows += run.rows;
+    run.ids = std::move(ids);
+    run.rows = std::move(rows);
+    run.start -= int(nearestFirst.size());
+}
+
+void RowCache::shift(int delta)
+{
+    for (Run& run : m_runs)
+        run.start += delta;
+}
+
 void RowCache::trim(int keepRow)
 {
     int total = 0;

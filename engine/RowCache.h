@@ -44,7 +44,7 @@ public:
     // and the end of the last one before it.
     struct Around {
         Run* before = nullptr;
-        const Run* after = nullptr;
+        Run* after = nullptr;
         int previousEnd = 0;
         int nextStart() const { return after ? after->start : std::numeric_limits<int>::max(); }
     };
@@ -60,6 +60,15 @@ public:
     Around around(int row);
     void addRun(int start, const QList<Fetched>& rows, int generation);
     void appendToRun(Run& run, const QList<Fetched>& rows, int generation);
+    // Rows just before the run, nearest first; the run starts that much earlier.
+    void prependToRun(Run& run, const QList<Fetched>& nearestFirst, int generation);
+    // The runs go, the count stays.
+    void clearRuns() { m_runs.clear(); }
+    // Every run moves by delta places (their places were estimates, now corrected).
+    void shift(int delta);
+    // The place just after the last row held; 0 when none.
+    int heldEnd() const { return m_runs.isEmpty() ? 0 : m_runs.last().end(); }
+    int heldStart() const { return m_runs.isEmpty() ? 0 : m_runs.first().start; }
     // Keeps the cache small: runs away from keepRow go, and a long run loses its far end.
     void trim(int keepRow);
     // The place of a row among the runs; -1 when none holds it.

@@ -1,5 +1,8 @@
-// Tables: rows read in pages through the order's index, from the last row seen; counts, row ids
-// and places read only when asked for and kept until the data changes; every change written at once.
+// Tables: rows read in pages through the order's index, from the rows held, forwards and backwards;
+// counts and places read only when asked for and kept until the data changes; every change written at
+// once. On a large table without a link or filter the place of a row reached by a search is estimated
+// from a sample of the table's rows instead of counted; the estimate is corrected when a page read
+// reaches the first or the last row.
 #include "engine/Table.h"
 
 #include "engine/EngineError.h"
@@ -13,6 +16,30 @@ namespace engine {
 
 namespace {
 constexpr int pageSize = RowCache::pageSize;
+constexpr int shortPage = 16;           // rows read on from a lone row (a search, a refresh)
+constexpr int countedPlacesUpTo = 4096; // smaller tables have every place counted
+constexpr int sampleRows = 64;
+
+// Stored values in the order's sense, empty values first.
+int compareStored(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    const QPartialOrdering order = QVariant::compare(a, b);
+    return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
 } // namespace
 
 Table::Table(Connection& connection, QString name, QString tableName, QObject* parent)
@@ -103,6 +130,8 @@ QString Table::orderClause(bool descending) const
 // The order's columns come with every page: the next page starts after the last row's values.
 void Table::useOrderColumns()
 {
+    m_sample.clear();
+    m_sampledRows = -1;
     m_orderColumns.clear();
     bool added = false;
     for (const QString& name : orderFields()) {
@@ -286,6 +315,7 @@ void Table::choosePageColumns()
 void Table::forget() const
 {
     m_marked = false;
+    m_estimated = false;
     m_cache.clear();
 }
 
@@ -325,8 +355,10 @@ int Table::rowCount() const
         // A short first page is the whole count (details of one patient, small tables).
         if (!m_cache.hasRuns())
             fetchAround(0);
-        if (m_cache.count() < 0)
+        if (m_cache.count() < 0) {
             m_cache.setCount(countRows());
+            keepEstimatesInside();
+        }
     }
     return m_cache.count();
 }
@@ -349,15 +381,18 @@ bool Table::hasRow(int row) const
 {
     if (!isActive() || row < 0)
         return false;
-    if (m_cache.count() >= 0 || m_cache.keysLoaded())
+    if (m_cache.keysLoaded() || (m_cache.count() >= 0 && !m_estimated))
         return row < rowCount();
-    if (!m_cache.runAt(row)) {
-        const RowCache::Around around = m_cache.around(row);
-        if (!(around.before && around.before->end() == row) && row != 0)
-            return row < rowCount();
-        fetchAround(row);
-    }
-    return m_cache.runAt(row) != nullptr || row < rowCount();
+    if (m_cache.runAt(row))
+        return true;
+    // Estimated places: the count may not hold what lies next to the rows held; the page tells.
+    const RowCache::Around around = m_cache.around(row);
+    const bool next = around.before && around.before->end() == row;
+    const bool justBefore = around.after && row >= around.after->start - pageSize && row >= around.previousEnd;
+    if (!next && !justBefore && (row != 0 || m_estimated))
+        return row < rowCount();
+    row += fetchAround(row);
+    return m_cache.runAt(row) != nullptr || (!m_estimated && row < rowCount());
 }
 
 int Table::countRows() const
@@ -412,25 +447,40 @@ int Table::positionOf(qint64 rowId) const
         fetch(plainSql(m_selectList) + selectFrom(where, {rowIdColumn + u" = ?"_s, {rowId}}));
     if (rows.isEmpty())
         return -1; // gone, or outside the link or the filter
-    const int place = countBefore(where, rows.first().values, rowId);
-    if (m_cache.runAt(place))
-        m_cache.clear(); // what was held no longer agrees with the table
-    m_cache.addRun(place, rows, m_generation);
-    return place;
+    return placeFound(rows, rowId);
 }
 
-// Rows before one row in the current order, empty values first as the order puts them: those whose
-// first order value is empty, then the range of the order's index up to the row's own values.
-int Table::countBefore(const Where& where, const QVector<QVariant>& values, qint64 id) const
+// The place of a row read with its page columns (marked as read before it was).
+int Table::placeOf(const RowCache::Fetched& row) const
 {
-    auto count = [&](const BoundSql& condition) {
-        BackendStatement& statement =
-            connection().prepared(plainSql(u"SELECT count(*)"_s) + selectFrom(where, condition));
-        int counted = 0;
-        while (statement.next())
-            counted = int(statement.integerValue(0));
-        return counted;
-    };
+    if (const int place = m_cache.placeInRuns(row.id); place >= 0)
+        return place;
+    if (m_cache.keysLoaded())
+        return m_cache.keyPosition(row.id);
+    return placeFound({row}, row.id);
+}
+
+// Places a row found by its identity: estimated on a large table, counted otherwise and near the start.
+int Table::placeFound(const QList<RowCache::Fetched>& rows, qint64 rowId) const
+{
+    int place = estimatesPlaces() ? estimatePlace(rows.first().values, rowId) : -1;
+    if (m_estimated || place >= 0)
+        dropHeldRows(); // what was held is placed otherwise
+    m_estimated = place >= 2 * pageSize;
+    if (!m_estimated) {
+        place = countBefore(whereClause(), rows.first().values, rowId);
+        if (m_cache.runAt(place))
+            m_cache.clear(); // what was held no longer agrees with the table
+    }
+    m_cache.addRun(place, rows, m_generation);
+    return place + keepEstimatesInside();
+}
+
+// The rows before one row in the current order, empty values first as the order puts them, as
+// conditions on ranges of the order's index, nearest first: the range up to the row's own values, then
+// the rows whose first order value is empty.
+QList<BoundSql> Table::beforeParts(const QVector<QVariant>& values, qint64 id) const
+{
     BoundSql rest{connection().backend().rowIdColumn() + u" < ?"_s, {id}};
     for (qsizetype i = m_orderColumns.size() - 1; i >= 1; --i) {
         const QString name = quoted(m_info.columns[m_orderColumns[i]].name);
@@ -443,15 +493,188 @@ int Table::countBefore(const Where& where, const QVector<QVariant>& values, qint
                    + rest + plainSql(u"))"_s);
     }
     if (m_orderColumns.isEmpty())
-        return count(rest);
+        return {rest};
     const QString first = quoted(m_info.columns[m_orderColumns.first()].name);
     const QVariant value = values.value(m_pageSlot[m_orderColumns.first()]);
     if (value.isNull())
-        return count(plainSql(first + u" IS NULL AND "_s) + rest);
-    return count(plainSql(first + u" IS NULL"_s))
-           + count(BoundSql{first + u" <= ? AND ("_s + first + u" < ? OR ("_s + first + u" = ? AND "_s,
-                            {value, value, value}}
-                   + rest + plainSql(u"))"_s));
+        return {plainSql(first + u" IS NULL AND "_s) + rest};
+    return {BoundSql{first + u" <= ? AND ("_s + first + u" < ? OR ("_s + first + u" = ? AND "_s, {value, value, value}}
+                + rest + plainSql(u"))"_s),
+            plainSql(first + u" IS NULL"_s)};
+}
+
+int Table::countBefore(const Where& where, const QVector<QVariant>& values, qint64 id) const
+{
+    int counted = 0;
+    for (const BoundSql& part : beforeParts(values, id)) {
+        BackendStatement& statement = connection().prepared(plainSql(u"SELECT count(*)"_s) + selectFrom(where, part));
+        while (statement.next())
+            counted += int(statement.integerValue(0));
+    }
+    return counted;
+}
+
+// Up to wanted rows just before a run's first row, nearest first, read backwards through the order's
+// index.
+QList<RowCache::Fetched> Table::readBefore(const Where& where, const RowCache::Run& run, int wanted) const
+{
+    QList<RowCache::Fetched> rows;
+    for (const BoundSql& part : beforeParts(run.rows.first().values, run.ids.first())) {
+        if (rows.size() >= wanted)
+            break;
+        rows += fetch(plainSql(m_selectList) + selectFrom(where, part)
+                      + plainSql(orderClause(true) + connection().backend().limitClause(wanted - int(rows.size()))));
+    }
+    return rows;
+}
+
+// ---- estimated places ---------------------------------------------------------------------
+//
+// A large table without a link or filter is not counted to place a row a search reached: the row's
+// order values are ranked among a sample of the table's rows (spread over its row identities, read once
+// per order), which gives its place give or take a few percent. The rows held are then one run about
+// it, read on through the order's index; the places move when a page reaches the first or the last row
+// (Dataset::shiftPlaces), and the count, when known, bounds them.
+
+bool Table::sampleLess(const SampleRow& a, const SampleRow& b)
+{
+    for (qsizetype i = 0; i < a.key.size() && i < b.key.size(); ++i)
+        if (const int order = compareStored(a.key[i], b.key[i]); order != 0)
+            return order < 0;
+    return a.id < b.id;
+}
+
+Table::SampleRow Table::sampleRowOf(const QVector<QVariant>& pageValues, qint64 id) const
+{
+    SampleRow row{{}, id};
+    for (const int column : m_orderColumns)
+        row.key.append(pageValues.value(m_pageSlot[column]));
+    return row;
+}
+
+void Table::takeSample() const
+{
+    m_sample.clear();
+    m_sampledRows = 0;
+    const QString rowId = connection().backend().rowIdColumn();
+    // Each bound in a select of its own: one select of both would read the whole table.
+    const QString from = u" FROM "_s + quoted(m_info.name) + u')';
+    BackendStatement& bounds = connection().prepared(plainSql(u"SELECT (SELECT min("_s + rowId + u')' + from
+                                                              + u", (SELECT max("_s + rowId + u')' + from));
+    qint64 low = 0, high = -1;
+    while (bounds.next())
+        if (!bounds.value(0).isNull()) {
+            low = bounds.integerValue(0);
+            high = bounds.integerValue(1);
+        }
+    const qint64 span = high - low + 1;
+    if (span <= countedPlacesUpTo) {
+        m_sampledRows = int(std::max<qint64>(span, 0));
+        return;
+    }
+    QString marks;
+    QVariantList ids;
+    for (int i = 0; i < sampleRows; ++i) {
+        marks += i ? u",?"_s : u"?"_s;
+        ids.append(low + span * (2 * i + 1) / (2 * sampleRows));
+    }
+    QString sql = u"SELECT "_s + rowId;
+    for (const int column : m_orderColumns)
+        sql += u", "_s + quoted(m_info.columns[column].name);
+    sql += u" FROM "_s + quoted(m_info.name) + u" WHERE "_s + rowId + u" IN ("_s + marks + u')' + orderClause();
+    for (const RowCache::Fetched& row : RowCache::fetch(connection(), {sql, ids}, int(m_orderColumns.size())))
+        m_sample.append({row.values, row.id});
+    m_sampledRows = int(std::min<qint64>(span * m_sample.size() / sampleRows, std::numeric_limits<int>::max() / 2));
+}
+
+bool Table::estimatesPlaces() const
+{
+    if (m_master || m_hasFilter || m_cache.keysLoaded())
+        return false;
+    if (m_sampledRows < 0)
+        takeSample();
+    const int rows = m_cache.count() >= 0 ? m_cache.count() : m_sampledRows;
+    return rows > countedPlacesUpTo && m_sample.size() >= 2;
+}
+
+// Sample row i stands at place (i + 1/2) * rows / n; a row ranked between two of them lies between
+// their places: halfway, or as far as its number lies between theirs.
+int Table::estimatePlace(const QVector<QVariant>& pageValues, qint64 id) const
+{
+    const SampleRow row = sampleRowOf(pageValues, id);
+    const int rank = int(std::lower_bound(m_sample.cbegin(), m_sample.cend(), row, sampleLess) - m_sample.cbegin());
+    const int n = int(m_sample.size());
+    const double rows = m_cache.count() >= 0 ? m_cache.count() : m_sampledRows;
+    double fraction = 0.5;
+    if (!row.key.isEmpty() && rank > 0 && rank < n) {
+        const QVariant& low = m_sample[rank - 1].key.first();
+        const QVariant& high = m_sample[rank].key.first();
+        const QVariant& value = row.key.first();
+        if (isNumber(low) && isNumber(high) && isNumber(value) && high.toDouble() > low.toDouble())
+            fraction = std::clamp((value.toDouble() - low.toDouble()) / (high.toDouble() - low.toDouble()), 0.0, 1.0);
+    }
+    return int(std::clamp((rank - 0.5 + fraction) * rows / n, 0.0, std::max(rows - 1, 0.0)));
+}
+
+// The current row keeps its identity while the rows about it go: it is read by identity and placed
+// again when its place is asked for.
+void Table::unplaceCurrentRow() const
+{
+    const int current = rawRow();
+    if (current < 0 || current == unplacedRow)
+        return;
+    if (const RowCache::Run* run = m_cache.runAt(current)) {
+        m_unplacedId = run->ids[current - run->start];
+        m_cache.unplaced() = run->rows[current - run->start];
+        currentPlaceLost();
+    }
+}
+
+void Table::dropHeldRows() const
+{
+    unplaceCurrentRow();
+    m_cache.clearRuns();
+    m_estimated = false;
+}
+
+int Table::correctPlaces(int delta) const
+{
+    if (delta != 0) {
+        m_cache.shift(delta);
+        shiftPlaces(delta);
+    }
+    return delta;
+}
+
+// Estimated places stay inside the count, with a place of room at each end: a row before the first
+// held or after the last one is there to be read.
+int Table::keepEstimatesInside() const
+{
+    if (!m_estimated || m_cache.count() < 0 || !m_cache.hasRuns())
+        return 0;
+    const int count = m_cache.count();
+    const int start = m_cache.heldStart();
+    const int end = m_cache.heldEnd();
+    int delta = 0;
+    if (end + delta > count - 1)
+        delta = count - 1 - end;
+    if (start + delta < 1)
+        delta = 1 - start;
+    return correctPlaces(delta);
+}
+
+// A page read forwards reached the last row, which stands at end - 1: the count, or with estimated
+// places the count taken now, puts it at its true place.
+int Table::reachedEnd(int end) const
+{
+    if (!m_estimated) {
+        m_cache.setCount(end);
+        return 0;
+    }
+    m_estimated = false;
+    if (m_cache.count() < 0)
+        m_cache.setCount(countRows());
+    return correctPlaces(m_cache.count() - end);
 }
 
 int Table::placeOfUnplacedRow() const
@@ -470,7 +693,7 @@ qint64 Table::rowIdAt(int row) const
         return m_cache.keys().value(row);
     if (const RowCache::Run* run = m_cache.runAt(row))
         return run->ids[row - run->start];
-    fetchAround(row);
+    row += fetchAround(row);
     const RowCache::Run* run = m_cache.runAt(row);
     return run ? run->ids[row - run->start] : 0;
 }
@@ -519,40 +742,69 @@ BoundSql Table::afterCondition(const RowCache::CachedRow& row, qint64 id) const
     return condition;
 }
 
-// Reads the page that holds row: after the run that ends just before it through the order's index,
-// from the start, by row ids when they are known, or by place.
-void Table::fetchAround(int row) const
+// Reads the page that holds row: after the run that ends just before it or before the run that starts
+// just after it, through the order's index; else from the start, by row ids when they are known, or by
+// place. Returns how far the places moved meanwhile (estimated ones corrected at the first or last row):
+// the row asked for is then at row + the result.
+int Table::fetchAround(int row) const
 {
     const int count = m_cache.count();
-    if (row < 0 || (count >= 0 && row >= count))
-        return;
+    if (row < 0 || (count >= 0 && row >= count && !m_estimated))
+        return 0;
     const Where where = whereClause();
     if (where.empty) {
         m_cache.setCount(0);
-        return;
+        return 0;
     }
     markReading();
+    RowCache::Around around = m_cache.around(row);
+    const bool next = around.before != nullptr;
+    const bool justBefore = around.after && row >= around.after->start - pageSize && row >= around.previousEnd;
+    if (m_estimated && !next && !justBefore)
+        dropHeldRows(); // a row away from the estimated ones: read at its own place
+    else if (m_estimated && std::abs(rawRow() - row) > pageSize)
+        unplaceCurrentRow(); // the trim keeps the rows about row only
     m_cache.trim(row);
-    const RowCache::Around around = m_cache.around(row);
+    around = m_cache.around(row);
     RowCache::Run* before = around.before;
-    const RowCache::Run* after = around.after;
+    RowCache::Run* after = around.after;
     const int previousEnd = around.previousEnd;
     const int nextStart = around.nextStart();
     const Backend& backend = connection().backend();
 
-    if (before || row == 0) {
+    if (before || (row == 0 && !after)) {
         // A walk reads on in longer pages.
-        const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
+        const int page = before ? std::clamp(int(before->ids.size()), shortPage, 4 * pageSize) : pageSize;
+        const int wanted = int(std::min<qint64>(page, qint64(nextStart) - row));
         const BoundSql condition = before ? afterCondition(before->rows.last(), before->ids.last()) : BoundSql();
         const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
                                                     + plainSql(orderClause() + backend.limitClause(wanted)));
-        if (rows.size() < wanted && !after)
-            m_cache.setCount(row + int(rows.size())); // the end of the rows
         if (before)
             m_cache.appendToRun(*before, rows, m_generation);
         else
             m_cache.addRun(row, rows, m_generation);
-        return;
+        if (rows.size() < wanted && !after)
+            return reachedEnd(row + int(rows.size())); // the end of the rows
+        return keepEstimatesInside();
+    }
+    if (after && row >= after->start - pageSize && row >= previousEnd) {
+        // Backwards from the run just after; with estimated places one row more tells whether the
+        // first row is reached.
+        const int start = std::max(previousEnd, after->start - pageSize);
+        const int wanted = after->start - start + (m_estimated ? 1 : 0);
+        QList<RowCache::Fetched> rows = readBefore(where, *after, wanted);
+        if (!m_estimated) {
+            m_cache.prependToRun(*after, rows, m_generation);
+            return 0;
+        }
+        if (rows.size() < wanted) {
+            m_cache.prependToRun(*after, rows, m_generation);
+            m_estimated = false;
+            return correctPlaces(-after->start); // the first row is at the start
+        }
+        rows.removeLast();
+        m_cache.prependToRun(*after, rows, m_generation);
+        return after->start < 1 ? correctPlaces(pageSize - after->start) : keepEstimatesInside();
     }
     int start = std::max(row - row % pageSize, previousEnd);
     if (m_cache.keysLoaded()) {
@@ -564,7 +816,7 @@ void Table::fetchAround(int row) const
         for (const qint64 id : ids)
             rows.append({id, found.value(id), !found.contains(id)}); // a row deleted by someone else reads empty
         m_cache.addRun(start, rows, m_generation);
-        return;
+        return 0;
     }
     if (count >= 0 && after == nullptr && row >= count - pageSize) {
         // The last page, read backwards from the end.
@@ -573,13 +825,14 @@ void Table::fetchAround(int row) const
                                               + plainSql(orderClause(true) + backend.limitClause(count - start)));
         std::reverse(rows.begin(), rows.end());
         m_cache.addRun(count - int(rows.size()), rows, m_generation);
-        return;
+        return 0;
     }
     const int wanted = std::min(pageSize, nextStart - start);
     const QList<RowCache::Fetched> rows =
         fetch(plainSql(m_selectList) + selectFrom(where)
               + plainSql(orderClause() + backend.limitClause(wanted) + u" OFFSET "_s + QString::number(start)));
     m_cache.addRun(start, rows, m_generation);
+    return 0;
 }
 
 // Rows read before a column joined the wanted ones are read again, a page at a time.
@@ -610,7 +863,7 @@ const RowCache::CachedRow* Table::cachedRow(int row) const
     }
     RowCache::Run* run = m_cache.runAt(row);
     if (!run) {
-        fetchAround(row);
+        row += fetchAround(row);
         run = m_cache.runAt(row);
         if (!run)
             return nullptr;
@@ -727,7 +980,11 @@ int Table::writeInsert(QVector<QVariant>& buffer, const QBitArray& assigned)
     const bool last = newRowGoesLast();
     adoptOwnWrite(current && last);
     if (!last) {
+        // One row more, unless a filter may leave it out.
+        const int count = current && !m_hasFilter ? m_cache.count() : -1;
         forget();
+        if (count >= 0)
+            m_cache.setCount(count + 1);
         const int position = positionOf(id);
         return position >= 0 ? position : currentRow();
     }
@@ -870,9 +1127,22 @@ int Table::reread(int row)
         staleRow(row);
         return row;
     }
+    // On a large table the row keeps its place, an estimate now, and the rows about it are read again
+    // from it through the order's index; the count is taken again when asked for.
+    const bool keepPlace = id != 0 && row != unplacedRow && row >= 2 * pageSize && estimatesPlaces();
     forget();
     if (id == 0 || row == unplacedRow)
         return row;
+    if (keepPlace) {
+        markReading();
+        const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList)
+                                                    + selectFrom(Where(), {connection().backend().rowIdColumn() + u" = ?"_s, {id}}));
+        if (!rows.isEmpty()) {
+            m_cache.addRun(row, rows, m_generation);
+            m_estimated = true;
+            return row;
+        }
+    }
     const int position = positionOf(id);
     return position >= 0 ? position : row;
 }
@@ -888,16 +1158,16 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
     if (where.empty)
         return -1;
     const QString column = quoted(field.name());
-    auto firstMatch = [&](const BoundSql& condition) -> std::optional<qint64> {
-        BackendStatement& statement = connection().prepared(
-            plainSql(u"SELECT "_s + connection().backend().rowIdColumn()) + selectFrom(where, condition)
-            + plainSql(orderClause() + connection().backend().limitClause(1)));
-        std::optional<qint64> id;
-        while (statement.next())
-            id = statement.integerValue(0);
-        return id;
+    // The first match comes with its page columns: placing it needs no second read.
+    markReading();
+    auto firstMatch = [&](const BoundSql& condition) -> std::optional<RowCache::Fetched> {
+        const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
+                                                    + plainSql(orderClause() + connection().backend().limitClause(1)));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
     };
-    auto place = [&](const std::optional<qint64>& id) { return id ? positionOf(*id) : -1; };
+    auto place = [&](const std::optional<RowCache::Fetched>& row) { return row ? placeOf(*row) : -1; };
 
     const bool partial = options & PartialKey;
     Backend& backend = connection().backend();
@@ -908,8 +1178,8 @@ int Table::findRow(const QString& fieldName, const QVariant& value, int options)
             // In the field's own order the conditions follow each other: the first that holds a
             // match holds the first match.
             for (const BoundSql& condition : conditions)
-                if (const std::optional<qint64> id = firstMatch(condition))
-                    return positionOf(*id);
+                if (const std::optional<RowCache::Fetched> row = firstMatch(condition))
+                    return placeOf(*row);
             return -1;
         }
         return place(firstMatch(anyOf(conditions)));

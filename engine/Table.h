@@ -88,10 +88,30 @@ private:
     int countRows() const;
     void loadKeys() const;
     int positionOf(qint64 rowId) const;
+    QList<BoundSql> beforeParts(const QVector<QVariant>& values, qint64 id) const;
     int countBefore(const Where& where, const QVector<QVariant>& values, qint64 id) const;
+    QList<RowCache::Fetched> readBefore(const Where& where, const RowCache::Run& run, int wanted) const;
     qint64 rowIdAt(int row) const;
     const RowCache::CachedRow* cachedRow(int row) const;
-    void fetchAround(int row) const;
+    int fetchAround(int row) const;
+
+    // Estimated places (large tables without a link or filter): see Table.cpp.
+    struct SampleRow {
+        QVector<QVariant> key; // the order's values
+        qint64 id = 0;
+    };
+    static bool sampleLess(const SampleRow& a, const SampleRow& b);
+    SampleRow sampleRowOf(const QVector<QVariant>& pageValues, qint64 id) const;
+    void takeSample() const;
+    bool estimatesPlaces() const;
+    int estimatePlace(const QVector<QVariant>& pageValues, qint64 id) const;
+    int placeOf(const RowCache::Fetched& row) const;
+    int placeFound(const QList<RowCache::Fetched>& rows, qint64 rowId) const;
+    void dropHeldRows() const;
+    void unplaceCurrentRow() const;
+    int correctPlaces(int delta) const;
+    int keepEstimatesInside() const;
+    int reachedEnd(int end) const;
     void refreshStaleRows(RowCache::Run& run, int row) const;
     void staleRow(int row) const;
     QList<RowCache::Fetched> fetch(const BoundSql& sql) const;
@@ -120,7 +140,10 @@ private:
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
     mutable RowCache m_cache;
-    qint64 m_unplacedId = 0; // the new row behind Dataset::unplacedRow
+    mutable bool m_estimated = false;   // the places of the rows held are estimates (one run of rows)
+    mutable QList<SampleRow> m_sample;  // rows spread over the table, in the current order
+    mutable int m_sampledRows = -1;     // the rows the sample stands for; -1: none taken
+    mutable qint64 m_unplacedId = 0;    // the row behind Dataset::unplacedRow
 };
 
 } // namespace engine

@@ -46,6 +46,7 @@ void SqliteChangeCounters::forget()
 {
     m_dataVersion.reset();
     m_schemaVersion.reset();
+    m_counterRows.reset();
     m_readDataVersion = m_readTotalChanges = m_readSchemaVersion = m_trackedSchemaVersion = -1;
     m_tracked.clear();
     m_counters.clear();
@@ -126,9 +127,13 @@ void SqliteChangeCounters::readCounters()
     m_counters.clear();
     if (m_tracked.isEmpty())
         return;
-    auto counters = m_backend.prepare(u"SELECT table_name, changes FROM %1"_s.arg(changeCounterTable));
-    while (counters->next())
-        m_counters.insert(counters->value(0).toString(), counters->integerValue(1));
+    // Prepared once: others commit all day, and each commit has the counters read again.
+    if (!m_counterRows)
+        m_counterRows = m_backend.prepare(u"SELECT table_name, changes FROM %1"_s.arg(changeCounterTable));
+    m_counterRows->reset();
+    while (m_counterRows->next())
+        m_counters.insert(m_counterRows->value(0).toString(), m_counterRows->integerValue(1));
+    m_counterRows->reset();
 }
 
 std::optional<qint64> SqliteChangeCounters::count(const QString& storedTable)

@@ -35,6 +35,7 @@ private:
     SqliteSession& m_session;
     std::unique_ptr<BackendStatement> m_dataVersion;
     std::unique_ptr<BackendStatement> m_schemaVersion;
+    std::unique_ptr<BackendStatement> m_counterRows;
     // What the counters were read at: others' commits, our own rows written, the schema.
     qint64 m_readDataVersion = -1;
     qint64 m_readTotalChanges = -1;

@@ -470,6 +470,47 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 2);
     }
 
+    // On a patient table large enough that a found row's place is estimated, the grid's current row is
+    // the dataset's row after a search, the arrow keys and the jumps to either end.
+    void gridRowIsTheDatasetRowOnALargeTable()
+    {
+        TestDatabase db;
+        db.connection().startTransaction();
+        for (int i = 0; i < 5000; ++i)
+            db.addPatient(u"DOENTE %1"_s.arg(i % 1700, 4, 10, QChar(u'0')));
+        db.connection().commit();
+        auto patients = systemTable(db, u"patients"_s, u"Klvid"_s);
+        patients->setIndexFieldNames(u"NOME"_s);
+        patients->open();
+        RecordingSource recording(patients.get());
+        TestWindow window;
+        auto* grid = window.add(new controls::DBGrid);
+        grid->setColumns({{u"NF"_s}, {u"NOME"_s}});
+        grid->setDataSource(&recording.source);
+        QVERIFY(window.showActive());
+        grid->setFocus(Qt::OtherFocusReason);
+        auto shownNumber = [&] {
+            return grid->model()->data(grid->model()->index(grid->currentIndex().row(), 0)).toString();
+        };
+        auto datasetNumber = [&] { return patients->fieldByName(u"NF"_s).asString(); };
+
+        QVERIFY(patients->locate(u"NOME"_s, u"doente 0850"_s, engine::CaseInsensitive | engine::PartialKey));
+        QCOMPARE(patients->fieldByName(u"NOME"_s).asString(), u"DOENTE 0850"_s);
+        QCOMPARE(shownNumber(), datasetNumber());
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Up}) {
+            QTest::keyClick(grid, key);
+            QCOMPARE(shownNumber(), datasetNumber());
+        }
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(patients->recNo(), 1);
+        QCOMPARE(shownNumber(), datasetNumber());
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(patients->recNo(), 5000);
+        QCOMPARE(grid->currentIndex().row(), 4999);
+        QCOMPARE(shownNumber(), datasetNumber());
+        QCOMPARE(recording.errors, QStringList());
+    }
+
     void titleClickAndColumnEnterAreSignalled()
     {
         Treatments t({u"11"_s, u"21"_s});

@@ -35,6 +35,51 @@ QStringList changedTables(const Marks& before, const Marks& after)
     return changed;
 }
 
+// Patients whose names repeat after `names` of them, one town in seven empty.
+void fillPatients(TestDatabase& db, int count, int names)
+{
+    db.connection().startTransaction();
+    const QStringList towns{u"BRAGA"_s, u"ÉVORA"_s, u"FARO"_s};
+    for (int i = 0; i < count; ++i) {
+        QVariantMap fields;
+        if (i % 7 != 0)
+            fields.insert(u"CIDADE"_s, towns[i % 3]);
+        db.addPatient(u"DOENTE %1"_s.arg(i % names, 4, 10, QChar(u'0')), fields);
+    }
+    db.connection().commit();
+}
+
+// Orders with ties and empty values, and the same order in plain SQL.
+void addOrders()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("sqlOrder");
+    QTest::newRow("NF") << u"NF"_s << u"NF"_s;
+    QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
+    QTest::newRow("CIDADE;NOME, empty towns first")
+        << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
+}
+
+QList<int> numbersInOrder(TestDatabase& db, const QString& sqlOrder)
+{
+    QList<int> numbers;
+    for (const QVariantList& row : db.connection().select(u"select NF from Klvid order by "_s + sqlOrder))
+        numbers.append(row.value(0).toInt());
+    return numbers;
+}
+
+// The patient numbers from the current row to the last (forwards) or to the first, in the table's order.
+QList<int> numbersFromCurrent(Table& table, bool forwards)
+{
+    QList<int> numbers;
+    while (forwards ? !table.eof() : !table.bof()) {
+        const int number = int(table.fieldByName(u"NF"_s).asInteger());
+        forwards ? numbers.append(number) : numbers.prepend(number);
+        forwards ? table.next() : table.prior();
+    }
+    return numbers;
+}
+
 } // namespace
 
 class EngineChangesTest : public QObject {
@@ -155,33 +200,15 @@ private slots:
     // A row reached on a freshly opened table (its place counted, not read from every key) has the place
     // plain SQL gives it, in orders with empty values and ties, at the edges of the pages; moves from it
     // and the count agree too.
-    void placesAtPageEdges_data()
-    {
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("sqlOrder");
-        QTest::newRow("NF") << u"NF"_s << u"NF"_s;
-        QTest::newRow("NOME, ties") << u"NOME"_s << u"NOME, NF"_s;
-        QTest::newRow("CIDADE;NOME, empty towns first")
-            << u"CIDADE;NOME"_s << u"CIDADE IS NOT NULL, CIDADE, NOME IS NOT NULL, NOME, NF"_s;
-    }
+    void placesAtPageEdges_data() { addOrders(); }
 
     void placesAtPageEdges()
     {
         QFETCH(QString, order);
         QFETCH(QString, sqlOrder);
         TestDatabase db;
-        db.connection().startTransaction();
-        const QStringList towns{u"BRAGA"_s, u"ÉVORA"_s, u"FARO"_s};
-        for (int i = 0; i < 600; ++i) {
-            QVariantMap fields;
-            if (i % 7 != 0)
-                fields.insert(u"CIDADE"_s, towns[i % 3]);
-            db.addPatient(u"DOENTE %1"_s.arg(i % 250, 3, 10, QChar(u'0')), fields);
-        }
-        db.connection().commit();
-        QList<int> numbers;
-        for (const QVariantList& row : db.connection().select(u"select NF from Klvid order by "_s + sqlOrder))
-            numbers.append(row.value(0).toInt());
+        fillPatients(db, 600, 250);
+        const QList<int> numbers = numbersInOrder(db, sqlOrder);
 
         for (const int place : {0, 1, 63, 64, 65, 127, 128, 255, 256, 257, 320, 511, 512, 598, 599}) {
             Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
@@ -198,6 +225,76 @@ private slots:
             QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), numbers[place == 599 ? 597 : std::max(place - 1, 0)]);
             QCOMPARE(patients.recordCount(), 600);
         }
+    }
+
+    // On a table large enough that a found row's place is estimated rather than counted, the rows from it
+    // to either end are the ones plain SQL gives, without a row twice or left out, and the places are
+    // exact once an end is reached; in orders with ties and empty values.
+    void estimatedPlacesReachTheEnds_data() { addOrders(); }
+
+    void estimatedPlacesReachTheEnds()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sqlOrder);
+        TestDatabase db;
+        fillPatients(db, 5000, 1700); // more than a table counts the places of
+        const QList<int> numbers = numbersInOrder(db, sqlOrder);
+        const int count = int(numbers.size());
+
+        for (const int place : {0, 1, 130, count / 3, count - 130, count - 2, count - 1}) {
+            Table forth(db.connection(), u"patients"_s, u"Klvid"_s);
+            forth.setIndexFieldNames(order);
+            forth.open();
+            QVERIFY(forth.locate(u"NF"_s, numbers[place], {}));
+            QVERIFY(forth.recNo() >= 1 && forth.recNo() <= count);
+            QCOMPARE(numbersFromCurrent(forth, true), numbers.mid(place));
+            QCOMPARE(forth.recNo(), count);
+            QCOMPARE(forth.recordCount(), count);
+
+            Table back(db.connection(), u"patients"_s, u"Klvid"_s);
+            back.setIndexFieldNames(order);
+            back.open();
+            QVERIFY(back.locate(u"NF"_s, numbers[place], {}));
+            QCOMPARE(numbersFromCurrent(back, false), numbers.mid(0, place + 1));
+            QCOMPARE(back.recNo(), 1);
+            back.moveBy(place);
+            QCOMPARE(back.fieldByName(u"NF"_s).asInteger(), numbers[place]);
+        }
+    }
+
+    // A row whose place is an estimate keeps it through others' inserts and deletes before and after it;
+    // the walks from it to either end then read the table as it is now, and the count follows.
+    void estimatedPlaceThroughOthersChanges()
+    {
+        TestDatabase db;
+        db.connection().trackChanges(trackedTables);
+        fillPatients(db, 5000, 1700); // more than a table counts the places of
+        auto other = otherConnection(db.location());
+        const QList<int> numbers = numbersInOrder(db, u"NOME, NF"_s);
+        const int located = numbers[numbers.size() / 2];
+
+        Table patients(db.connection(), u"patients"_s, u"Klvid"_s);
+        patients.setIndexFieldNames(u"NOME"_s);
+        patients.open();
+        QVERIFY(patients.locate(u"NF"_s, located, {}));
+        const int recNo = patients.recNo();
+        patients.next();
+        patients.prior();
+        other->execute(u"insert into Klvid (NOME) values ('AAA PRIMEIRO')"_s);
+        other->execute(u"delete from Klvid where NF = :n"_s, {numbers.last()});
+        other->execute(u"delete from Klvid where NF = :n"_s, {numbers[numbers.size() / 2 + 1]});
+        patients.refresh();
+        QCOMPARE(patients.fieldByName(u"NF"_s).asInteger(), located);
+        QCOMPARE(patients.recNo(), recNo);
+
+        const QList<int> now = numbersInOrder(db, u"NOME, NF"_s);
+        const int place = int(now.indexOf(located));
+        QCOMPARE(numbersFromCurrent(patients, true), now.mid(place));
+        QCOMPARE(patients.recNo(), int(now.size()));
+        QCOMPARE(patients.recordCount(), int(now.size()));
+        QVERIFY(patients.locate(u"NF"_s, located, {}));
+        QCOMPARE(numbersFromCurrent(patients, false), now.mid(0, place + 1));
+        QCOMPARE(patients.recNo(), 1);
     }
 
     // Tracking again changes nothing; a table another connection drops and makes again without its
