@@ -3,8 +3,10 @@
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
+#include "chart/ChartTimeline.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
+#include "chart/DaySlider.h"
 #include "chart/MarkPainter.h"
 #include "chart/PatientMarks.h"
 #include "data/DataModule.h"
@@ -151,17 +153,25 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
         }
     }
 
-    // Status strip.
-    m_statusLabel = new QLabel(u":: "_s, this);
+    // Status strip: the patient's name, and the day the pictures show.
+    auto* status = new QWidget(this);
+    status->setAutoFillBackground(true);
+    status->setPalette(coloured(status->palette(), StatusColour, StatusText));
+    status->setFixedHeight(StatusHeight);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(0, 0, 4, 0);
+    m_statusLabel = new QLabel(u":: "_s, status);
     m_statusLabel->setObjectName(u"statusLabel"_s);
-    m_statusLabel->setAutoFillBackground(true);
-    m_statusLabel->setPalette(coloured(m_statusLabel->palette(), StatusColour, StatusText));
     QFont bold = m_statusLabel->font();
     bold.setBold(true);
     m_statusLabel->setFont(bold);
-    m_statusLabel->setFixedHeight(StatusHeight);
     m_statusLabel->setIndent(8);
-    layout->addWidget(m_statusLabel);
+    statusLayout->addWidget(m_statusLabel, 1);
+    m_daySlider = new DaySlider(charts, false, status);
+    m_daySlider->setFixedWidth(420);
+    statusLayout->addWidget(m_daySlider);
+    layout->addWidget(status);
+    connect(&charts.timeline(), &ChartTimeline::dayChanged, this, &PanoramicView::drawCharts);
 
     // Centred on the screen at its design size; a stored position wins, and the host may place it.
     resize(DesignClient);
@@ -249,7 +259,7 @@ void PanoramicView::drawView(int view)
     {
         QPainter painter(&picture.surface());
         const MarkStyle style = view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart;
-        for (const MarkEntry& entry : m_charts.marks().entries())
+        for (const MarkEntry& entry : m_charts.timeline().entries())
             if (entry.view == view)
                 drawMark(painter, entry.mark, m_charts.artwork(), style);
     }

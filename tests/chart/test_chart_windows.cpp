@@ -77,7 +77,9 @@ private slots:
             chart::ChartWindow& w = f.window(e.view);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.windowTitle(), e.caption);
-            QCOMPARE(w.height(), e.client.height() + chart::ChartWindow::StatusLineHeight); // and the status line
+            // and the day slider and the status line under it
+            QCOMPARE(w.height(), e.client.height() + widget<QWidget>(&w, u"daySlider"_s)->height()
+                                     + chart::ChartWindow::StatusLineHeight);
             // At least the picture's width, and room for the whole caption in the title bar.
             QFont title = w.font();
             title.setBold(true);

@@ -1,0 +1,98 @@
+// DaySlider: a slider over the days the chart changed, its caption and the "Hoje" button.
+#include "chart/DaySlider.h"
+
+#include "chart/ChartTimeline.h"
+#include "chart/ChartWindows.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace chart {
+
+DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWidget(parent), m_charts(charts)
+{
+    setObjectName(u"daySlider"_s);
+    dayLabel = new QLabel(this);
+    dayLabel->setObjectName(u"dayLabel"_s);
+    daySlider = new QSlider(Qt::Horizontal, this);
+    daySlider->setObjectName(u"daySliderBar"_s);
+    daySlider->setFocusPolicy(Qt::StrongFocus);
+    daySlider->setPageStep(1);
+    daySlider->setTickPosition(QSlider::TicksBelow);
+    const QString hint =
+        u"Mostra a boca como estava no fim de cada dia em que houve marcações ou apagamentos "
+        u"(setas, Home e End para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. "
+        u"As marcações antigas sem data de registo contam como feitas desde o início."_s;
+    daySlider->setToolTip(hint);
+    daySlider->setStatusTip(hint);
+    dayLabel->setToolTip(hint);
+    todayButton = new QToolButton(this);
+    todayButton->setObjectName(u"todayButton"_s);
+    todayButton->setText(u"&Hoje"_s);
+    todayButton->setToolTip(u"Voltar a hoje: todas as marcações, e marcar de novo"_s);
+    todayButton->setAutoRaise(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setVerticalSpacing(0);
+    if (twoRows) {
+        layout->addWidget(dayLabel, 0, 0, 1, 2);
+        layout->addWidget(daySlider, 1, 0);
+        layout->addWidget(todayButton, 1, 1);
+    } else {
+        layout->addWidget(dayLabel, 0, 0);
+        layout->addWidget(daySlider, 0, 1);
+        layout->addWidget(todayButton, 0, 2);
+        layout->setColumnStretch(1, 1);
+    }
+    ChartTimeline& timeline = charts.timeline();
+    connect(daySlider, &QSlider::valueChanged, this, &DaySlider::moved);
+    connect(todayButton, &QToolButton::clicked, this, [this] { m_charts.guard([&] { m_charts.timeline().showToday(); }); });
+    connect(&timeline, &ChartTimeline::dayChanged, this, &DaySlider::refresh);
+    connect(&timeline, &ChartTimeline::daysChanged, this, &DaySlider::refresh);
+    refresh();
+}
+
+void DaySlider::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void DaySlider::refresh()
+{
+    ChartTimeline& timeline = m_charts.timeline();
+    // The days are read while it is shown; reading them may bring another patient, and so today.
+    if (isVisible())
+        m_charts.guard([&] {
+            const QList<QDate>& days = timeline.days();
+            const QDate day = timeline.day();
+            // The step of the day shown: the last change on or before it; today is the last step.
+            const auto after = day.isValid() ? std::upper_bound(days.cbegin(), days.cend(), day) : days.cend();
+            const QSignalBlocker quiet(daySlider);
+            daySlider->setRange(0, int(days.size()));
+            daySlider->setValue(std::max(0, int(after - days.cbegin()) - (day.isValid() ? 1 : 0)));
+            daySlider->setEnabled(!days.isEmpty());
+        });
+    const QDate day = timeline.day();
+    dayLabel->setText(u"Ver a boca em: "_s + (day.isValid() ? day.toString(u"dd-MM-yyyy"_s) : u"Hoje"_s));
+    todayButton->setEnabled(day.isValid());
+}
+
+void DaySlider::moved(int position)
+{
+    m_charts.guard([&] {
+        ChartTimeline& timeline = m_charts.timeline();
+        const QList<QDate>& days = timeline.days();
+        timeline.setDay(position < days.size() ? days[position] : QDate());
+    });
+}
+
+} // namespace chart
