@@ -171,7 +171,7 @@ void ChartWindow::showStatus(const QString& tooth)
     if (!tooth.isEmpty())
         parts.append(tooth);
     if (m_charts.timeline().isPast())
-        parts.append(m_refused ? QStringLiteral("Não gravado: é um dia passado (Hoje para marcar)")
+        parts.append(m_refused ? QStringLiteral("Não gravado (dia passado)")
                                : QStringLiteral("Dia passado: não grava"));
     m_statusLine->setText(parts.join(QStringLiteral(" · ")));
     placeAlertLine();

@@ -33,8 +33,8 @@ ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound,
     : m_dm(dataModule), m_sound(sound), m_host(std::move(host)), m_artwork(std::make_unique<ChartArtwork>()),
       m_recorder(std::make_unique<MarkRecorder>(dataModule)),
       m_marks(std::make_unique<PatientMarks>(dataModule.treatments)),
-      m_timeline(std::make_unique<ChartTimeline>(*m_marks, dataModule)), m_treatment(std::make_unique<TreatmentPalette>()),
-      m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
+      m_timeline(std::make_unique<ChartTimeline>(*m_marks, dataModule)),
+      m_treatment(std::make_unique<TreatmentPalette>()), m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
       m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment)),
       m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
 {

@@ -26,10 +26,9 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     daySlider->setFocusPolicy(Qt::StrongFocus);
     daySlider->setPageStep(1);
     daySlider->setTickPosition(QSlider::TicksBelow);
-    const QString hint =
-        u"Mostra a boca como estava no fim de cada dia em que houve marcações ou apagamentos "
-        u"(setas, Home e End para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. "
-        u"As marcações antigas sem data de registo contam como feitas desde o início."_s;
+    const QString hint = u"Mostra a boca como estava no fim de cada dia em que houve marcações ou apagamentos "
+                         u"(setas, Home e End para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. "
+                         u"As marcações antigas sem data de registo contam como feitas desde o início."_s;
     daySlider->setToolTip(hint);
     daySlider->setStatusTip(hint);
     dayLabel->setToolTip(hint);
@@ -54,7 +53,8 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     }
     ChartTimeline& timeline = charts.timeline();
     connect(daySlider, &QSlider::valueChanged, this, &DaySlider::moved);
-    connect(todayButton, &QToolButton::clicked, this, [this] { m_charts.guard([&] { m_charts.timeline().showToday(); }); });
+    connect(todayButton, &QToolButton::clicked, this,
+            [this] { m_charts.guard([&] { m_charts.timeline().showToday(); }); });
     connect(&timeline, &ChartTimeline::dayChanged, this, &DaySlider::refresh);
     connect(&timeline, &ChartTimeline::daysChanged, this, &DaySlider::refresh);
     refresh();

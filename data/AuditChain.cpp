@@ -29,7 +29,8 @@ public:
             throw EngineError(u"A tabela «%1» não existe."_s.arg(LogTableName));
         m_info = *info;
         m_table = quoted(m_info.name);
-        const QStringList roles{u"id"_s, u"data"_s, u"app"_s, u"tabela"_s, u"accao"_s, u"descr"_s, u"hash"_s, u"marca"_s};
+        const QStringList roles{u"id"_s,    u"data"_s,  u"app"_s,  u"tabela"_s,
+                                u"accao"_s, u"descr"_s, u"hash"_s, u"marca"_s};
         for (const QString& role : roles) {
             const int at = m_info.columnIndex(role);
             if (at < 0 && role != u"hash"_s && role != u"marca"_s)
@@ -193,7 +194,7 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
             values.append(log.stored(Marca, entry.marca));
         }
         const QString insert = u"INSERT INTO %1 (%2) VALUES (?%3)"_s.arg(log.table(), columns.join(u", "_s),
-                                                                      u", ?"_s.repeated(columns.size() - 1));
+                                                                         u", ?"_s.repeated(columns.size() - 1));
         engine::BackendStatement& statement = connection.prepared({insert, values});
         while (statement.next()) {
         }

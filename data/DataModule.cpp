@@ -4,10 +4,10 @@
 #include "data/ChangeTracking.h"
 
 #include "data/AppointmentSchema.h"
-#include "data/CopyInProgress.h"
 #include "data/AuditChain.h"
-#include "data/DeletedMarks.h"
 #include "data/ChangedElsewhere.h"
+#include "data/CopyInProgress.h"
+#include "data/DeletedMarks.h"
 #include "data/ReferenceTables.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
@@ -397,9 +397,8 @@ void DataModule::installRules()
     };
     treatments.events.beforeDelete = [this, klv](Dataset& t) {
         // The mark's fields go with the entry, so that the chart can show it on the days before.
-        beginDeletion(t, [&] {
-            writeLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t), deletedMarkLine(t));
-        });
+        beginDeletion(
+            t, [&] { writeLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t), deletedMarkLine(t)); });
     };
     treatments.events.afterDelete = [this](Dataset& t) {
         endDeletion(t, true);

@@ -69,10 +69,10 @@ QList<DeletedMark> readDeletedMarks(engine::Connection& connection, qint64 patie
     const std::optional<engine::TableInfo> log = connection.describeTable(u"logs.db"_s);
     if (!log || log->columnIndex(u"marca"_s) < 0)
         return marks;
-    const QList<QVariantList> rows = connection.select(
-        u"select data, marca from \"logs.db\" where tabela = 'Tratamentos' and accao = 'apagar' "
-        u"and marca like :line order by id"_s,
-        {u"NFTR=%1;%"_s.arg(patient)});
+    const QList<QVariantList> rows =
+        connection.select(u"select data, marca from \"logs.db\" where tabela = 'Tratamentos' and accao = 'apagar' "
+                          u"and marca like :line order by id"_s,
+                          {u"NFTR=%1;%"_s.arg(patient)});
     for (const QVariantList& row : rows) {
         if (std::optional<DeletedMark> mark = parseDeletedMarkLine(row.value(1).toString().trimmed())) {
             mark->deleted = row.value(0).toDateTime();

@@ -306,8 +306,8 @@ printing::Report chartPicturesReport(const QString& patientName, const QString& 
     page.height = 277;
     page.items.append(Item::label({0, 0, 120, 5}, u"Paciente: "_s + patientName, {10, false, true}));
     if (chartDay.isValid())
-        page.items.append(Item::label({0, 5, 120, 5}, u"A boca em "_s + chartDay.toString(u"dd-MM-yyyy"_s),
-                                      {10, true, true}));
+        page.items.append(
+            Item::label({0, 5, 120, 5}, u"A boca em "_s + chartDay.toString(u"dd-MM-yyyy"_s), {10, true, true}));
     struct Placed {
         QString caption;
         QPointF captionAt;

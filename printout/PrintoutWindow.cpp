@@ -84,9 +84,10 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
     chartDayEdit->setDisplayFormat(u"dd-MM-yyyy"_s);
     chartDayEdit->setCalendarPopup(true);
     chartDayEdit->setEnabled(false);
-    const QString chartDayHint = u"As imagens mostram os odontogramas como estavam no fim desse dia: as marcações "
-                                 u"registadas até lá, também as apagadas depois (as antigas sem data de registo "
-                                 u"contam como feitas desde o início)."_s;
+    const QString chartDayHint =
+        u"Com «Incluir Imagens», as imagens mostram os odontogramas como estavam no fim desse dia: as marcações "
+        u"registadas até lá, também as apagadas depois (as antigas sem data de registo "
+        u"contam como feitas desde o início)."_s;
     chartDayBox->setToolTip(chartDayHint);
     chartDayEdit->setToolTip(chartDayHint);
     connect(chartDayBox, &QCheckBox::toggled, chartDayEdit, &QWidget::setEnabled);

@@ -96,8 +96,8 @@ private slots:
 
         // The patient's rows as the chart reads them, in its order.
         engine::Table& treatments = f.dm->treatments;
-        const QStringList columns{u"DATA"_s, u"DENTE"_s, u"TRATAMENTO"_s, u"CX"_s, u"CY"_s, u"CC"_s,
-                                  u"CR"_s,   u"CF"_s,    u"DATAI"_s};
+        const QStringList columns{u"DATA"_s, u"DENTE"_s, u"TRATAMENTO"_s, u"CX"_s,   u"CY"_s,
+                                  u"CC"_s,   u"CR"_s,    u"CF"_s,         u"DATAI"_s};
         QList<QVariantMap> patientRows;
         QList<QDate> days;
         for (int row = 0; row < treatments.recordCount(); ++row) {

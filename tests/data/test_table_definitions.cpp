@@ -97,7 +97,8 @@ const QList<QPair<QString, QString>> ExpectedTables = {
      u"Medico int32, Dia date, Hora time, Assunto text(254), Texto memo, Estado text(100), Aviso boolean, "
      u"Temp1 text(100), Temp2 text(100), Temp3 int32, Temp4 int32, Temp5 date, Temp6 boolean"_s},
     {u"posicao.DB"_s, u"form int32, t int32, l int32, h int32, w int32"_s},
-    {u"logs.db"_s, u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254), hash text(64), marca text(100)"_s},
+    {u"logs.db"_s,
+     u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254), hash text(64), marca text(100)"_s},
 };
 
 // A column written in the short form the expected list above uses.
