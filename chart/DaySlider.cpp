@@ -21,16 +21,16 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     setObjectName(u"daySlider"_s);
     dayLabel = new QLabel(this);
     dayLabel->setObjectName(u"dayLabel"_s);
-    daySlider = new QSlider(Qt::Horizontal, this);
-    daySlider->setObjectName(u"daySliderBar"_s);
-    daySlider->setFocusPolicy(Qt::StrongFocus);
-    daySlider->setPageStep(1);
-    daySlider->setTickPosition(QSlider::TicksBelow);
+    dayBar = new QSlider(Qt::Horizontal, this);
+    dayBar->setObjectName(u"dayBar"_s);
+    dayBar->setFocusPolicy(Qt::StrongFocus);
+    dayBar->setPageStep(1);
+    dayBar->setTickPosition(QSlider::TicksBelow);
     const QString hint = u"Mostra a boca como estava no fim de cada dia em que houve marcações ou apagamentos "
                          u"(setas, Home e End para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. "
                          u"As marcações antigas sem data de registo contam como feitas desde o início."_s;
-    daySlider->setToolTip(hint);
-    daySlider->setStatusTip(hint);
+    dayBar->setToolTip(hint);
+    dayBar->setStatusTip(hint);
     dayLabel->setToolTip(hint);
     todayButton = new QToolButton(this);
     todayButton->setObjectName(u"todayButton"_s);
@@ -43,16 +43,16 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     layout->setVerticalSpacing(0);
     if (twoRows) {
         layout->addWidget(dayLabel, 0, 0, 1, 2);
-        layout->addWidget(daySlider, 1, 0);
+        layout->addWidget(dayBar, 1, 0);
         layout->addWidget(todayButton, 1, 1);
     } else {
         layout->addWidget(dayLabel, 0, 0);
-        layout->addWidget(daySlider, 0, 1);
+        layout->addWidget(dayBar, 0, 1);
         layout->addWidget(todayButton, 0, 2);
         layout->setColumnStretch(1, 1);
     }
     ChartTimeline& timeline = charts.timeline();
-    connect(daySlider, &QSlider::valueChanged, this, &DaySlider::moved);
+    connect(dayBar, &QSlider::valueChanged, this, &DaySlider::moved);
     connect(todayButton, &QToolButton::clicked, this,
             [this] { m_charts.guard([&] { m_charts.timeline().showToday(); }); });
     connect(&timeline, &ChartTimeline::dayChanged, this, &DaySlider::refresh);
@@ -76,10 +76,10 @@ void DaySlider::refresh()
             const QDate day = timeline.day();
             // The step of the day shown: the last change on or before it; today is the last step.
             const auto after = day.isValid() ? std::upper_bound(days.cbegin(), days.cend(), day) : days.cend();
-            const QSignalBlocker quiet(daySlider);
-            daySlider->setRange(0, int(days.size()));
-            daySlider->setValue(std::max(0, int(after - days.cbegin()) - (day.isValid() ? 1 : 0)));
-            daySlider->setEnabled(!days.isEmpty());
+            const QSignalBlocker quiet(dayBar);
+            dayBar->setRange(0, int(days.size()));
+            dayBar->setValue(std::max(0, int(after - days.cbegin()) - (day.isValid() ? 1 : 0)));
+            dayBar->setEnabled(!days.isEmpty());
         });
     const QDate day = timeline.day();
     dayLabel->setText(u"Ver a boca em: "_s + (day.isValid() ? day.toString(u"dd-MM-yyyy"_s) : u"Hoje"_s));

@@ -33,7 +33,7 @@ private:
 
     ChartWindows& m_charts;
     QLabel* dayLabel = nullptr;
-    QSlider* daySlider = nullptr;
+    QSlider* dayBar = nullptr;
     QToolButton* todayButton = nullptr;
 };
 

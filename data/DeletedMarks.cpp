@@ -8,6 +8,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace data {
@@ -85,10 +87,22 @@ QList<DeletedMark> readDeletedMarks(engine::Connection& connection, qint64 patie
 void addDeletedMarkColumn(engine::Connection& connection)
 {
     const std::optional<engine::TableInfo> info = connection.describeTable(u"logs.db"_s);
-    if (!info || info->columnIndex(u"marca"_s) >= 0)
+    if (!info)
         return;
-    connection.execute(u"alter table \"logs.db\" add marca char(100)"_s);
-    connection.forgetStatements();
+    bool changed = false;
+    if (info->columnIndex(u"marca"_s) < 0) {
+        connection.execute(u"alter table \"logs.db\" add marca char(100)"_s);
+        changed = true;
+    }
+    const bool indexed = std::any_of(info->indexes.cbegin(), info->indexes.cend(), [](const engine::IndexInfo& index) {
+        return index.fields.size() == 1 && index.fields.first().compare(u"marca"_s, Qt::CaseInsensitive) == 0;
+    });
+    if (!indexed) {
+        connection.execute(u"create index LOGS_MARCA on \"logs.db\" (marca)"_s);
+        changed = true;
+    }
+    if (changed)
+        connection.forgetStatements();
 }
 
 } // namespace data

@@ -39,7 +39,8 @@ std::optional<DeletedMark> parseDeletedMarkLine(const QString& line);
 // left out. Engine errors go on to the caller.
 QList<DeletedMark> readDeletedMarks(engine::Connection& connection, qint64 patient);
 
-// Adds the column `marca` to a log table that lacks it; nothing when it is there.
+// Adds the column `marca` to a log table that lacks it, and the index that finds a patient's lines (a prefix
+// of the column); nothing when both are there.
 void addDeletedMarkColumn(engine::Connection& connection);
 
 } // namespace data

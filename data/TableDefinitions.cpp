@@ -419,6 +419,7 @@ TableDefinition auditLog()
         text(u"marca"_s, 100), // what a deleted treatment row drew (DeletedMarks.h); nor this
     };
     t.primaryKey = {u"id"_s};
+    t.indexes = {indexOn(u"LOGS_MARCA"_s, {u"marca"_s})};
     return t;
 }
 

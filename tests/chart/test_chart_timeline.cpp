@@ -39,7 +39,7 @@ int logEntries(ChartFixture& f)
 
 QSlider* slider(QWidget* window)
 {
-    return widget<QSlider>(window, u"daySliderBar"_s);
+    return widget<QSlider>(window, u"dayBar"_s);
 }
 
 QString dayCaption(QWidget* window)
