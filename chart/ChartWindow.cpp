@@ -24,8 +24,9 @@
 namespace chart {
 
 namespace {
-constexpr int AlertGap = 8; // between the status line's text and the alerts
-}
+constexpr int AlertGap = 8;             // between the status line's text and the alerts
+constexpr int MinimumStatusWidth = 150; // beside the day slider: the tooth and the start of the alerts
+} // namespace
 
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -38,9 +39,11 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     titleFont.setBold(true);
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(setup.caption) + TitleBarButtons;
     const int windowWidth = std::max(setup.client.width(), titleWidth);
-    const bool twoRows = DaySlider::needsTwoRows(windowWidth);
-    const int sliderHeight = DaySlider::heightFor(twoRows);
-    setFixedSize(windowWidth, setup.client.height() + sliderHeight + StatusLineHeight);
+    // The day slider: at the right of the status line where the window is wide enough, otherwise on a row of
+    // its own between the picture and the status line.
+    const bool ownRow = windowWidth < DaySlider::InLineWidth + MinimumStatusWidth;
+    const int sliderRow = ownRow ? DaySlider::Height : 0;
+    setFixedSize(windowWidth, setup.client.height() + sliderRow + StatusLineHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(setup.colour));
     setPalette(pal);
@@ -58,11 +61,16 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     connect(m_picture, &ChartPicture::pressed, this, &ChartWindow::pressPicture);
     connect(m_picture, &ChartPicture::moved, this, &ChartWindow::copyTopViewPointer);
     // Under the picture, the day the chart shows.
-    m_daySlider = new DaySlider(charts, twoRows, this);
-    m_daySlider->setGeometry(0, setup.client.height(), width(), sliderHeight);
+    m_daySlider = new DaySlider(charts, true, this);
+    const int statusTop = setup.client.height() + sliderRow;
+    const int statusWidth = ownRow ? width() : width() - DaySlider::InLineWidth;
+    if (ownRow)
+        m_daySlider->setGeometry(0, setup.client.height(), width(), DaySlider::Height);
+    else
+        m_daySlider->setGeometry(statusWidth, statusTop, DaySlider::InLineWidth, StatusLineHeight);
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
-    m_statusLine->setGeometry(0, setup.client.height() + sliderHeight, width(), StatusLineHeight);
+    m_statusLine->setGeometry(0, statusTop, statusWidth, StatusLineHeight);
     m_statusLine->setFrameShape(QFrame::StyledPanel);
     m_statusLine->setFrameShadow(QFrame::Sunken);
     m_statusLine->setIndent(4);

@@ -4,7 +4,7 @@
 #include "chart/ChartTimeline.h"
 #include "chart/ChartWindows.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace chart {
 
-DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWidget(parent), m_charts(charts)
+DaySlider::DaySlider(ChartWindows& charts, bool compact, QWidget* parent)
+    : QWidget(parent), m_charts(charts), m_compact(compact)
 {
     setObjectName(u"daySlider"_s);
     dayLabel = new QLabel(this);
@@ -25,10 +26,12 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     dayBar->setObjectName(u"dayBar"_s);
     dayBar->setFocusPolicy(Qt::StrongFocus);
     dayBar->setPageStep(1);
-    dayBar->setTickPosition(QSlider::TicksBelow);
-    const QString hint = u"Mostra a boca como estava no fim de cada dia em que houve marcações ou apagamentos "
-                         u"(setas, Home e End para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. "
-                         u"As marcações antigas sem data de registo contam como feitas desde o início."_s;
+    if (!compact)
+        dayBar->setTickPosition(QSlider::TicksBelow);
+    const QString hint =
+        u"Ver a boca em: o fim de cada dia em que houve marcações ou apagamentos (setas, Home e End "
+        u"para andar; End ou «Hoje» volta a hoje). Num dia passado nada se grava. As marcações antigas "
+        u"sem data de registo contam como feitas desde o início."_s;
     dayBar->setToolTip(hint);
     dayBar->setStatusTip(hint);
     dayLabel->setToolTip(hint);
@@ -38,19 +41,12 @@ DaySlider::DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent) : QWid
     todayButton->setToolTip(u"Voltar a hoje: todas as marcações, e marcar de novo"_s);
     todayButton->setAutoRaise(true);
 
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->setVerticalSpacing(0);
-    if (twoRows) {
-        layout->addWidget(dayLabel, 0, 0, 1, 2);
-        layout->addWidget(dayBar, 1, 0);
-        layout->addWidget(todayButton, 1, 1);
-    } else {
-        layout->addWidget(dayLabel, 0, 0);
-        layout->addWidget(dayBar, 0, 1);
-        layout->addWidget(todayButton, 0, 2);
-        layout->setColumnStretch(1, 1);
-    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 2, 0);
+    layout->setSpacing(4);
+    layout->addWidget(dayLabel);
+    layout->addWidget(dayBar, 1);
+    layout->addWidget(todayButton);
     ChartTimeline& timeline = charts.timeline();
     connect(dayBar, &QSlider::valueChanged, this, &DaySlider::moved);
     connect(todayButton, &QToolButton::clicked, this,
@@ -82,7 +78,8 @@ void DaySlider::refresh()
             dayBar->setEnabled(!days.isEmpty());
         });
     const QDate day = timeline.day();
-    dayLabel->setText(u"Ver a boca em: "_s + (day.isValid() ? day.toString(u"dd-MM-yyyy"_s) : u"Hoje"_s));
+    const QString shown = day.isValid() ? day.toString(u"dd-MM-yyyy"_s) : u"Hoje"_s;
+    dayLabel->setText(m_compact ? shown : u"Ver a boca em: "_s + shown);
     todayButton->setEnabled(day.isValid());
 }
 

@@ -16,12 +16,12 @@ class ChartWindows;
 class DaySlider : public QWidget {
     Q_OBJECT
 public:
-    // twoRows: the caption above the slider, for the narrow windows.
-    DaySlider(ChartWindows& charts, bool twoRows, QWidget* parent = nullptr);
+    // compact: the caption shows the day alone ("Ver a boca em:" goes to its hint) and the bar has no ticks,
+    // for the chart windows.
+    DaySlider(ChartWindows& charts, bool compact, QWidget* parent = nullptr);
 
-    static int heightFor(bool twoRows) { return twoRows ? 46 : 26; }
-    // Whether a window this wide needs the two rows.
-    static bool needsTwoRows(int width) { return width < 330; }
+    static constexpr int Height = 24;       // on a row of its own
+    static constexpr int InLineWidth = 220; // compact, at the right of a status line
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,6 +32,7 @@ private:
     void moved(int position);
 
     ChartWindows& m_charts;
+    bool m_compact = false;
     QLabel* dayLabel = nullptr;
     QSlider* dayBar = nullptr;
     QToolButton* todayButton = nullptr;

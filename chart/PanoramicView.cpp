@@ -70,6 +70,16 @@ QPalette coloured(QPalette palette, qint32 back, qint32 text)
     return palette;
 }
 
+// A strip across the window in its colours.
+QWidget* strip(QWidget* parent, qint32 back, qint32 text, int height)
+{
+    auto* strip = new QWidget(parent);
+    strip->setAutoFillBackground(true);
+    strip->setPalette(coloured(strip->palette(), back, text));
+    strip->setFixedHeight(height);
+    return strip;
+}
+
 } // namespace
 
 PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent)
@@ -86,10 +96,7 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     layout->setSpacing(0);
 
     // Title strip, with the leave button at its right end.
-    auto* title = new QWidget(this);
-    title->setAutoFillBackground(true);
-    title->setPalette(coloured(title->palette(), TitleColour, TitleText));
-    title->setFixedHeight(TitleHeight);
+    auto* title = strip(this, TitleColour, TitleText, TitleHeight);
     auto* titleLayout = new QHBoxLayout(title);
     titleLayout->setContentsMargins(4, 0, 4, 0);
     m_titleLabel = new QLabel(u"visão panorãmica"_s, title);
@@ -154,10 +161,7 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     }
 
     // Status strip: the patient's name, and the day the pictures show.
-    auto* status = new QWidget(this);
-    status->setAutoFillBackground(true);
-    status->setPalette(coloured(status->palette(), StatusColour, StatusText));
-    status->setFixedHeight(StatusHeight);
+    auto* status = strip(this, StatusColour, StatusText, StatusHeight);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(0, 0, 4, 0);
     m_statusLabel = new QLabel(u":: "_s, status);

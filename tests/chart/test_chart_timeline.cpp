@@ -259,7 +259,7 @@ private slots:
         QSlider* bar = slider(&top);
         QCOMPARE(bar->maximum(), 3);
         QCOMPARE(bar->value(), 3);
-        QCOMPARE(dayCaption(&top), u"Ver a boca em: Hoje"_s);
+        QCOMPARE(dayCaption(&top), u"Hoje"_s); // the chart windows show the day alone
         QVERIFY(!widget<QToolButton>(&top, u"todayButton"_s)->isEnabled());
         QVERIFY(bar->toolTip().contains(u"sem data de registo"_s));
 
@@ -267,8 +267,8 @@ private slots:
         bar->setFocus();
         QTest::keyClick(bar, Qt::Key_Home);
         QCOMPARE(f.charts->timeline().day(), v.days[0]);
-        QCOMPARE(dayCaption(&top), u"Ver a boca em: 05-01-2026"_s);
-        QCOMPARE(dayCaption(&f.window(2)), u"Ver a boca em: 05-01-2026"_s);
+        QCOMPARE(dayCaption(&top), u"05-01-2026"_s);
+        QCOMPARE(dayCaption(&f.window(2)), u"05-01-2026"_s);
         QCOMPARE(slider(&f.window(2))->value(), 0);
         QCOMPARE(f.charts->surface(1), v.topViewOnEachDay[0]);
         const QColor black(Qt::black);
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(panoramic->picture(1).pixelColor(v.points[1]), black);
         QTest::keyClick(bar, Qt::Key_End);
         QVERIFY(!f.charts->timeline().isPast());
-        QCOMPARE(dayCaption(&top), u"Ver a boca em: Hoje"_s);
+        QCOMPARE(dayCaption(&top), u"Hoje"_s); // the chart windows show the day alone
 
         // The panoramic view's own slider drives the charts too.
         QSlider* panoramicBar = slider(panoramic);
@@ -347,8 +347,8 @@ private slots:
         QVERIFY(f.dm->patients.locate(u"NF"_s, other));
         f.charts->redraw(1);
         QVERIFY(!f.charts->timeline().isPast());
-        QCOMPARE(dayCaption(&top), u"Ver a boca em: Hoje"_s);
-        QVERIFY(!bar->isEnabled()); // nothing recorded for this patient
+        QCOMPARE(dayCaption(&top), u"Hoje"_s); // the chart windows show the day alone
+        QVERIFY(!bar->isEnabled());            // nothing recorded for this patient
     }
 };
 
