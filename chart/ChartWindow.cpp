@@ -3,8 +3,10 @@
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
+#include "chart/ChartTimeline.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
+#include "chart/DaySlider.h"
 #include "chart/HitTables.h"
 #include "chart/PaletteMenus.h"
 #include "chart/PanoramicView.h"
@@ -22,8 +24,9 @@
 namespace chart {
 
 namespace {
-constexpr int AlertLineLeft = 62; // "Dente 48" fits before it
-}
+constexpr int AlertGap = 8;             // between the status line's text and the alerts
+constexpr int MinimumStatusWidth = 150; // beside the day slider: the tooth and the start of the alerts
+} // namespace
 
 ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -35,7 +38,12 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     QFont titleFont = font();
     titleFont.setBold(true);
     const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(setup.caption) + TitleBarButtons;
-    setFixedSize(std::max(setup.client.width(), titleWidth), setup.client.height() + StatusLineHeight);
+    const int windowWidth = std::max(setup.client.width(), titleWidth);
+    // The day slider: at the right of the status line where the window is wide enough, otherwise on a row of
+    // its own between the picture and the status line.
+    const bool ownRow = windowWidth < DaySlider::InLineWidth + MinimumStatusWidth;
+    const int sliderRow = ownRow ? DaySlider::Height : 0;
+    setFixedSize(windowWidth, setup.client.height() + sliderRow + StatusLineHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(setup.colour));
     setPalette(pal);
@@ -52,16 +60,33 @@ ChartWindow::ChartWindow(ChartWindows& charts, const ChartWindowSetup& setup)
     m_picture->move(0, 0);
     connect(m_picture, &ChartPicture::pressed, this, &ChartWindow::pressPicture);
     connect(m_picture, &ChartPicture::moved, this, &ChartWindow::copyTopViewPointer);
+    // Under the picture, the day the chart shows.
+    m_daySlider = new DaySlider(charts, true, this);
+    const int statusTop = setup.client.height() + sliderRow;
+    const int statusWidth = ownRow ? width() : width() - DaySlider::InLineWidth;
+    if (ownRow)
+        m_daySlider->setGeometry(0, setup.client.height(), width(), DaySlider::Height);
+    else
+        m_daySlider->setGeometry(statusWidth, statusTop, DaySlider::InLineWidth, StatusLineHeight);
     m_statusLine = new QLabel(this);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
-    m_statusLine->setGeometry(0, setup.client.height(), width(), StatusLineHeight);
+    m_statusLine->setGeometry(0, statusTop, statusWidth, StatusLineHeight);
     m_statusLine->setFrameShape(QFrame::StyledPanel);
     m_statusLine->setFrameShadow(QFrame::Sunken);
     m_statusLine->setIndent(4);
     connect(m_picture, &ChartPicture::pointerAt, this, &ChartWindow::showToothAt);
-    connect(m_picture, &ChartPicture::pointerLeft, this, [this] {
-        m_statusLine->clear();
-        placeAlertLine();
+    connect(m_picture, &ChartPicture::pointerLeft, this, [this] { showStatus({}); });
+    // On a past day the status line says that clicks record nothing, and says it again after a refused one.
+    connect(&charts.timeline(), &ChartTimeline::dayChanged, this, [this] {
+        m_refused = false;
+        showStatus({});
+    });
+    connect(&charts.timeline(), &ChartTimeline::daysChanged, this, [this] { showStatus({}); });
+    connect(&charts, &ChartWindows::writeRefused, this, [this](int refusedView) {
+        if (refusedView != view())
+            return;
+        m_refused = true;
+        showStatus({});
     });
     m_alertLine = new QLabel(m_statusLine);
     m_alertLine->setObjectName(QStringLiteral("alertLine"));
@@ -145,15 +170,27 @@ QCursor ChartWindow::pointer() const
 void ChartWindow::showToothAt(QPoint at)
 {
     const auto tooth = hitTest(view(), at.x(), at.y());
-    m_statusLine->setText(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+    showStatus(tooth ? QStringLiteral("Dente %1").arg(*tooth) : QString());
+}
+
+void ChartWindow::showStatus(const QString& tooth)
+{
+    QStringList parts;
+    if (!tooth.isEmpty())
+        parts.append(tooth);
+    if (m_charts.timeline().isPast())
+        parts.append(m_refused ? QStringLiteral("Não gravado (dia passado)")
+                               : QStringLiteral("Dia passado: não grava"));
+    m_statusLine->setText(parts.join(QStringLiteral(" · ")));
     placeAlertLine();
 }
 
-// The alerts take the whole status line, and move right of the tooth while one is named.
+// The alerts take the whole status line, and move right of its text while there is one.
 void ChartWindow::placeAlertLine()
 {
-    const int left = m_statusLine->text().isEmpty() ? 1 : AlertLineLeft;
-    m_alertLine->setGeometry(left, 1, m_statusLine->width() - left - 1, StatusLineHeight - 2);
+    const QString text = m_statusLine->text();
+    const int left = text.isEmpty() ? 1 : m_statusLine->fontMetrics().horizontalAdvance(text) + AlertGap;
+    m_alertLine->setGeometry(left, 1, std::max(0, m_statusLine->width() - left - 1), StatusLineHeight - 2);
     m_alertLine->setText(
         m_alertLine->fontMetrics().elidedText(data::alertLine(m_alerts), Qt::ElideRight, m_alertLine->width() - 6));
 }

@@ -15,6 +15,7 @@ namespace chart {
 
 class ChartPicture;
 class ChartWindows;
+class DaySlider;
 
 // The fixed look and place of one chart window.
 struct ChartWindowSetup {
@@ -78,16 +79,20 @@ private:
     virtual void copyTopViewPointer();
     // The status line names the tooth under the pointer (FDI number), found as a press would find it.
     void showToothAt(QPoint at);
+    // The status line: the tooth (may be empty), and on a past day that nothing is recorded.
+    void showStatus(const QString& tooth);
     // The status line names the current patient's medical alerts too, in red, after the tooth.
     void showAlerts(const QStringList& alerts);
     void placeAlertLine();
 
     ChartWindowSetup m_setup;
     ChartPicture* m_picture = nullptr;
+    DaySlider* m_daySlider = nullptr; // under the picture: the day the chart shows
     // Under the picture: the number of the tooth under the pointer.
     QLabel* m_statusLine = nullptr;
     QLabel* m_alertLine = nullptr; // on the status line, right of the tooth: the medical alerts
     QStringList m_alerts;
+    bool m_refused = false; // a click on this past day was not recorded
 };
 
 } // namespace chart

@@ -3,6 +3,7 @@
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
+#include "chart/ChartTimeline.h"
 #include "chart/ChartTypes.h"
 #include "chart/FindingsPalette.h"
 #include "chart/FirstConsultationView.h"
@@ -31,8 +32,9 @@ namespace chart {
 ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound, ChartHost host)
     : m_dm(dataModule), m_sound(sound), m_host(std::move(host)), m_artwork(std::make_unique<ChartArtwork>()),
       m_recorder(std::make_unique<MarkRecorder>(dataModule)),
-      m_marks(std::make_unique<PatientMarks>(dataModule.treatments)), m_treatment(std::make_unique<TreatmentPalette>()),
-      m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
+      m_marks(std::make_unique<PatientMarks>(dataModule.treatments)),
+      m_timeline(std::make_unique<ChartTimeline>(*m_marks, dataModule)),
+      m_treatment(std::make_unique<TreatmentPalette>()), m_findings(std::make_unique<FindingsPalette>(*m_treatment)),
       m_treatmentMenu(std::make_unique<TreatmentPaletteMenu>(*m_treatment)),
       m_findingsMenu(std::make_unique<FindingsPaletteMenu>(*m_findings))
 {
@@ -60,7 +62,16 @@ ChartWindows::ChartWindows(data::DataModule& dataModule, platform::Sound& sound,
     m_firstConsultationView = std::make_unique<FirstConsultationView>(*this);
     created(*m_firstConsultationView);
 
-    m_dm.hooks.treatmentDeleted = [this] { redrawAfterDelete(); };
+    m_dm.hooks.treatmentDeleted = [this] {
+        m_timeline->forgetDeleted();
+        redrawAfterDelete();
+    };
+    // Another day: every open chart shows it at once.
+    connect(m_timeline.get(), &ChartTimeline::dayChanged, this, [this] {
+        for (int view = TopChart; view <= FirstChart; ++view)
+            if (window(view).isVisible())
+                guard([&] { redraw(view); });
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -139,8 +150,9 @@ void ChartWindows::redraw(int view)
     treatments.checkBrowseMode();
     followGridRestriction(view);
     const bool ofData = restrictionOfData();
-    const QList<MarkEntry>& entries = m_marks->entries();
-    if (m_drawn[view] != Drawn{m_marks->generation(), ofData}) {
+    const QList<MarkEntry>& entries = m_timeline->entries();
+    const Drawn now{m_marks->generation(), ofData, m_timeline->day()};
+    if (m_drawn[view] != now) {
         // The rows changed since this picture was drawn: the bare picture and every mark of the chart.
         chartWindow.clearMarks();
         QPainter painter(&chartWindow.surface());
@@ -149,7 +161,7 @@ void ChartWindows::redraw(int view)
             if (belongsTo(entry, view, ofData))
                 drawMark(painter, entry.mark, *m_artwork, style);
         chartWindow.showMarks();
-        m_drawn[view] = {m_marks->generation(), ofData};
+        m_drawn[view] = now;
     }
     emit redrawn(view);
 }
@@ -224,6 +236,10 @@ bool ChartWindows::press(int view, QPoint at)
 
 bool ChartWindows::recordMark(int view, int tooth, QPoint at)
 {
+    if (m_timeline->isPast()) {
+        emit writeRefused(view);
+        return false;
+    }
     const MarkRow row =
         isFindingsView(view) ? findingMark(*m_findings, view, tooth, at) : treatmentMark(*m_treatment, view, tooth, at);
     if (m_dm.treatments.isActive())

@@ -3,6 +3,7 @@
 
 #include "chart/TreatmentPalette.h"
 
+#include <QDate>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -24,6 +25,7 @@ class ChartArtwork;
 class ChartWindow;
 class FindingsPalette;
 class FindingsPaletteMenu;
+class ChartTimeline;
 class MarkRecorder;
 class PatientMarks;
 class TopView;
@@ -92,11 +94,14 @@ public:
     // mark or a finding for the tooth, redraw and beep. False when no tooth was hit or there is no
     // current patient. Engine errors go on to the caller.
     bool press(int view, QPoint at);
-    // Records a mark (views 1..4) or a finding (views 5, 6) for a tooth, then redraws and beeps.
+    // Records a mark (views 1..4) or a finding (views 5, 6) for a tooth, then redraws and beeps. While the
+    // charts show a past day nothing is written: writeRefused tells it instead.
     bool recordMark(int view, int tooth, QPoint at);
 
     // The marks of the current patient's rows, kept until the rows change.
     PatientMarks& marks() const { return *m_marks; }
+    // The day every chart shows: today, or a past day on which nothing is recorded.
+    ChartTimeline& timeline() const { return *m_timeline; }
 
     // The drawing surface of a chart window: its picture with the marks of its last redraw.
     const QImage& surface(int view) const;
@@ -108,6 +113,8 @@ public:
 signals:
     // A chart was redrawn (its activation, a recorded mark, a deletion, a direct call).
     void redrawn(int view);
+    // A mark was not recorded on that view because the charts show a past day.
+    void writeRefused(int view);
     // "Superior" or "Inferior" of a palette was chosen: the arch prosthesis on that view.
     void archRequested(int view, chart::Arch arch);
 
@@ -122,10 +129,11 @@ private:
     void followGridRestriction(int view);
     void paintAddedMark(int view, int index);
 
-    // What a chart's picture was drawn from: the generation of the marks and "Restrição de Dados".
+    // What a chart's picture was drawn from: the generation of the marks, "Restrição de Dados" and the day.
     struct Drawn {
         quint64 generation = 0;
         bool restrictionOfData = false;
+        QDate day;
         bool operator==(const Drawn&) const = default;
     };
 
@@ -135,6 +143,7 @@ private:
     std::unique_ptr<ChartArtwork> m_artwork;
     std::unique_ptr<MarkRecorder> m_recorder;
     std::unique_ptr<PatientMarks> m_marks;
+    std::unique_ptr<ChartTimeline> m_timeline;
     Drawn m_drawn[FirstChart + 1];
     std::unique_ptr<TreatmentPalette> m_treatment;
     std::unique_ptr<FindingsPalette> m_findings;

@@ -3,8 +3,10 @@
 
 #include "chart/ChartArtwork.h"
 #include "chart/ChartPicture.h"
+#include "chart/ChartTimeline.h"
 #include "chart/ChartTypes.h"
 #include "chart/ChartWindows.h"
+#include "chart/DaySlider.h"
 #include "chart/MarkPainter.h"
 #include "chart/PatientMarks.h"
 #include "data/DataModule.h"
@@ -68,6 +70,16 @@ QPalette coloured(QPalette palette, qint32 back, qint32 text)
     return palette;
 }
 
+// A strip across the window in its colours.
+QWidget* strip(QWidget* parent, qint32 back, qint32 text, int height)
+{
+    auto* strip = new QWidget(parent);
+    strip->setAutoFillBackground(true);
+    strip->setPalette(coloured(strip->palette(), back, text));
+    strip->setFixedHeight(height);
+    return strip;
+}
+
 } // namespace
 
 PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* parent)
@@ -84,10 +96,7 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
     layout->setSpacing(0);
 
     // Title strip, with the leave button at its right end.
-    auto* title = new QWidget(this);
-    title->setAutoFillBackground(true);
-    title->setPalette(coloured(title->palette(), TitleColour, TitleText));
-    title->setFixedHeight(TitleHeight);
+    auto* title = strip(this, TitleColour, TitleText, TitleHeight);
     auto* titleLayout = new QHBoxLayout(title);
     titleLayout->setContentsMargins(4, 0, 4, 0);
     m_titleLabel = new QLabel(u"visão panorãmica"_s, title);
@@ -151,17 +160,22 @@ PanoramicView::PanoramicView(ChartWindows& charts, bool milkTeeth, QWidget* pare
         }
     }
 
-    // Status strip.
-    m_statusLabel = new QLabel(u":: "_s, this);
+    // Status strip: the patient's name, and the day the pictures show.
+    auto* status = strip(this, StatusColour, StatusText, StatusHeight);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(0, 0, 4, 0);
+    m_statusLabel = new QLabel(u":: "_s, status);
     m_statusLabel->setObjectName(u"statusLabel"_s);
-    m_statusLabel->setAutoFillBackground(true);
-    m_statusLabel->setPalette(coloured(m_statusLabel->palette(), StatusColour, StatusText));
     QFont bold = m_statusLabel->font();
     bold.setBold(true);
     m_statusLabel->setFont(bold);
-    m_statusLabel->setFixedHeight(StatusHeight);
     m_statusLabel->setIndent(8);
-    layout->addWidget(m_statusLabel);
+    statusLayout->addWidget(m_statusLabel, 1);
+    m_daySlider = new DaySlider(charts, false, status);
+    m_daySlider->setFixedWidth(420);
+    statusLayout->addWidget(m_daySlider);
+    layout->addWidget(status);
+    connect(&charts.timeline(), &ChartTimeline::dayChanged, this, &PanoramicView::drawCharts);
 
     // Centred on the screen at its design size; a stored position wins, and the host may place it.
     resize(DesignClient);
@@ -249,7 +263,7 @@ void PanoramicView::drawView(int view)
     {
         QPainter painter(&picture.surface());
         const MarkStyle style = view == MilkChart ? MarkStyle::Turned : MarkStyle::Chart;
-        for (const MarkEntry& entry : m_charts.marks().entries())
+        for (const MarkEntry& entry : m_charts.timeline().entries())
             if (entry.view == view)
                 drawMark(painter, entry.mark, m_charts.artwork(), style);
     }

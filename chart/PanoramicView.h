@@ -12,6 +12,7 @@ namespace chart {
 
 class ChartPicture;
 class ChartWindows;
+class DaySlider;
 
 // A new window is made at every opening and destroyed when it is left (Esc or "saír..."), so each
 // opening starts from the bare pictures.
@@ -54,6 +55,7 @@ private:
     QLabel* m_titleLabel = nullptr;       // "visão panorãmica"
     QToolButton* m_leaveButton = nullptr; // "saír..."
     QLabel* m_statusLabel = nullptr;      // ":: " and the patient's name
+    DaySlider* m_daySlider = nullptr;     // beside it: the day the pictures show
     ChartPicture* m_topViewPicture = nullptr;
     ChartPicture* m_lateralViewPicture = nullptr;
     ChartPicture* m_view3DPicture = nullptr;

@@ -26,8 +26,8 @@ void PatientMarks::changed()
 MarkEntry PatientMarks::entryAt(int row)
 {
     if (!m_fields[0]) {
-        const QString names[] = {u"CX"_s, u"CY"_s, u"CC"_s, u"CR"_s, u"CF"_s};
-        for (int i = 0; i < 5; ++i)
+        const QString names[] = {u"CX"_s, u"CY"_s, u"CC"_s, u"CR"_s, u"CF"_s, u"DATAI"_s};
+        for (int i = 0; i < 6; ++i)
             m_fields[i] = &m_treatments.fieldByName(names[i]); // found once: fields live as long as the dataset
     }
     auto value = [&](int field) { return int(m_treatments.valueAt(row, *m_fields[field]).toLongLong()); };
@@ -37,6 +37,7 @@ MarkEntry PatientMarks::entryAt(int row)
     entry.mark.colour = qint32(value(2));
     entry.mark.radius = value(3);
     entry.view = value(4);
+    entry.recorded = m_treatments.valueAt(row, *m_fields[5]).toDateTime();
     return entry;
 }
 

@@ -3,6 +3,7 @@
 
 #include "chart/MarkPainter.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 
@@ -13,10 +14,12 @@ class Field;
 
 namespace chart {
 
-// One visible row of the treatments: its mark and the chart it was made on (CF).
+// One visible row of the treatments: its mark, the chart it was made on (CF) and when it was recorded
+// (DATAI; invalid for older rows that have none).
 struct MarkEntry {
     Mark mark;
     int view = 0;
+    QDateTime recorded;
 };
 
 // Reads the drawing fields of the treatments' visible rows, in their order, without moving the dataset or
@@ -45,7 +48,7 @@ private:
     MarkEntry entryAt(int row);
 
     engine::Dataset& m_treatments;
-    const engine::Field* m_fields[5] = {}; // CX, CY, CC, CR, CF
+    const engine::Field* m_fields[6] = {}; // CX, CY, CC, CR, CF, DATAI
     QList<MarkEntry> m_entries;
     bool m_stale = true;
     bool m_writing = false;

@@ -29,16 +29,17 @@ public:
             throw EngineError(u"A tabela «%1» não existe."_s.arg(LogTableName));
         m_info = *info;
         m_table = quoted(m_info.name);
-        const QStringList roles{u"id"_s, u"data"_s, u"app"_s, u"tabela"_s, u"accao"_s, u"descr"_s, u"hash"_s};
+        const QStringList roles{u"id"_s,    u"data"_s,  u"app"_s,  u"tabela"_s,
+                                u"accao"_s, u"descr"_s, u"hash"_s, u"marca"_s};
         for (const QString& role : roles) {
             const int at = m_info.columnIndex(role);
-            if (at < 0 && role != u"hash"_s)
+            if (at < 0 && role != u"hash"_s && role != u"marca"_s)
                 throw EngineError(u"Falta a coluna «%1» na tabela «%2»."_s.arg(role, LogTableName));
             m_columns.append(at);
         }
     }
 
-    bool chains() const { return m_columns.last() >= 0; }
+    bool has(int role) const { return m_columns[role] >= 0; }
     const QString& table() const { return m_table; }
     QString column(int role) const { return quoted(m_info.columns[m_columns[role]].name); }
     QString selectList() const
@@ -74,6 +75,7 @@ public:
             row.accao = text(4);
             row.descr = text(5);
             row.hash = text(6).toString().trimmed();
+            row.marca = text(7);
             rows.append(row);
         }
         return rows;
@@ -95,10 +97,10 @@ private:
     engine::Connection& m_connection;
     engine::TableInfo m_info;
     QString m_table;
-    QList<int> m_columns; // by role: id, data, app, tabela, accao, descr, hash; -1 when missing
+    QList<int> m_columns; // by role: id, data, app, tabela, accao, descr, hash, marca; -1 when missing
 };
 
-enum Role { Id, Data, App, Tabela, Accao, Descr, Hash };
+enum Role { Id, Data, App, Tabela, Accao, Descr, Hash, Marca };
 
 bool isServer(engine::Connection& connection)
 {
@@ -142,9 +144,12 @@ QString breakReason(qint64 previousId, const QList<LogRow>& covered, qint64 id)
 QString entryHash(const QString& previousHash, const QList<LogRow>& covered)
 {
     QByteArray bytes = previousHash.toLatin1();
-    for (const LogRow& row : covered)
+    for (const LogRow& row : covered) {
         for (const QVariant& value : {row.data, row.app, row.tabela, row.accao, row.descr})
             append(bytes, value);
+        if (!row.marca.isNull())
+            append(bytes, row.marca);
+    }
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
@@ -180,12 +185,17 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
     qint64 id = 0;
     try {
         lockLogForChaining(connection);
-        const QString insert = u"INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)"_s.arg(
-            log.table(), log.column(Data), log.column(App), log.column(Tabela), log.column(Accao), log.column(Descr));
-        engine::BackendStatement& statement = connection.prepared(
-            {insert,
-             {log.stored(Data, entry.data), log.stored(App, entry.app), log.stored(Tabela, entry.tabela),
-              log.stored(Accao, entry.accao), log.stored(Descr, entry.descr)}});
+        QStringList columns{log.column(Data), log.column(App), log.column(Tabela), log.column(Accao),
+                            log.column(Descr)};
+        QVariantList values{log.stored(Data, entry.data), log.stored(App, entry.app), log.stored(Tabela, entry.tabela),
+                            log.stored(Accao, entry.accao), log.stored(Descr, entry.descr)};
+        if (!entry.marca.isEmpty() && log.has(Marca)) {
+            columns.append(log.column(Marca));
+            values.append(log.stored(Marca, entry.marca));
+        }
+        const QString insert = u"INSERT INTO %1 (%2) VALUES (?%3)"_s.arg(log.table(), columns.join(u", "_s),
+                                                                         u", ?"_s.repeated(columns.size() - 1));
+        engine::BackendStatement& statement = connection.prepared({insert, values});
         while (statement.next()) {
         }
         // The new row by the backend's own row identity, then its id.
@@ -197,7 +207,7 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
             id = number.integerValue(0);
         if (id == 0)
             throw EngineError(u"A entrada do registo de actividades não foi gravada."_s);
-        if (log.chains()) {
+        if (log.has(Hash)) {
             // The last chained entry before this one, and what was written after it by others.
             const QList<LogRow> previous =
                 log.rows(u"SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %3 <> '' AND %4 < ? "

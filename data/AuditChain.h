@@ -25,17 +25,20 @@ struct LogRow {
     qint64 id = 0;
     QVariant data, app, tabela, accao, descr; // null when the column is empty
     QString hash;                             // empty: not chained
+    QVariant marca;                           // what a deleted chart mark was (DeletedMarks.h); mostly null
 };
 
 // The fields of a new entry.
 struct LogEntry {
     QDateTime data;
     QString app, tabela, accao, descr;
+    QString marca = {}; // written only when not empty
 };
 
 // SHA-256 over previousHash (its 64 digits, or nothing at the chain's start) followed by each covered
 // row's data, app, tabela, accao and descr in that order, each as "-" when null, or else its length in
-// UTF-8 bytes in decimal, ":" and its UTF-8 bytes; data as yyyy-MM-ddTHH:mm:ss.zzz.
+// UTF-8 bytes in decimal, ":" and its UTF-8 bytes; data as yyyy-MM-ddTHH:mm:ss.zzz. A row's marca follows in
+// the same form when it is not null, so that entries without one hash as they always did.
 QString entryHash(const QString& previousHash, const QList<LogRow>& covered);
 
 // Appends an entry chained to the log, in one transaction with its hash (the caller's when one is open).

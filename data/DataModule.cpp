@@ -4,9 +4,10 @@
 #include "data/ChangeTracking.h"
 
 #include "data/AppointmentSchema.h"
-#include "data/CopyInProgress.h"
 #include "data/AuditChain.h"
 #include "data/ChangedElsewhere.h"
+#include "data/CopyInProgress.h"
+#include "data/DeletedMarks.h"
 #include "data/ReferenceTables.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
@@ -220,6 +221,7 @@ void DataModule::upgradeSchema()
         u"create table \"logs.db\" (id autoinc, data timestamp, app char(50), tabela char(50), accao char(50), descr char(254))"_s);
     try {
         addChainColumn(*m_connection);
+        addDeletedMarkColumn(*m_connection);
     } catch (const EngineError&) {
     }
 }
@@ -289,11 +291,12 @@ bool DataModule::tryExecSql(const QString& sql)
     }
 }
 
-void DataModule::writeLog(const QString& app, const QString& table, const QString& action, const QString& description)
+void DataModule::writeLog(const QString& app, const QString& table, const QString& action, const QString& description,
+                          const QString& mark)
 {
     if (!auditLog.isActive())
         throw EngineError(u"«%1» não está aberto."_s.arg(auditLog.name()));
-    appendLogEntry(*m_connection, {m_clock.now(), app, table, action, description});
+    appendLogEntry(*m_connection, {m_clock.now(), app, table, action, description, mark});
 }
 
 // Windows call this while they are made, outside any handler: a positions table that cannot be read
@@ -393,7 +396,9 @@ void DataModule::installRules()
         writeLog(klv, u"Tratamentos"_s, u"gravado"_s, treatmentDescription(t));
     };
     treatments.events.beforeDelete = [this, klv](Dataset& t) {
-        beginDeletion(t, [&] { writeLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t)); });
+        // The mark's fields go with the entry, so that the chart can show it on the days before.
+        beginDeletion(
+            t, [&] { writeLog(klv, u"Tratamentos"_s, u"apagar"_s, treatmentDescription(t), deletedMarkLine(t)); });
     };
     treatments.events.afterDelete = [this](Dataset& t) {
         endDeletion(t, true);

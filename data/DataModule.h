@@ -114,7 +114,9 @@ public:
     // Opens a component; on failure shows "ATENÇÃO: Erro ao abrir «« name »»" and leaves it closed.
     bool openDataset(engine::Dataset& component);
     // Appends one entry to the audit log, saved at once and chained (AuditChain.h).
-    void writeLog(const QString& app, const QString& table, const QString& action, const QString& description);
+    // mark: what a deleted treatment row drew (DeletedMarks.h), kept in the entry's column `marca`.
+    void writeLog(const QString& app, const QString& table, const QString& action, const QString& description,
+                  const QString& mark = {});
 
     // Nothing when no position is stored for the window, or the positions cannot be read (told once).
     std::optional<WindowPosition> readWindowPosition(int id);

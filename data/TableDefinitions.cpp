@@ -415,9 +415,11 @@ TableDefinition auditLog()
         text(u"tabela"_s, 50).centred().width(12),
         text(u"accao"_s, 50).label(u"acção"_s).centred().width(15),
         text(u"descr"_s, 254).label(u"descrição"_s).width(45),
-        text(u"hash"_s, 64), // the hash chain (AuditChain.h); the sibling product does not read it
+        text(u"hash"_s, 64),   // the hash chain (AuditChain.h); the sibling product does not read it
+        text(u"marca"_s, 100), // what a deleted treatment row drew (DeletedMarks.h); nor this
     };
     t.primaryKey = {u"id"_s};
+    t.indexes = {indexOn(u"LOGS_MARCA"_s, {u"marca"_s})};
     return t;
 }
 

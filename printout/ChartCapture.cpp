@@ -1,6 +1,7 @@
 // Chart pictures: each window rendered off screen after its redraw, saved as a Windows bitmap.
 #include "printout/ChartCapture.h"
 
+#include "chart/ChartTimeline.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
 
@@ -44,7 +45,9 @@ QSize chartPictureSize(int view)
     return view == 4 || view == 5 ? QSize(384, 179) : captureSize(view);
 }
 
-std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const QString& folder)
+namespace {
+
+std::optional<QString> capture(chart::ChartWindows& charts, const QString& folder)
 {
     for (int view : {1, 2, 3, 6, 4, 5}) {
         charts.redraw(view);
@@ -62,6 +65,24 @@ std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const Q
             return u"Não foi possível gravar «%1»: %2"_s.arg(path, file.errorString());
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const QString& folder, const QDate& day)
+{
+    chart::ChartTimeline& timeline = charts.timeline();
+    const QDate shown = timeline.day();
+    timeline.setDay(day);
+    std::optional<QString> error;
+    try {
+        error = capture(charts, folder);
+    } catch (...) {
+        timeline.setDay(shown);
+        throw;
+    }
+    timeline.setDay(shown);
+    return error;
 }
 
 } // namespace printout

@@ -1,6 +1,7 @@
 // The six chart pictures of the current patient, drawn off screen and saved as bitmap files.
 #pragma once
 
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -20,7 +21,8 @@ QSize chartPictureSize(int view);
 // Redraws each chart view for the current patient, in the order top, lateral, 3D, first consultation,
 // milk teeth, milk-teeth first consultation, copies the window as it draws itself into a white
 // picture and saves it in folder, replacing a file of that name. The error of the first picture
-// that cannot be saved, if any; the chart windows are neither shown nor closed here.
-std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const QString& folder);
+// that cannot be saved, if any; the chart windows are neither shown nor closed here. With a day, the
+// charts as they stood at its end; the charts show their own day again afterwards.
+std::optional<QString> captureChartPictures(chart::ChartWindows& charts, const QString& folder, const QDate& day = {});
 
 } // namespace printout

@@ -293,7 +293,8 @@ printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& 
     return r;
 }
 
-printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today)
+printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today,
+                                     const QDate& chartDay)
 {
     printing::Report r;
     r.name = u"Odontogramas"_s;
@@ -304,6 +305,9 @@ printing::Report chartPicturesReport(const QString& patientName, const QString& 
     Band& page = r.titleBand;
     page.height = 277;
     page.items.append(Item::label({0, 0, 120, 5}, u"Paciente: "_s + patientName, {10, false, true}));
+    if (chartDay.isValid())
+        page.items.append(
+            Item::label({0, 5, 120, 5}, u"A boca em "_s + chartDay.toString(u"dd-MM-yyyy"_s), {10, true, true}));
     struct Placed {
         QString caption;
         QPointF captionAt;

@@ -22,8 +22,10 @@ printing::Report treatmentsReport(const PrintoutFrame& frame, printing::RecordSo
                                   const QSizeF& pageSize);
 printing::Report planReport(const PrintoutFrame& frame, printing::RecordSource& plans, const QSizeF& pageSize);
 
-// The six chart pictures, read from their files in folder, and the legend, on one A4 page.
-printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today);
+// The six chart pictures, read from their files in folder, and the legend, on one A4 page. With a chart
+// day, the page says that the pictures show the mouth as it was then.
+printing::Report chartPicturesReport(const QString& patientName, const QString& folder, const QDate& today,
+                                     const QDate& chartDay = {});
 
 // The page of the treatments and plan reports: LARGP × ALTP, or 210 × 150 where empty.
 QSizeF listPageSize(const QVariant& largp, const QVariant& altp);

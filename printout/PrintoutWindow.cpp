@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -76,6 +77,23 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
     layout->addWidget(includeClinicalBox, 1, 1);
     layout->addWidget(printToFileBox, 1, 2);
 
+    chartDayBox = new QCheckBox(u"Imagens da boca em:"_s, this);
+    chartDayBox->setObjectName(u"chartDayBox"_s);
+    chartDayEdit = new QDateEdit(data.clock().today(), this);
+    chartDayEdit->setObjectName(u"chartDayEdit"_s);
+    chartDayEdit->setDisplayFormat(u"dd-MM-yyyy"_s);
+    chartDayEdit->setCalendarPopup(true);
+    chartDayEdit->setEnabled(false);
+    const QString chartDayHint =
+        u"Com «Incluir Imagens», as imagens mostram os odontogramas como estavam no fim desse dia: as marcações "
+        u"registadas até lá, também as apagadas depois (as antigas sem data de registo "
+        u"contam como feitas desde o início)."_s;
+    chartDayBox->setToolTip(chartDayHint);
+    chartDayEdit->setToolTip(chartDayHint);
+    connect(chartDayBox, &QCheckBox::toggled, chartDayEdit, &QWidget::setEnabled);
+    layout->addWidget(chartDayBox, 2, 0);
+    layout->addWidget(chartDayEdit, 2, 1);
+
     auto button = [this, layout](const QString& name, const QString& caption, const QString& hint,
                                  QStyle::StandardPixmap icon, int column) {
         auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
@@ -83,7 +101,7 @@ PrintoutWindow::PrintoutWindow(data::DataModule& data, chart::ChartWindows& char
         b->setToolTip(hint);
         b->setStatusTip(hint);
         b->setAutoDefault(false);
-        layout->addWidget(b, 2, column);
+        layout->addWidget(b, 3, column);
         return b;
     };
     printButton = button(u"printButton"_s, u"&Imprimir"_s, u"Iniciar Impressão"_s, QStyle::SP_DialogOkButton, 0);
@@ -161,6 +179,18 @@ void PrintoutWindow::setIncludeClinical(bool include)
     includeClinicalBox->setChecked(include);
 }
 
+void PrintoutWindow::setChartDay(const QDate& day)
+{
+    chartDayBox->setChecked(day.isValid());
+    if (day.isValid())
+        chartDayEdit->setDate(day);
+}
+
+QDate PrintoutWindow::chartDay() const
+{
+    return chartDayBox->isChecked() ? chartDayEdit->date() : QDate();
+}
+
 void PrintoutWindow::matchImagesToFile()
 {
     includeImagesBox->setChecked(printToFileBox->isChecked());
@@ -212,7 +242,8 @@ printing::Document PrintoutWindow::printJob()
 printing::Document PrintoutWindow::picturesJob()
 {
     const printing::Report pictures =
-        chartPicturesReport(m_dm.patients.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today());
+        chartPicturesReport(m_dm.patients.fieldByName(u"NOME"_s).asString(), QDir::currentPath(), m_dm.clock().today(),
+                            chartDay().isValid() && chartDay() < m_dm.clock().today() ? chartDay() : QDate());
     return printing::layOut(pictures.name, {&pictures});
 }
 
@@ -247,7 +278,7 @@ void PrintoutWindow::restricted(const std::function<void()>& steps)
 
 bool PrintoutWindow::captureCharts()
 {
-    const std::optional<QString> error = captureChartPictures(m_charts, QDir::currentPath());
+    const std::optional<QString> error = captureChartPictures(m_charts, QDir::currentPath(), chartDay());
     if (m_host.chartsCaptured)
         m_host.chartsCaptured();
     if (error)

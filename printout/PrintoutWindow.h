@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QDateEdit;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +64,9 @@ public:
     // "Incluir Imagens" and "Incluir Clínica" ticked or not.
     void setIncludeImages(bool include);
     void setIncludeClinical(bool include);
+    // The day whose chart the pictures show; null: today.
+    void setChartDay(const QDate& day);
+    QDate chartDay() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -86,6 +90,8 @@ private:
     QCheckBox* includeImagesBox = nullptr;
     QCheckBox* includeClinicalBox = nullptr;
     QCheckBox* printToFileBox = nullptr;
+    QCheckBox* chartDayBox = nullptr; // the pictures as the chart stood on chartDayEdit's day
+    QDateEdit* chartDayEdit = nullptr;
     QPushButton* printButton = nullptr;
     QPushButton* previewButton = nullptr;
     QPushButton* cancelButton = nullptr;

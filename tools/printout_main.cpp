@@ -34,12 +34,25 @@ int main(int argc, char* argv[])
                       u"N"_s, u"2"_s});
     parser.addOption({u"images"_s, u"Incluir Imagens (as imagens dos odontogramas ficam na pasta de saída)."_s});
     parser.addOption({u"no-clinical"_s, u"Sem a parte clínica na Ficha Clínica."_s});
+    parser.addOption({u"chart-date"_s,
+                      u"Com --images: os odontogramas como estavam no fim desse dia (DD-MM-AAAA). As marcações "
+                      u"antigas sem data de registo contam como feitas desde o início."_s,
+                      u"DATA"_s});
     parser.addPositionalArgument(u"PASTA"_s, u"Pasta onde ficam os ficheiros PDF."_s);
     parser.process(application);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(u"patient"_s)) {
         err << parser.helpText();
         return 2;
+    }
+    QDate chartDay;
+    if (parser.isSet(u"chart-date"_s)) {
+        chartDay = QDate::fromString(parser.value(u"chart-date"_s), u"dd-MM-yyyy"_s);
+        if (!chartDay.isValid()) {
+            err << u"A data «%1» não é válida: escreva-a como DD-MM-AAAA, por exemplo 12-03-2024.\n"_s.arg(
+                parser.value(u"chart-date"_s));
+            return 2;
+        }
     }
     if (parser.isSet(u"database"_s))
         engine::Aliases::define(u"Vizoviv2"_s, QDir(parser.value(u"database"_s)).absolutePath());
@@ -62,6 +75,7 @@ int main(int argc, char* argv[])
         window.setItemIndex(std::clamp(parser.value(u"choice"_s).toInt(), 0, 4));
         window.setIncludeImages(parser.isSet(u"images"_s));
         window.setIncludeClinical(!parser.isSet(u"no-clinical"_s));
+        window.setChartDay(chartDay);
         QDir::setCurrent(folder);
         window.showPreview();
         for (const QString& message : dialogs.texts(platform::DialogCall::Kind::Message))

@@ -77,7 +77,11 @@ private slots:
             chart::ChartWindow& w = f.window(e.view);
             QVERIFY(!w.isVisible());
             QCOMPARE(w.windowTitle(), e.caption);
-            QCOMPARE(w.height(), e.client.height() + chart::ChartWindow::StatusLineHeight); // and the status line
+            // Under the picture the day slider and the status line (side by side where the window is wide).
+            const QRect status = widget<QLabel>(&w, u"statusLine"_s)->geometry();
+            QCOMPARE(status.height(), chart::ChartWindow::StatusLineHeight);
+            QCOMPARE(w.height(), status.bottom() + 1);
+            QVERIFY(widget<QWidget>(&w, u"daySlider"_s)->geometry().top() >= e.client.height());
             // At least the picture's width, and room for the whole caption in the title bar.
             QFont title = w.font();
             title.setBold(true);

@@ -1,5 +1,6 @@
 // The declared tables: their consistency, and the schema a fresh or older database gets from them.
 #include "data/AuditChain.h"
+#include "data/DeletedMarks.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/EngineError.h"
@@ -96,7 +97,8 @@ const QList<QPair<QString, QString>> ExpectedTables = {
      u"Medico int32, Dia date, Hora time, Assunto text(254), Texto memo, Estado text(100), Aviso boolean, "
      u"Temp1 text(100), Temp2 text(100), Temp3 int32, Temp4 int32, Temp5 date, Temp6 boolean"_s},
     {u"posicao.DB"_s, u"form int32, t int32, l int32, h int32, w int32"_s},
-    {u"logs.db"_s, u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254), hash text(64)"_s},
+    {u"logs.db"_s,
+     u"id autoinc, data datetime, app text(50), tabela text(50), accao text(50), descr text(254), hash text(64), marca text(100)"_s},
 };
 
 // A column written in the short form the expected list above uses.
@@ -277,6 +279,7 @@ private slots:
         db.connection().execute(u"drop table "_s + data::tableDefinition(table).sqlName());
         db.connection().execute(statement);
         data::addChainColumn(db.connection()); // as the data module does after making the log
+        data::addDeletedMarkColumn(db.connection());
         QCOMPARE(describe(db.connection(), table), declared);
     }
 

@@ -4,6 +4,7 @@
 #include "app/KlvApplication.h"
 #include "app/MainWindow.h"
 #include "app/TabbedNotebook.h"
+#include "chart/ChartTimeline.h"
 #include "chart/ChartWindow.h"
 #include "chart/ChartWindows.h"
 #include "data/DataModule.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QPushButton>
@@ -479,6 +481,38 @@ private slots:
         QCOMPARE(milk.pixelColor(370, 10), QColor(Qt::white));
         QVERIFY(milk.pixelColor(5, 5) != QColor(Qt::white)); // the window's colour
         QCOMPARE(printout::legendPicture().size(), QSize(661, 77));
+    }
+
+    // With "Imagens da boca em:" ticked the pictures show the chart at the end of that day: the restoration
+    // recorded on the 4th is not on the 3rd; the rows without a recording moment are. The charts are
+    // back at their own day afterwards.
+    void chartPicturesAsOfADay()
+    {
+        Fixture f;
+        const int nf = addFullPatient(f);
+        f.db.connection().execute(u"update BDTR set DATAI = :d where CX = 40"_s, {at(2026, 3, 4)});
+        QTemporaryDir folder;
+        QDir::setCurrent(folder.path());
+        f.start(nf);
+        QVERIFY(!widget<QDateEdit>(f.window.get(), u"chartDayEdit"_s)->isEnabled());
+        f.click(u"chartDayBox"_s);
+        auto* dayEdit = widget<QDateEdit>(f.window.get(), u"chartDayEdit"_s);
+        QVERIFY(dayEdit->isEnabled());
+        dayEdit->setDate(QDate(2026, 3, 3));
+        f.choose(PrintoutWindow::Identificacao);
+        f.click(u"includeImagesBox"_s);
+        f.click(u"printButton"_s);
+        QCOMPARE(f.output.jobs().size(), 2);
+        QVERIFY(f.text(1).contains(u"A boca em 03-03-2026"_s));
+        const QImage top(folder.filePath(u"Odontograma Topo.bmp"_s));
+        QVERIFY(top.pixelColor(40, 250) != QColor(Qt::black));
+        QVERIFY(!f.charts->timeline().isPast());
+
+        f.window->setChartDay({});
+        f.window->show();
+        f.click(u"printButton"_s);
+        QVERIFY(!f.text(3).contains(u"A boca em"_s));
+        QCOMPARE(QImage(folder.filePath(u"Odontograma Topo.bmp"_s)).pixelColor(40, 250), QColor(Qt::black));
     }
 
     // The text files of the fixture patient, byte for byte.
