@@ -541,13 +541,17 @@ void Table::fetchAround(int row) const
     const Backend& backend = connection().backend();
 
     if (before || row == 0) {
-        // A walk reads on in longer pages.
-        const int wanted = int(std::min<qint64>(before ? 4 * pageSize : pageSize, qint64(nextStart) - row));
+        // A walk reads on in longer pages, as long as the backend likes them.
+        const int walked = before && before->end() == m_walkEnd ? m_walked : 0;
+        const int walkPage = backend.walkPageRows(walked) > 0 ? backend.walkPageRows(walked) : 4 * pageSize;
+        const int wanted = int(std::min<qint64>(before ? walkPage : pageSize, qint64(nextStart) - row));
         const BoundSql condition = before ? afterCondition(before->rows.last(), before->ids.last()) : BoundSql();
         const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
                                                     + plainSql(orderClause() + backend.limitClause(wanted)));
         if (rows.size() < wanted && !after)
             m_cache.setCount(row + int(rows.size())); // the end of the rows
+        m_walked = walked + int(rows.size());
+        m_walkEnd = row + int(rows.size());
         if (before)
             m_cache.appendToRun(*before, rows, m_generation);
         else

@@ -120,6 +120,8 @@ private:
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
     mutable RowCache m_cache;
+    mutable int m_walked = 0;   // rows the walk under way has read, page after page
+    mutable int m_walkEnd = -1; // the row after its last page
     qint64 m_unplacedId = 0; // the new row behind Dataset::unplacedRow
 };
 
