@@ -172,8 +172,9 @@ int walkFloor(Client& client, int runs, bool cpuTime)
         const char* star;
     };
     const Case cases[] = {
-        {"NF", "SELECT nf, nome FROM klvid ORDER BY nf, klv_row", "SELECT * FROM klvid ORDER BY nf, klv_row"},
-        {"NOME", "SELECT nf, nome FROM klvid ORDER BY nome, klv_row", "SELECT * FROM klvid ORDER BY nome, klv_row"},
+        {"NF", "SELECT nf, nome FROM klvid ORDER BY nf NULLS FIRST", "SELECT * FROM klvid ORDER BY nf NULLS FIRST"},
+        {"NOME", "SELECT nf, nome FROM klvid ORDER BY nome NULLS FIRST, klv_row",
+         "SELECT * FROM klvid ORDER BY nome NULLS FIRST, klv_row"},
     };
     for (const Case& c : cases) {
         const std::string narrow = std::string("narrow-") + c.order, star = std::string("star-") + c.order;
@@ -196,12 +197,13 @@ int walkFloor(Client& client, int runs, bool cpuTime)
 // ---- locates ---------------------------------------------------------------------------------
 
 // The first row in the order within the prefix's range of the name index (the column's collation
-// ignores case): the range from the prefix to the prefix followed by the highest character.
+// ignores case): the range from the prefix to the prefix followed by the highest character. The orders
+// are the indexes' own (empty values first), so that the index gives them.
 int locateFloor(Client& client, int runs, bool cpuTime, const PostgresFloorWork& work)
 {
-    client.prepare("locate-NOME", "SELECT klv_row FROM klvid WHERE nome >= $1 AND nome < $2 ORDER BY nome, klv_row "
-                                  "LIMIT 1");
-    client.prepare("locate-NF", "SELECT klv_row FROM klvid WHERE nome >= $1 AND nome < $2 ORDER BY nf, klv_row "
+    client.prepare("locate-NOME", "SELECT klv_row FROM klvid WHERE nome >= $1 AND nome < $2 "
+                                  "ORDER BY nome NULLS FIRST, klv_row LIMIT 1");
+    client.prepare("locate-NF", "SELECT klv_row FROM klvid WHERE nome >= $1 AND nome < $2 ORDER BY nf NULLS FIRST "
                                 "LIMIT 1");
     for (int i = 0; i < work.locates.size(); ++i) {
         const auto& [order, prefixes] = work.locates[i];
