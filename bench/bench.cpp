@@ -1,5 +1,6 @@
 // klv-bench: times the engine's tables against the same work done with raw SQLite on a generated database.
 #include "bench/Generator.h"
+#include "bench/PostgresFloors.h"
 #include "data/ChangeTracking.h"
 
 #include "engine/Connection.h"
@@ -323,6 +324,9 @@ QString figure(double value, const QString& unit)
     return QString::number(value, 'f', decimals) + u' ' + unit;
 }
 
+// The floor column's heading: raw SQLite, or a plain libpq client on the engine's server.
+QString floorLabel = u"raw SQLite"_s;
+
 void printTable(const QList<Line>& lines)
 {
     auto pad = [](const QString& text, int width) {
@@ -331,7 +335,7 @@ void printTable(const QList<Line>& lines)
     auto left = [](const QString& text, int width) {
         return QString(std::max(0, width - int(text.size())), u' ') + text;
     };
-    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(u"raw SQLite"_s, 13)
+    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(floorLabel, 13)
                            + left(u"ratio"_s, 8) + u"   goal"_s;
     std::printf("\n%s\n%s\n", qPrintable(header), qPrintable(QString(header.size() + 22, u'-')));
     for (const Line& line : lines) {
@@ -414,15 +418,19 @@ void printFigure(const char* name, const QList<double>& values)
     std::printf("\n");
 }
 
-Figures runFloor(const QString& mode, const QString& directory, const Options& options)
+// On a server the floor is a plain client of that server (see PostgresFloors.h) reading the practice's
+// database there; the SQLite directory still chooses the prefixes and patients.
+Figures runFloor(const QString& mode, const Practice& practice, const Options& options)
 {
     QProcess child;
     QStringList arguments{u"--floor"_s,
                           mode,
-                          directory,
+                          practice.directory,
                           QString::number(options.runs),
                           QString::number(options.seed),
                           measureCpuTime ? u"cpu"_s : u"wall"_s};
+    if (!options.server.isEmpty())
+        arguments.append(practice.engineLocation);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(1800000) || child.exitCode() != 0)
         throw engine::EngineError(u"O processo do chão «%1» falhou: "_s.arg(mode)
@@ -477,7 +485,7 @@ int walkFloor(const QString& directory, int runs)
 
 void benchWalks(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    const Figures floor = runFloor(u"walk"_s, practice.directory, options);
+    const Figures floor = runFloor(u"walk"_s, practice, options);
     auto connection = openConnection(practice.engineLocation);
     for (const WalkCase& c : walkCases) {
         QList<double> ours;
@@ -591,7 +599,7 @@ int locateFloor(const QString& directory, int runs, quint64 seed)
 
 void benchLocate(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    const Figures floor = runFloor(u"locate"_s, practice.directory, options);
+    const Figures floor = runFloor(u"locate"_s, practice, options);
     QList<QStringList> prefixSets;
     QList<int> nonAsciiCounts;
     {
@@ -760,7 +768,7 @@ int masterFloor(const QString& directory, int runs)
 
 void benchMasterMoves(const Practice& practice, const Options& options, QList<Line>& lines)
 {
-    const Figures floor = runFloor(u"master"_s, practice.directory, options);
+    const Figures floor = runFloor(u"master"_s, practice, options);
     auto connection = openConnection(practice.engineLocation);
     PatientFile file(*connection);
 
@@ -857,7 +865,7 @@ const QString benchPatientName = u"ZZZ KLV BENCH"_s;
 
 StepFigures nextPatientSteps(const Practice& practice, const Options& options)
 {
-    const Figures floor = runFloor(u"next"_s, practice.directory, options);
+    const Figures floor = runFloor(u"next"_s, practice, options);
     auto connection = openConnection(practice.engineLocation);
     // Another workstation: a connection of its own on the same database.
     auto other = engine::Connection::createDefault(u"Zuvazezo-other"_s);
@@ -985,6 +993,22 @@ void benchMemory(const Practice& small, const Practice& large, QList<Line>& line
     lines.append(growth);
 }
 
+// The floor on the server, reading what the SQLite floors read: the same prefixes and patients.
+int postgresFloor(const QString& mode, const QString& location, const QString& directory, int runs, quint64 seed)
+{
+    bench::PostgresFloorWork work;
+    {
+        RawDatabase raw(directory);
+        for (const LocateCase& c : locateCases) {
+            int nonAscii = 0;
+            work.locates.append({c.order, locatePrefixes(raw, seed, c.accented, &nonAscii)});
+        }
+        work.patients = patientsAfter(raw, masterStart, masterMoves);
+    }
+    work.stepsAfterCommits = stepsAfterCommits;
+    return bench::postgresFloor(mode, location, runs, measureCpuTime, work);
+}
+
 bool parseOptions(const QStringList& args, Options& options)
 {
     for (int i = 1; i < args.size(); ++i) {
@@ -1024,11 +1048,13 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 3 && (args[1] == u"--walk-memory"_s || args[1] == u"--walk-memory-raw"_s))
             return walkForMemory(args[2], args[1] == u"--walk-memory-raw"_s);
-        if (args.size() == 7 && args[1] == u"--floor"_s) {
+        if ((args.size() == 7 || args.size() == 8) && args[1] == u"--floor"_s) {
             measureCpuTime = args[6] == u"cpu"_s;
             const QString& mode = args[2];
             const QString& directory = args[3];
             const int runs = args[4].toInt();
+            if (args.size() == 8)
+                return postgresFloor(mode, args[7], directory, runs, args[5].toULongLong());
             if (mode == u"walk"_s)
                 return walkFloor(directory, runs);
             if (mode == u"locate"_s)
@@ -1048,6 +1074,8 @@ int main(int argc, char** argv)
                 "                 [--cpu] [--only walk,locate,master,next,memory] [--server postgresql://USER@HOST:PORT/DB]\n");
             return 2;
         }
+        if (!options.server.isEmpty())
+            floorLabel = u"libpq"_s;
         std::unique_ptr<QTemporaryDir> temporary;
         QString base = options.keep;
         if (base.isEmpty()) {

@@ -18,6 +18,7 @@ namespace {
 
 const QString LogTableName = u"logs.db"_s;
 constexpr int ReadChunk = 5000;
+constexpr int RecentEntries = 64; // entries before a new one searched first for the last chained entry
 
 // The log table in the backend's own SQL: the columns by role, quoted as stored.
 class LogTable {
@@ -208,12 +209,27 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
         if (id == 0)
             throw EngineError(u"A entrada do registo de actividades não foi gravada."_s);
         if (log.has(Hash)) {
-            // The last chained entry before this one, and what was written after it by others.
-            const QList<LogRow> previous =
-                log.rows(u"SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %3 <> '' AND %4 < ? "
-                         u"ORDER BY %4 DESC"_s.arg(log.selectList(), log.table(), log.column(Hash), log.column(Id))
-                             + connection.backend().limitClause(1),
+            // The last chained entry before this one, and what was written after it by others. It is
+            // nearly always among the last few entries, read through the id's index; only a log without
+            // chained entries near its end is searched as a whole (a server's planner would scan every
+            // entry for a hash it expects to find in none).
+            QList<LogRow> previous;
+            const QList<LogRow> recent =
+                log.rows(u"SELECT %1 FROM %2 WHERE %3 < ? ORDER BY %3 DESC"_s.arg(log.selectList(), log.table(),
+                                                                                   log.column(Id))
+                             + connection.backend().limitClause(RecentEntries),
                          {id});
+            for (const LogRow& row : recent)
+                if (!row.hash.isEmpty()) {
+                    previous = {row};
+                    break;
+                }
+            if (previous.isEmpty() && recent.size() == RecentEntries)
+                previous =
+                    log.rows(u"SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %3 <> '' AND %4 < ? "
+                             u"ORDER BY %4 DESC"_s.arg(log.selectList(), log.table(), log.column(Hash), log.column(Id))
+                                 + connection.backend().limitClause(1),
+                             {id});
             const qint64 from = previous.isEmpty() ? id - 1 : previous.first().id;
             const QList<LogRow> covered = log.rows(u"SELECT %1 FROM %2 WHERE %3 > ? AND %3 <= ? ORDER BY %3"_s.arg(
                                                        log.selectList(), log.table(), log.column(Id)),

@@ -100,6 +100,14 @@ public:
     // a text's case counting; null holds null.
     virtual QString holdsSameValue(const QString& column, FieldType type) const = 0;
     virtual QString limitClause(int rows) const = 0; // appended to a select to read at most rows
+    // Rows the next page of a walk reads once walked rows were read page after page in one direction; 0
+    // leaves it to the engine. A backend whose round trip costs more than many rows reads larger pages
+    // as the walk goes on.
+    virtual int walkPageRows(int walked) const
+    {
+        Q_UNUSED(walked);
+        return 0;
+    }
 
     // Conditions on a text column (already quoted) in the backend's SQL.
     // Rows whose column begins with text (whole: equals it) ignoring the case of letters, accented

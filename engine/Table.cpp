@@ -773,12 +773,18 @@ int Table::fetchAround(int row) const
     const Backend& backend = connection().backend();
 
     if (before || (row == 0 && !after)) {
-        // A walk reads on in longer pages.
-        const int page = before ? std::clamp(int(before->ids.size()), shortPage, 4 * pageSize) : pageSize;
+        // A walk reads on in longer pages, as long as the backend likes them.
+        const int walked = before && before->end() == m_walkEnd ? m_walked : 0;
+        const int preferred = backend.walkPageRows(walked);
+        const int page = !before           ? pageSize
+                         : preferred > 0 ? preferred
+                                         : std::clamp(int(before->ids.size()), shortPage, 4 * pageSize);
         const int wanted = int(std::min<qint64>(page, qint64(nextStart) - row));
         const BoundSql condition = before ? afterCondition(before->rows.last(), before->ids.last()) : BoundSql();
         const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList) + selectFrom(where, condition)
                                                     + plainSql(orderClause() + backend.limitClause(wanted)));
+        m_walked = walked + int(rows.size());
+        m_walkEnd = row + int(rows.size());
         if (before)
             m_cache.appendToRun(*before, rows, m_generation);
         else

@@ -13,6 +13,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -227,6 +228,14 @@ QString PostgresBackend::limitClause(int rows) const
     return u" LIMIT "_s + QString::number(rows);
 }
 
+// A round trip to the server costs as much as reading a few hundred rows: each page of a walk reads as
+// many rows as the walk has read so far (the pages double), up to a size whose rows cost far more than
+// the trip.
+int PostgresBackend::walkPageRows(int walked) const
+{
+    return std::clamp(walked, 256, 8192);
+}
+
 // The column's own index gives the range (everything from the text up to the text followed by the
 // highest character the collation knows); the first characters, compared under the same collation,
 // decide.
@@ -410,6 +419,7 @@ void PostgresBackend::rollback()
     if (!session.inTransaction)
         return;
     session.inTransaction = false;
+    ++session.schemaGeneration; // tables made or changed inside it are gone again
     const bool lost = session.transactionLost;
     session.transactionLost = false;
     session.transactionFailed = false;

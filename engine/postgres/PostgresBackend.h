@@ -41,6 +41,7 @@ public:
     QString holdsSameValue(const QString& column, FieldType type) const override;
     QString textCollation() const override;
     QString limitClause(int rows) const override;
+    int walkPageRows(int walked) const override;
 
     QList<BoundSql> startsWithIgnoringCase(const QString& column, const QString& text, bool whole) const override;
     BoundSql startsWith(const QString& column, const QString& text) const override;

@@ -3,6 +3,7 @@
 #include "engine/postgres/PostgresCatalog.h"
 
 #include "engine/postgres/PostgresDialect.h"
+#include "engine/postgres/PostgresSession.h"
 #include "engine/postgres/PostgresStatement.h"
 
 #include <QHash>
@@ -59,6 +60,22 @@ BackendStatement& PostgresCatalog::statement(std::unique_ptr<BackendStatement>& 
 std::optional<PostgresTable> PostgresCatalog::describe(const QString& storedName, bool withIndexes)
 {
     const QString stored = postgresStoredName(storedTableName(storedName));
+    if (m_schemaGeneration != m_session->schemaGeneration) {
+        m_described.clear();
+        m_schemaGeneration = m_session->schemaGeneration;
+    }
+    if (const auto found = m_described.constFind(stored);
+        found != m_described.constEnd() && (found->withIndexes || !withIndexes))
+        return found->table;
+    std::optional<PostgresTable> described = read(stored, withIndexes);
+    // A table not there is asked again: another workstation may make it.
+    if (described && m_schemaGeneration == m_session->schemaGeneration)
+        m_described.insert(stored, {*described, withIndexes});
+    return described;
+}
+
+std::optional<PostgresTable> PostgresCatalog::read(const QString& stored, bool withIndexes)
+{
     const QString inSchema = u"c.relname = ? AND c.relkind IN ('r', 'p') AND c.relnamespace = "
                              u"(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"_s;
     BackendStatement& columns = statement(

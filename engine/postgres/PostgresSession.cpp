@@ -90,6 +90,7 @@ void PostgresSession::connect()
     }
     connected = true;
     ++generation;
+    ++schemaGeneration;
     try {
         execute(u"SET lock_timeout = %1"_s.arg(postgresBusyStepMs));
     } catch (const LostConnection&) {

@@ -38,6 +38,9 @@ public:
     bool open = false;
     bool connected = false;
     quint64 generation = 0; // a new connection prepares statements again
+    // Grows with every schema statement, rollback and new connection: descriptions of tables read
+    // before it are read again.
+    quint64 schemaGeneration = 0;
     int busyMs = 5000;
     std::function<void()> whileWaiting;
     bool pausing = false;

@@ -86,6 +86,14 @@ QStringList splitScript(const QString& script)
     return statements;
 }
 
+// A select that ends with a limit on its rows: a page.
+bool isBounded(const QString& sql)
+{
+    static const QRegularExpression limit(u"\\sLIMIT\\s+\\d+(\\s+OFFSET\\s+\\d+)?\\s*$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return limit.match(sql).hasMatch();
+}
+
 } // namespace
 
 QString postgresFirstWord(const QString& sql)
@@ -104,7 +112,7 @@ PostgresStatement::PostgresStatement(std::shared_ptr<PostgresSession> session, Q
     : m_session(std::move(session)), m_sql(std::move(sql)), m_kind(postgresFirstWord(m_sql)),
       m_returnsRowId(returnsRowId),
       m_asksRowId(m_sql.contains(QLatin1StringView(postgresRowColumn), Qt::CaseInsensitive)),
-      m_bound(markerCount(m_sql)), m_declared(std::move(declared))
+      m_bound(markerCount(m_sql)), m_declared(std::move(declared)), m_bounded(isBounded(m_sql))
 {
     m_session->statements.insert(this);
     try {
@@ -229,7 +237,9 @@ void PostgresStatement::readRest()
 void PostgresStatement::prepareOnServer()
 {
     auto query = std::make_unique<QSqlQuery>(m_session->database());
-    query->setForwardOnly(true);
+    // Rows one at a time keep a long result out of memory, at the cost of a message and a result per
+    // row; a page of a few rows comes faster whole.
+    query->setForwardOnly(!m_bounded);
     // A statement the server refuses inside a transaction would undo the transaction: it is
     // tried under a savepoint.
     const bool nested = m_session->inTransaction;
@@ -382,6 +392,10 @@ void PostgresScript::bind(int, const QVariant&)
 bool PostgresScript::next()
 {
     const bool write = !m_statements.first().startsWith(u"SET "_s, Qt::CaseInsensitive);
+    static const QStringList schemaWords{u"create"_s, u"alter"_s, u"drop"_s, u"comment"_s};
+    for (const QString& statement : std::as_const(m_statements))
+        if (schemaWords.contains(postgresFirstWord(statement)))
+            ++m_session->schemaGeneration;
     m_session->run(!write, [this] {
         m_session->beforeStatement(nullptr);
         QElapsedTimer waited;

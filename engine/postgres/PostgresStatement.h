@@ -78,6 +78,7 @@ private:
     bool m_asksRowId;
     QVariantList m_bound;
     QList<DeclaredColumn> m_declared;
+    bool m_bounded; // a page: its rows read whole
     std::unique_ptr<QSqlQuery> m_query;
     quint64 m_generation = 0;
     State m_state = State::Idle;

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(db->backend().nextAutoIncrement(u"logs"_s), 31);
     }
 
+    // A table is described from the catalogs once, yet a column added, a table dropped and a table made
+    // in a transaction then undone are told as they are now.
+    void descriptionFollowsSchemaChanges()
+    {
+        ScratchDatabase scratch(*m_server);
+        auto db = scratch.connect();
+        db->execute(u"create table Klvid (NF autoinc, NOME char(50))"_s);
+        QCOMPARE(db->describeTable(u"Klvid"_s)->columns.size(), 2);
+        db->execute(u"alter table Klvid add MORADA char(50)"_s);
+        QCOMPARE(db->describeTable(u"Klvid"_s)->columns.size(), 3);
+        Table patients(*db, u"patients"_s, u"Klvid"_s);
+        patients.open();
+        QCOMPARE(patients.fieldByName(u"MORADA"_s).type(), FieldType::String);
+        patients.close();
+
+        db->startTransaction();
+        db->execute(u"create table Tarefa (Assunto char(20))"_s);
+        QVERIFY(db->tableExists(u"Tarefa"_s));
+        db->rollback();
+        QVERIFY(!db->tableExists(u"Tarefa"_s));
+
+        db->execute(u"drop table Klvid"_s);
+        QVERIFY(!db->tableExists(u"Klvid"_s));
+    }
+
     // Tables without a key of their own: rows are told apart by the hidden identity, which no
     // statement of the system sees, even after columns were added behind it.
     void hiddenRowIdentity()
