@@ -53,7 +53,7 @@ QList<QPair<QString, qint64>> tablesWithRows(engine::Connection& target)
     return tables;
 }
 
-QMap<QString, qint64> prepareTarget(engine::Connection& target, const TargetChoice& choice)
+QMap<QString, data::TableDone> prepareTarget(engine::Connection& target, const TargetChoice& choice)
 {
     const QString where = shownLocation(target.location());
     const std::optional<data::CopyMark> mark = data::copyInProgress(target);

@@ -42,6 +42,6 @@ QList<QPair<QString, qint64>> tablesWithRows(engine::Connection& target);
 // Throws TargetRefused, with nothing written, for a target with data that no copy left half-way, for a
 // half-way copy without --resume or --replace, and for a replace not confirmed. A replace drops every
 // table of the target.
-QMap<QString, qint64> prepareTarget(engine::Connection& target, const TargetChoice& choice);
+QMap<QString, data::TableDone> prepareTarget(engine::Connection& target, const TargetChoice& choice);
 
 } // namespace tools
