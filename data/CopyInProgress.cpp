@@ -99,6 +99,27 @@ void clearCopyMark(engine::Connection& target)
         run(target, {{u"drop table "_s + Table, {}}});
 }
 
+QString TableRows::text() const
+{
+    return rows == 1 ? u"%1 (1 registo)"_s.arg(table) : u"%1 (%2 registos)"_s.arg(table).arg(rows);
+}
+
+QList<TableRows> tablesWithRows(engine::Connection& target)
+{
+    engine::Backend& backend = target.backend();
+    QList<TableRows> full;
+    for (const QString& name : backend.tableNames()) {
+        if (isCopyMarkTable(name))
+            continue;
+        auto count = backend.prepare(u"SELECT count(*) FROM "_s + backend.quoteIdentifier(name));
+        const qint64 rows = count->next() ? count->integerValue(0) : 0;
+        count->reset();
+        if (rows > 0)
+            full.append({name, rows});
+    }
+    return full;
+}
+
 QString copyInProgressMessage(const CopyMark& mark, const QString& location)
 {
     const QString shown = engine::isServerLocation(location) ? location : QDir::toNativeSeparators(location);

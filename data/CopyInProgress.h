@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -39,6 +40,17 @@ void markCopyStarted(engine::Connection& target, const QString& tool, const QStr
 void markTableCopied(engine::Connection& target, const QString& table, const TableDone& done);
 // The copy is whole: the mark goes.
 void clearCopyMark(engine::Connection& target);
+
+// A table of a database and the rows it holds.
+struct TableRows {
+    QString table; // the stored name
+    qint64 rows = 0;
+    QString text() const; // "Klvid (3 registos)"
+};
+
+// The tables of the open database that hold rows, the copy's mark left out: empty when it holds no data.
+// What every tool that writes a whole practice checks before it writes.
+QList<TableRows> tablesWithRows(engine::Connection& target);
 
 // What the user is told on opening a marked practice at location: which copy, and the commands that
 // finish it or remove it.

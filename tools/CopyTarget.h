@@ -5,8 +5,6 @@
 #include "data/CopyInProgress.h"
 #include "engine/EngineError.h"
 
-#include <QList>
-#include <QPair>
 #include <functional>
 
 namespace engine {
@@ -34,9 +32,6 @@ struct TargetChoice {
     // Asked before a replace empties the target, with the tables and their rows; false keeps it as it is.
     std::function<bool(const QString& question)> confirm;
 };
-
-// Rows of each table of the open database that holds any, the copy's mark left out.
-QList<QPair<QString, qint64>> tablesWithRows(engine::Connection& target);
 
 // Readies target for a copy as chosen and returns the tables a resumed copy keeps (empty otherwise).
 // Throws TargetRefused, with nothing written, for a target with data that no copy left half-way, for a

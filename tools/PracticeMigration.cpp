@@ -225,7 +225,7 @@ public:
     QString result() const { return QString::fromLatin1(m_hash.result().toHex()); }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    QCryptographicHash m_hash{QCryptographicHash::Blake2b_256};
     QByteArray m_bytes;
 };
 
