@@ -49,8 +49,7 @@ struct Busy {
 
 } // namespace
 
-BackupCommands::BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock,
-                               QWidget* window)
+BackupCommands::BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock, QWidget* window)
     : m_location(std::move(location)), m_dialogs(dialogs), m_clock(clock), m_window(window)
 {
 }
@@ -93,7 +92,8 @@ void BackupCommands::backUp()
         if (!backUpInto(where, chosen))
             return;
         settings().setValue(settingKey(m_location), where);
-        settings().setValue(rotationKey(m_location), u"%1 %2 %3"_s.arg(chosen.daily).arg(chosen.weekly).arg(chosen.monthly));
+        settings().setValue(rotationKey(m_location),
+                            u"%1 %2 %3"_s.arg(chosen.daily).arg(chosen.weekly).arg(chosen.monthly));
     });
     dialog->open();
 }

@@ -26,8 +26,7 @@ QSpinBox* countBox(const QString& name, int value, int most)
 
 } // namespace
 
-BackupDialog::BackupDialog(const QString& folder, const tools::Rotation& rotation, QWidget* parent)
-    : QDialog(parent)
+BackupDialog::BackupDialog(const QString& folder, const tools::Rotation& rotation, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(u"Cópia de Segurança"_s);
     auto* layout = new QVBoxLayout(this);

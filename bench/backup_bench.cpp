@@ -64,7 +64,8 @@ int main(int argc, char* argv[])
         QFile::remove(copied);
         copySynced.append(timed(u"/bin/sh"_s, {u"-c"_s, u"cp \"$0\" \"$1\" && sync \"$1\""_s, file, copied}));
         QFile::remove(copied);
-        zstd.append(timed(u"/usr/bin/zstd"_s, {u"-1"_s, u"-T2"_s, u"-q"_s, u"-c"_s, file}, work.filePath(u"zstd.zst"_s)));
+        zstd.append(
+            timed(u"/usr/bin/zstd"_s, {u"-1"_s, u"-T2"_s, u"-q"_s, u"-c"_s, file}, work.filePath(u"zstd.zst"_s)));
         QFile::remove(work.filePath(u"zstd.zst"_s));
         const QString folder = work.filePath(u"copias-%1"_s.arg(round));
         backup.append(timed(tools + u"klv-backup"_s, {practice, folder}));
