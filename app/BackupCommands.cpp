@@ -1,6 +1,7 @@
 // The backup commands of the main window, over the backup library that klv-backup and klv-restore use.
 #include "app/BackupCommands.h"
 
+#include "app/BackupDialog.h"
 #include "engine/EngineError.h"
 #include "engine/Location.h"
 #include "platform/Clock.h"
@@ -24,15 +25,20 @@ namespace {
 
 const QString Title = u"Cópia de Segurança"_s;
 
-// The folder of the backups of each practice, remembered by the practice's location.
+// The folder of the backups of each practice and its rotation, remembered by the practice's location.
 QSettings settings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, u"KLV"_s, u"klv"_s);
 }
 
-QString settingKey(const QString& location)
+QString settingKey(const QString& location, const QString& group = u"copias"_s)
 {
-    return u"copias/"_s + QString::fromLatin1(location.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+    return group + u'/' + QString::fromLatin1(location.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QString rotationKey(const QString& location)
+{
+    return settingKey(location, u"rotacao"_s);
 }
 
 // The pointer says the work is under way.
@@ -43,8 +49,8 @@ struct Busy {
 
 } // namespace
 
-BackupCommands::BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock)
-    : m_location(std::move(location)), m_dialogs(dialogs), m_clock(clock)
+BackupCommands::BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock, QWidget* window)
+    : m_location(std::move(location)), m_dialogs(dialogs), m_clock(clock), m_window(window)
 {
 }
 
@@ -63,24 +69,42 @@ QString BackupCommands::folder() const
     return settings().value(settingKey(m_location), defaultFolder()).toString();
 }
 
-void BackupCommands::backUp()
+tools::Rotation BackupCommands::rotation() const
 {
-    const std::optional<QString> chosen = m_dialogs.inputBox(
-        Title, u"Pasta onde guardar as cópias de segurança (de preferência noutro disco):"_s, folder());
-    if (!chosen || chosen->trimmed().isEmpty())
-        return;
-    const QString where = QDir(chosen->trimmed()).absolutePath();
-    if (backUpInto(where))
-        settings().setValue(settingKey(m_location), where);
+    // "7 4 12": days, weeks, months.
+    const QStringList saved = settings().value(rotationKey(m_location)).toString().split(u' ');
+    tools::Rotation rotation;
+    if (saved.size() == 3) {
+        rotation.daily = saved[0].toInt();
+        rotation.weekly = saved[1].toInt();
+        rotation.monthly = saved[2].toInt();
+    }
+    return rotation;
 }
 
-bool BackupCommands::backUpInto(const QString& where)
+void BackupCommands::backUp()
+{
+    auto* dialog = new BackupDialog(folder(), rotation(), m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [this, dialog] {
+        const QString where = QDir(dialog->folder()).absolutePath();
+        const tools::Rotation chosen = dialog->rotation();
+        if (!backUpInto(where, chosen))
+            return;
+        settings().setValue(settingKey(m_location), where);
+        settings().setValue(rotationKey(m_location),
+                            u"%1 %2 %3"_s.arg(chosen.daily).arg(chosen.weekly).arg(chosen.monthly));
+    });
+    dialog->open();
+}
+
+bool BackupCommands::backUpInto(const QString& where, const tools::Rotation& rotation)
 {
     try {
         tools::BackupReport report;
         {
             Busy busy;
-            report = tools::backUpPractice(m_location, where, m_clock.now());
+            report = tools::backUpPractice(m_location, where, m_clock.now(), rotation);
         }
         qint64 rows = 0;
         for (const tools::TableCount& count : report.counts)
@@ -100,7 +124,8 @@ void BackupCommands::restore()
 {
     platform::FileDialogOptions options;
     options.title = u"Repor Cópia"_s;
-    options.filter = u"Cópias de segurança (*.sqlite.gz)|*.sqlite.gz|Todos os ficheiros (*.*)|*.*"_s;
+    options.filter =
+        u"Cópias de segurança (*.sqlite.zst *.sqlite.gz)|*.sqlite.zst;*.sqlite.gz|Todos os ficheiros (*.*)|*.*"_s;
     options.initialDirectory = folder();
     const std::optional<QString> backup = m_dialogs.openFile(options);
     if (!backup)
@@ -136,7 +161,7 @@ void BackupCommands::offerAtClose()
                                   : u"Ainda não há nenhuma cópia de segurança desta clínica em «%1».\r\r"
                                     u"Fazer agora uma cópia de segurança?"_s.arg(QDir::toNativeSeparators(where));
     if (m_dialogs.confirm(question, Title))
-        backUpInto(where);
+        backUpInto(where, rotation());
 }
 
 } // namespace app

@@ -1,8 +1,12 @@
 // "Cópia de Segurança...", "Repor Cópia..." and the backup offered when the application closes.
 #pragma once
 
+#include "tools/BackupRotation.h"
+
 #include <QDateTime>
 #include <QString>
+
+class QWidget;
 
 namespace platform {
 class Clock;
@@ -13,11 +17,11 @@ namespace app {
 
 class BackupCommands {
 public:
-    // For the practice at location (a directory or a server).
-    BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock);
+    // For the practice at location (a directory or a server); the dialog of the backups opens over window.
+    BackupCommands(QString location, platform::Dialogs& dialogs, platform::Clock& clock, QWidget* window);
 
-    // Asks for the folder of the backups (the last one used, or the user's default), backs up into it
-    // and says how it went.
+    // Opens the dialog of the backups (the folder and rotation last used, or the defaults); when the user
+    // goes on, backs up into that folder, says how it went and, when it was made, remembers both.
     void backUp();
     // Asks for a backup file and an empty folder, and restores it there; the open practice is untouched.
     void restore();
@@ -27,14 +31,16 @@ public:
 
     // Where the backups of this practice go unless the user chose another folder.
     QString defaultFolder() const;
-    QString folder() const; // the one last used, or the default
+    QString folder() const;           // the one last used, or the default
+    tools::Rotation rotation() const; // the one last used, or the default
 
 private:
-    bool backUpInto(const QString& folder);
+    bool backUpInto(const QString& folder, const tools::Rotation& rotation);
 
     QString m_location;
     platform::Dialogs& m_dialogs;
     platform::Clock& m_clock;
+    QWidget* m_window;
 };
 
 } // namespace app

@@ -341,7 +341,7 @@ BackupCommands& MainWindow::backups()
 {
     if (!m_backups)
         m_backups = std::make_unique<BackupCommands>(engine::Aliases::directory(u"Vizoviv2"_s),
-                                                     m_app.services().dialogs, m_app.services().clock);
+                                                     m_app.services().dialogs, m_app.services().clock, this);
     return *m_backups;
 }
 

@@ -1,9 +1,9 @@
 // The import of Paradox tables from the main window: folder, confirmation, progress, outcome.
 #include "app/ParadoxImportCommand.h"
 
+#include "data/CopyInProgress.h"
 #include "engine/Connection.h"
 #include "engine/TableInfo.h"
-#include "paradox/HeldPractice.h"
 #include "paradox/ParadoxImport.h"
 #include "platform/Dialogs.h"
 
@@ -73,7 +73,7 @@ bool importParadoxTables(QWidget* parent, platform::Dialogs& dialogs, const QStr
     try {
         target->open(location);
         QStringList held;
-        for (const paradox::TableRows& table : paradox::tablesWithRows(*target))
+        for (const data::TableRows& table : data::tablesWithRows(*target))
             if (!writtenByTheApplication(table.table))
                 held.append(table.text());
         if (!held.isEmpty()) {

@@ -1,6 +1,7 @@
 // Times klv-backup and klv-restore on a practice against copying its file with cp (what a backup must
-// at least do) and compressing it with gzip -1 (the same compression done by the system's tool), each
-// run in a process of its own, in alternating rounds; the medians are reported.
+// at least do), the same copy written to disk (cp, then sync of the copy: a backup is on disk before it
+// is named) and compressing it with zstd -1 on two threads (the same compression done by the system's
+// tool), each run in a process of its own, in alternating rounds; the medians are reported.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,14 +56,17 @@ int main(int argc, char* argv[])
 
     // Read once, so every run finds the file in the system's cache.
     timed(u"/bin/cat"_s, {file}, u"/dev/null"_s);
-    QList<double> copy, gzip, backup, restore;
+    QList<double> copy, copySynced, zstd, backup, restore;
     qint64 backupBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString copied = work.filePath(u"copia-%1.sqlite"_s.arg(round));
         copy.append(timed(u"/bin/cp"_s, {file, copied}));
         QFile::remove(copied);
-        gzip.append(timed(u"/bin/gzip"_s, {u"-1"_s, u"-c"_s, file}, work.filePath(u"gzip.gz"_s)));
-        QFile::remove(work.filePath(u"gzip.gz"_s));
+        copySynced.append(timed(u"/bin/sh"_s, {u"-c"_s, u"cp \"$0\" \"$1\" && sync \"$1\""_s, file, copied}));
+        QFile::remove(copied);
+        zstd.append(
+            timed(u"/usr/bin/zstd"_s, {u"-1"_s, u"-T2"_s, u"-q"_s, u"-c"_s, file}, work.filePath(u"zstd.zst"_s)));
+        QFile::remove(work.filePath(u"zstd.zst"_s));
         const QString folder = work.filePath(u"copias-%1"_s.arg(round));
         backup.append(timed(tools + u"klv-backup"_s, {practice, folder}));
         const QFileInfoList made = QDir(folder).entryInfoList(QDir::Files);
@@ -83,8 +87,9 @@ int main(int argc, char* argv[])
         out << u"  %1 %2 s  %3x cp\n"_s.arg(name, -34).arg(ms / 1000, 7, 'f', 2).arg(ms / floor, 5, 'f', 2);
     };
     line(u"cp do ficheiro (referência)"_s, floor);
-    line(u"gzip -1 do ficheiro"_s, median(gzip));
-    line(u"klv-backup (cópia, verificação, gzip)"_s, median(backup));
+    line(u"cp e sync da cópia"_s, median(copySynced));
+    line(u"zstd -1 -T2 do ficheiro"_s, median(zstd));
+    line(u"klv-backup (cópia, verificação, zstd)"_s, median(backup));
     line(u"klv-restore (leitura, verificação)"_s, median(restore));
     return 0;
 }

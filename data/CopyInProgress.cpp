@@ -24,14 +24,15 @@ QString shellWord(const QString& text)
     return u'\'' + QString(text).replace(u"'"_s, u"'\\''"_s) + u'\'';
 }
 
-// Each statement in a transaction of its own, unless the caller holds one.
-void run(engine::Connection& target, const QString& statement, const QVariantList& params = {})
+// The statements in a transaction of their own, unless the caller holds one.
+void run(engine::Connection& target, const QList<std::pair<QString, QVariantList>>& statements)
 {
     const bool own = !target.inTransaction();
     if (own)
         target.startTransaction();
     try {
-        target.execute(statement, params);
+        for (const auto& [statement, params] : statements)
+            target.execute(statement, params);
         if (own)
             target.commit();
     } catch (...) {
@@ -54,14 +55,14 @@ std::optional<CopyMark> copyInProgress(engine::Connection& target)
         return std::nullopt;
     CopyMark mark;
     for (const QVariantList& row :
-         target.select(u"select tabela, registos, ferramenta, origem, inicio from "_s + Table)) {
+         target.select(u"select tabela, registos, ferramenta, origem, inicio, impressao from "_s + Table)) {
         const QString table = row[0].toString();
         if (table.isEmpty()) {
             mark.tool = row[2].toString();
             mark.source = row[3].toString();
             mark.started = row[4].toDateTime();
         } else {
-            mark.tablesDone.insert(table, row[1].toLongLong());
+            mark.tablesDone.insert(table, {row[1].toLongLong(), row[5].toString()});
         }
     }
     return mark;
@@ -74,7 +75,8 @@ void markCopyStarted(engine::Connection& target, const QString& tool, const QStr
     try {
         target.execute(
             u"create table "_s + Table
-            + u" (tabela char(128), registos integer, ferramenta char(40), origem memo, inicio timestamp)"_s);
+            + u" (tabela char(128), registos integer, ferramenta char(40), origem memo, inicio timestamp, "_s
+              u"impressao char(64))"_s);
         target.execute(u"insert into "_s + Table + u" (tabela, ferramenta, origem, inicio) values ('', :f, :o, :i)"_s,
                        {tool, source, started});
         target.commit();
@@ -84,15 +86,38 @@ void markCopyStarted(engine::Connection& target, const QString& tool, const QStr
     }
 }
 
-void markTableCopied(engine::Connection& target, const QString& table, qint64 rows)
+void markTableCopied(engine::Connection& target, const QString& table, const TableDone& done)
 {
-    run(target, u"insert into "_s + Table + u" (tabela, registos) values (:t, :r)"_s, {table, rows});
+    run(target, {{u"delete from "_s + Table + u" where tabela = :t"_s, {table}},
+                 {u"insert into "_s + Table + u" (tabela, registos, impressao) values (:t, :r, :i)"_s,
+                  {table, done.rows, done.fingerprint}}});
 }
 
 void clearCopyMark(engine::Connection& target)
 {
     if (target.tableExists(Table))
-        run(target, u"drop table "_s + Table);
+        run(target, {{u"drop table "_s + Table, {}}});
+}
+
+QString TableRows::text() const
+{
+    return rows == 1 ? u"%1 (1 registo)"_s.arg(table) : u"%1 (%2 registos)"_s.arg(table).arg(rows);
+}
+
+QList<TableRows> tablesWithRows(engine::Connection& target)
+{
+    engine::Backend& backend = target.backend();
+    QList<TableRows> full;
+    for (const QString& name : backend.tableNames()) {
+        if (isCopyMarkTable(name))
+            continue;
+        auto count = backend.prepare(u"SELECT count(*) FROM "_s + backend.quoteIdentifier(name));
+        const qint64 rows = count->next() ? count->integerValue(0) : 0;
+        count->reset();
+        if (rows > 0)
+            full.append({name, rows});
+    }
+    return full;
 }
 
 QString copyInProgressMessage(const CopyMark& mark, const QString& location)

@@ -1,12 +1,12 @@
 // Import of a folder of Paradox tables into a practice, table by table, in one transaction.
 #include "paradox/ParadoxImport.h"
 
+#include "data/CopyInProgress.h"
 #include "data/SchemaCreation.h"
 #include "data/TableDefinitions.h"
 #include "engine/Connection.h"
 #include "paradox/ColumnFit.h"
 #include "paradox/FieldValues.h"
-#include "paradox/HeldPractice.h"
 #include "paradox/MemoFile.h"
 #include "paradox/ParadoxTable.h"
 #include "paradox/TablePlan.h"
@@ -245,8 +245,10 @@ ImportResult importParadox(const QString& folder, Connection& target, const Impo
     unlock(tables, settings);
 
     QStringList full;
-    for (const TableRows& table : tablesWithRows(target))
+    for (const data::TableRows& table : data::tablesWithRows(target))
         full.append(table.text());
+    if (data::copyInProgress(target))
+        full.append(u"%1 (uma cópia que não chegou ao fim)"_s.arg(QString::fromUtf16(data::copyMarkTable)));
     if (!full.isEmpty() && !settings.replace)
         throw ImportRefused(u"O destino «%1» já tem uma clínica: %2.\nNada foi importado; para a substituir, "
                             u"importe com --replace."_s.arg(target.location(), full.join(u", "_s)));

@@ -11,12 +11,13 @@ namespace tools {
 
 QString backupFileName(const QDateTime& taken)
 {
-    return u"klv-"_s + taken.toString(u"yyyy-MM-dd-HHmmss"_s) + u".sqlite.gz"_s;
+    return u"klv-"_s + taken.toString(u"yyyy-MM-dd-HHmmss"_s) + u".sqlite.zst"_s;
 }
 
 std::optional<QDateTime> backupTakenAt(const QString& fileName)
 {
-    static const QRegularExpression pattern(u"^klv-(\\d{4}-\\d{2}-\\d{2}-\\d{6})\\.sqlite\\.gz$"_s);
+    // Backups made before they were zstd are gzip, and are rotated with the others.
+    static const QRegularExpression pattern(u"^klv-(\\d{4}-\\d{2}-\\d{2}-\\d{6})\\.sqlite\\.(zst|gz)$"_s);
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return std::nullopt;

@@ -14,9 +14,9 @@ struct Rotation {
     int monthly = 12;
 };
 
-// "klv-2026-12-13-104210.sqlite.gz": sorted by name, sorted by time.
+// "klv-2026-12-13-104210.sqlite.zst": sorted by name, sorted by time.
 QString backupFileName(const QDateTime& taken);
-// When a backup of that name was taken; nullopt for any other file.
+// When a backup of that name (.zst, or .gz for older ones) was taken; nullopt for any other file.
 std::optional<QDateTime> backupTakenAt(const QString& fileName);
 
 // The backups among fileNames (other files are never touched) that the rotation lets go: each of the

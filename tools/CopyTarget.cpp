@@ -12,16 +12,11 @@ namespace tools {
 
 namespace {
 
-QString rowsText(qint64 rows)
-{
-    return rows == 1 ? u"1 registo"_s : u"%1 registos"_s.arg(rows);
-}
-
-QString listed(const QList<QPair<QString, qint64>>& tables)
+QString listed(const QList<data::TableRows>& tables)
 {
     QStringList parts;
-    for (const auto& [table, rows] : tables)
-        parts.append(u"%1 (%2)"_s.arg(table, rowsText(rows)));
+    for (const data::TableRows& table : tables)
+        parts.append(table.text());
     return parts.join(u", "_s);
 }
 
@@ -37,27 +32,11 @@ QString withMode(const QString& command, const QString& mode)
 
 } // namespace
 
-QList<QPair<QString, qint64>> tablesWithRows(engine::Connection& target)
-{
-    QList<QPair<QString, qint64>> tables;
-    engine::Backend& backend = target.backend();
-    for (const QString& name : backend.tableNames()) {
-        if (data::isCopyMarkTable(name))
-            continue;
-        auto count = backend.prepare(u"SELECT count(*) FROM "_s + backend.quoteIdentifier(name));
-        const qint64 rows = count->next() ? count->integerValue(0) : 0;
-        count->reset();
-        if (rows > 0)
-            tables.append({name, rows});
-    }
-    return tables;
-}
-
-QMap<QString, qint64> prepareTarget(engine::Connection& target, const TargetChoice& choice)
+QMap<QString, data::TableDone> prepareTarget(engine::Connection& target, const TargetChoice& choice)
 {
     const QString where = shownLocation(target.location());
     const std::optional<data::CopyMark> mark = data::copyInProgress(target);
-    const QList<QPair<QString, qint64>> full = tablesWithRows(target);
+    const QList<data::TableRows> full = data::tablesWithRows(target);
     if (!mark) {
         if (!full.isEmpty())
             throw TargetRefused(u"O destino «%1» já tem dados: %2.\n"

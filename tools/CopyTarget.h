@@ -5,8 +5,6 @@
 #include "data/CopyInProgress.h"
 #include "engine/EngineError.h"
 
-#include <QList>
-#include <QPair>
 #include <functional>
 
 namespace engine {
@@ -35,13 +33,10 @@ struct TargetChoice {
     std::function<bool(const QString& question)> confirm;
 };
 
-// Rows of each table of the open database that holds any, the copy's mark left out.
-QList<QPair<QString, qint64>> tablesWithRows(engine::Connection& target);
-
 // Readies target for a copy as chosen and returns the tables a resumed copy keeps (empty otherwise).
 // Throws TargetRefused, with nothing written, for a target with data that no copy left half-way, for a
 // half-way copy without --resume or --replace, and for a replace not confirmed. A replace drops every
 // table of the target.
-QMap<QString, qint64> prepareTarget(engine::Connection& target, const TargetChoice& choice);
+QMap<QString, data::TableDone> prepareTarget(engine::Connection& target, const TargetChoice& choice);
 
 } // namespace tools

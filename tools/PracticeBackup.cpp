@@ -1,18 +1,20 @@
-// Backups through SQLite's online backup (or a copy from the server), gzip with zlib, and the restore.
+// Backups through SQLite's online backup (or a copy from the server), checked while they are compressed,
+// and the restore.
 #include "tools/PracticeBackup.h"
 
 #include "data/CopyInProgress.h"
 #include "engine/Connection.h"
 #include "engine/Location.h"
 #include "platform/PrivateFiles.h"
+#include "tools/BackupCompression.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <future>
 #include <sqlite3.h>
 #include <unistd.h>
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +22,6 @@ namespace tools {
 
 namespace {
 
-constexpr qint64 ChunkBytes = 1 << 20;
 const QString PracticeFile = u"klv.sqlite"_s;
 
 QString shown(const QString& path)
@@ -85,10 +86,16 @@ public:
         return counts;
     }
 
-    // Empty when the file reads back sound; otherwise what SQLite found.
-    QString damage()
+    // Reads through memory mapped from the file rather than a read call a page.
+    void mapped() { exec("PRAGMA mmap_size=2147418112"); }
+
+    // Empty when the file reads back sound; otherwise what SQLite found. The quick check reads every page
+    // of every table and index once; the full one also finds each row in each of its indexes.
+    enum class Check { Quick, Full };
+    QString damage(Check check)
     {
-        const QStringList found = column(u"pragma integrity_check"_s);
+        const QStringList found =
+            column(check == Check::Full ? u"pragma integrity_check"_s : u"pragma quick_check"_s);
         return found == QStringList{u"ok"_s} ? QString() : found.mid(0, 5).join(u"; "_s);
     }
 
@@ -108,6 +115,10 @@ QList<TableCount> snapshotFile(const QString& practiceFile, const QString& into)
 {
     SqliteFile source(practiceFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     SqliteFile copy(into, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    source.mapped();
+    // A work file: it is checked whole before anything is made of it, so it needs neither journal nor sync.
+    copy.exec("PRAGMA journal_mode=OFF");
+    copy.exec("PRAGMA synchronous=OFF");
     source.exec("BEGIN");
     QList<TableCount> counts;
     for (const auto& [table, rows] : source.tableCounts())
@@ -131,7 +142,8 @@ QList<TableCount> snapshotFile(const QString& practiceFile, const QString& into)
 void checkSnapshot(const QString& file, QList<TableCount>& counts)
 {
     SqliteFile copy(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    if (const QString damage = copy.damage(); !damage.isEmpty())
+    copy.mapped();
+    if (const QString damage = copy.damage(SqliteFile::Check::Quick); !damage.isEmpty())
         throw BackupFailed(u"A cópia ficou danificada (%1); nada foi guardado."_s.arg(damage));
     const QList<QPair<QString, qint64>> copied = copy.tableCounts();
     QStringList different;
@@ -152,52 +164,6 @@ bool syncFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
-}
-
-void compress(const QString& from, const QString& to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw BackupFailed(u"Não foi possível ler «%1»: %2"_s.arg(shown(from), in.errorString()));
-    // Fast compression: a practice's file shrinks to about a third at level 1, not much more at higher ones.
-    gzFile out = gzopen(QFile::encodeName(to).constData(), "wb1");
-    if (!out)
-        throw BackupFailed(u"Não foi possível criar «%1»."_s.arg(shown(to)));
-    gzbuffer(out, 256 * 1024);
-    QByteArray chunk;
-    bool written = true;
-    while (written && !(chunk = in.read(ChunkBytes)).isEmpty())
-        written = gzwrite(out, chunk.constData(), unsigned(chunk.size())) == int(chunk.size());
-    if (gzclose(out) != Z_OK || !written || in.error() != QFile::NoError)
-        throw BackupFailed(u"Não foi possível escrever «%1» (disco cheio?)."_s.arg(shown(to)));
-}
-
-// Reads a compressed file whole (gzip checks its length and CRC at the end) into to; a file that is not
-// compressed is read as it is.
-void decompress(const QString& from, const QString& to)
-{
-    gzFile in = gzopen(QFile::encodeName(from).constData(), "rb");
-    if (!in)
-        throw BackupFailed(u"Não foi possível abrir «%1»."_s.arg(shown(from)));
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        gzclose(in);
-        throw BackupFailed(u"Não foi possível criar «%1»: %2"_s.arg(shown(to), out.errorString()));
-    }
-    QByteArray chunk(ChunkBytes, Qt::Uninitialized);
-    int read = 0;
-    bool written = true;
-    while (written && (read = gzread(in, chunk.data(), unsigned(chunk.size()))) > 0)
-        written = out.write(chunk.constData(), read) == read;
-    // A stream cut short ends like a whole one, with Z_BUF_ERROR left to tell it.
-    int error = Z_OK;
-    const QString why = QString::fromLatin1(gzerror(in, &error));
-    gzclose(in);
-    out.close();
-    if (read < 0 || error != Z_OK)
-        throw BackupFailed(u"O ficheiro «%1» está danificado ou incompleto (%2)."_s.arg(shown(from), why));
-    if (!written || out.error() != QFile::NoError)
-        throw BackupFailed(u"Não foi possível escrever «%1» (disco cheio?)."_s.arg(shown(to)));
 }
 
 void removeQuietly(const QString& path)
@@ -245,19 +211,26 @@ BackupReport backUpPractice(const QString& location, const QString& folder, cons
         } else {
             report.counts = snapshotFile(QDir(location).filePath(PracticeFile), snapshot);
         }
-        checkSnapshot(snapshot, report.counts);
-        compress(snapshot, partial);
-        // Read back whole before it takes its name: a backup that cannot be read is no backup.
-        decompress(partial, snapshot + u".lida"_s);
-        const bool same = QFileInfo(snapshot + u".lida"_s).size() == QFileInfo(snapshot).size();
-        QFile::remove(snapshot + u".lida"_s);
-        if (!same)
-            throw BackupFailed(u"A cópia comprimida não se lê igual à original; nada foi guardado."_s);
-        if (!syncFile(partial) || !QFile::rename(partial, report.file))
+        // The copy is checked while it is compressed; both read the same file, which nothing writes now.
+        auto checked = std::async(std::launch::async, [&] { checkSnapshot(snapshot, report.counts); });
+        WrittenFile written;
+        try {
+            written = compressFile(snapshot, partial);
+        } catch (...) {
+            checked.wait();
+            throw;
+        }
+        checked.get();
+        // On disk as it was written (the stream carries its own checksum, which a restore checks) before
+        // it takes its name: a backup that cannot be read is no backup.
+        if (!syncFile(partial))
+            throw BackupFailed(u"Não foi possível escrever «%1» (disco cheio?)."_s.arg(shown(partial)));
+        if (readBack(partial) != written)
+            throw BackupFailed(u"A cópia comprimida não se lê como foi escrita; nada foi guardado."_s);
+        if (!QFile::rename(partial, report.file))
             throw BackupFailed(u"Não foi possível dar o nome à cópia «%1»."_s.arg(shown(report.file)));
     } catch (const engine::EngineError& error) {
         removeQuietly(snapshot);
-        QFile::remove(snapshot + u".lida"_s);
         QFile::remove(partial);
         if (dynamic_cast<const BackupFailed*>(&error))
             throw;
@@ -278,10 +251,10 @@ QList<QPair<QString, qint64>> checkBackup(const QString& backup, const QString& 
     if (!QFileInfo(backup).isFile())
         throw BackupFailed(u"A cópia «%1» não existe."_s.arg(shown(backup)));
     try {
-        decompress(backup, into);
+        decompressFile(backup, into);
         SqliteFile copy(into, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-
-        if (const QString damage = copy.damage(); !damage.isEmpty())
+        copy.mapped();
+        if (const QString damage = copy.damage(SqliteFile::Check::Full); !damage.isEmpty())
             throw BackupFailed(u"A cópia «%1» está danificada (%2)."_s.arg(shown(backup), damage));
         QList<QPair<QString, qint64>> counts = copy.tableCounts();
         if (counts.isEmpty())

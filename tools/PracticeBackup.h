@@ -2,7 +2,7 @@
 // kept by a rotation; and the restore of a backup into an empty folder.
 #pragma once
 
-#include "engine/EngineError.h"
+#include "tools/BackupFailed.h"
 #include "tools/BackupRotation.h"
 #include "tools/PracticeMigration.h"
 
@@ -13,12 +13,6 @@
 
 namespace tools {
 
-// The backup or restore did not happen; the message says why, and nothing was left half-made.
-class BackupFailed : public engine::EngineError {
-public:
-    using engine::EngineError::EngineError;
-};
-
 struct BackupReport {
     QString file;             // the backup made, in the folder asked for
     QList<TableCount> counts; // the rows of each table in the practice and in the backup
@@ -28,14 +22,15 @@ struct BackupReport {
 
 // Backs up the practice at location (a directory or a server) into folder, made 0700 when missing:
 // one read of the practice (SQLite's online backup of the file, or one transaction of the server into a
-// SQLite file), checked (integrity check, and every table's rows against the practice's in the same
-// read), compressed (gzip) into backupFileName(now), read back whole, and only then given its name;
-// then the rotation removes older backups. Throws BackupFailed, leaving no new file, when anything fails.
+// SQLite file), compressed (zstd) into backupFileName(now) while it is checked (SQLite's quick check of
+// every page, and every table's rows against the practice's in the same read), written to disk and read
+// back against the checksum of what was written, and only then given its name; then the rotation removes
+// older backups. Throws BackupFailed, leaving no new file, when anything fails.
 BackupReport backUpPractice(const QString& location, const QString& folder, const QDateTime& now,
                             const Rotation& rotation = {});
 
-// Reads a backup through into the SQLite file into (uncompressed), checks its integrity, and returns the
-// rows of each table. Throws BackupFailed for a file that is not a whole backup of a practice.
+// Reads a backup (zstd, or the gzip of older backups) through into the SQLite file into, checks its
+// integrity in full (every row found in each of its indexes too), and returns the rows of each table. Throws BackupFailed for a file that is not a whole backup of a practice.
 QList<QPair<QString, qint64>> checkBackup(const QString& backup, const QString& into);
 
 // Restores a backup into folder, which must be missing or empty (never over a practice): checked first,

@@ -7,6 +7,8 @@
 #include "engine/Location.h"
 #include "platform/PrivateFiles.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -169,6 +171,71 @@ struct SourceTable {
     qint64 nextNumber = 0; // the number the source would give the next row (0: no autoinc)
 };
 
+// Every row of a source table, read in pages in the order it was stored, each value decoded by its
+// column's type.
+template <typename Take>
+void readRows(Connection& source, const SourceTable& table, int pageRows, Take take)
+{
+    Backend& from = source.backend();
+    QStringList columns;
+    for (const ColumnInfo& column : table.info.columns)
+        columns.append(from.quoteIdentifier(column.name));
+    const QString rowId = from.rowIdColumn();
+    auto page = from.prepare(u"SELECT "_s + rowId + u", "_s + columns.join(u", "_s) + u" FROM "_s
+                             + from.quoteIdentifier(table.info.name) + u" WHERE "_s + rowId + u" > ? ORDER BY "_s
+                             + rowId + from.limitClause(pageRows));
+    qint64 lastId = std::numeric_limits<qint64>::min();
+    for (;;) {
+        page->bind(0, lastId);
+        int read = 0;
+        while (page->next()) {
+            ++read;
+            lastId = page->integerValue(0);
+            QVariantList row;
+            row.reserve(table.info.columns.size());
+            for (int c = 0; c < table.info.columns.size(); ++c)
+                row.append(from.decode(page->value(c + 1), table.info.columns[c].type));
+            take(std::move(row));
+        }
+        if (read < pageRows)
+            break;
+    }
+}
+
+int pageRowsOf(const QList<ColumnInfo>& columns)
+{
+    const bool pictures = std::any_of(columns.cbegin(), columns.cend(), [](const ColumnInfo& column) {
+        return column.type == FieldType::Graphic || column.type == FieldType::Blob;
+    });
+    return pictures ? PictureRows : PageRows;
+}
+
+// What a table's rows hold, in the order stored: the same only for the same rows with the same values.
+// A resumed copy keeps a table only when the source's rows still give the fingerprint they gave.
+class RowsFingerprint {
+public:
+    void add(const QVariantList& row)
+    {
+        m_bytes.clear();
+        QDataStream out(&m_bytes, QIODevice::WriteOnly);
+        for (const QVariant& value : row)
+            out << value;
+        m_hash.addData(m_bytes);
+    }
+    QString result() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Blake2b_256};
+    QByteArray m_bytes;
+};
+
+QString fingerprintOf(Connection& source, const SourceTable& table)
+{
+    RowsFingerprint fingerprint;
+    readRows(source, table, pageRowsOf(table.info.columns), [&](const QVariantList& row) { fingerprint.add(row); });
+    return fingerprint.result();
+}
+
 // One table's rows, read from the source in pages in the order they were stored, written to the
 // target in multi-row inserts, committed every so many rows.
 class TableCopy {
@@ -180,47 +247,25 @@ public:
     {
         const qsizetype columns = std::max<qsizetype>(1, made.columns.size());
         m_rowsPerInsert = int(std::clamp<qsizetype>(MarkersPerInsert / columns, 1, RowsPerInsert));
-        const bool pictures = std::any_of(made.columns.cbegin(), made.columns.cend(), [](const ColumnInfo& column) {
-            return column.type == FieldType::Graphic || column.type == FieldType::Blob;
-        });
-        m_pageRows = pictures ? PictureRows : PageRows;
     }
 
     void run()
     {
-        Backend& from = m_source.backend();
-        QStringList columns;
-        for (const ColumnInfo& column : m_table.info.columns)
-            columns.append(from.quoteIdentifier(column.name));
-        const QString rowId = from.rowIdColumn();
-        auto page = from.prepare(u"SELECT "_s + rowId + u", "_s + columns.join(u", "_s) + u" FROM "_s
-                                 + from.quoteIdentifier(m_table.info.name) + u" WHERE "_s + rowId + u" > ? ORDER BY "_s
-                                 + rowId + from.limitClause(m_pageRows));
         report();
         m_target.startTransaction();
-        qint64 lastId = std::numeric_limits<qint64>::min();
-        for (;;) {
-            page->bind(0, lastId);
-            int read = 0;
-            while (page->next()) {
-                ++read;
-                lastId = page->integerValue(0);
-                QVariantList row;
-                row.reserve(m_table.info.columns.size());
-                for (int c = 0; c < m_table.info.columns.size(); ++c) {
-                    row.append(from.decode(page->value(c + 1), m_table.info.columns[c].type));
-                    m_pendingBytes += storedSize(row.back());
-                }
-                m_pending.append(row);
-                if (m_pending.size() >= m_rowsPerInsert || m_pendingBytes >= PendingBytes)
-                    flush();
-            }
-            if (read < m_pageRows)
-                break;
-        }
+        readRows(m_source, m_table, pageRowsOf(m_made.columns), [this](QVariantList&& row) {
+            m_fingerprint.add(row);
+            for (const QVariant& value : std::as_const(row))
+                m_pendingBytes += storedSize(value);
+            m_pending.append(std::move(row));
+            if (m_pending.size() >= m_rowsPerInsert || m_pendingBytes >= PendingBytes)
+                flush();
+        });
         flush();
         m_target.commit();
     }
+
+    QString fingerprint() const { return m_fingerprint.result(); }
 
 private:
     void flush()
@@ -322,7 +367,7 @@ private:
     const MigrationSettings& m_settings;
     MigrationProgress m_progress;
     int m_rowsPerInsert = 1;
-    int m_pageRows = PageRows;
+    RowsFingerprint m_fingerprint;
     std::unique_ptr<BackendStatement> m_fullInsert;
     std::unique_ptr<BackendStatement> m_singleInsert;
     QList<QVariantList> m_pending;
@@ -429,17 +474,23 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
     } release{source};
 
     const QList<SourceTable> tables = describeSource(source);
-    const QMap<QString, qint64> done = prepareTarget(target, settings.target);
+    QMap<QString, data::TableDone> done = prepareTarget(target, settings.target);
     const bool resumed = settings.target.mode == TargetMode::Resume && data::copyInProgress(target).has_value();
     if (resumed) {
-        // The tables done stand only while the source still holds what was copied; the rest is made again.
-        for (const SourceTable& table : tables)
-            if (done.contains(table.info.name) && done.value(table.info.name) != table.rows)
-                throw TargetRefused(u"A tabela %1 da origem tem agora %2 registos, e a cópia interrompida copiou %3: "
-                                    u"a origem mudou desde então. Apague a cópia e copie tudo de novo (--replace)."_s
-                                        .arg(table.info.name)
-                                        .arg(table.rows)
-                                        .arg(done.value(table.info.name)));
+        // A table done stands only while the source still holds the rows it copied, value for value (read
+        // again, in this same read of the source); one the source changed since is made again.
+        QStringList changed;
+        for (const SourceTable& table : tables) {
+            const auto it = done.constFind(table.info.name);
+            if (it != done.cend()
+                && (it->rows != table.rows || it->fingerprint != fingerprintOf(source, table))) {
+                changed.append(table.info.name);
+                done.remove(table.info.name);
+            }
+        }
+        if (!changed.isEmpty() && settings.notice)
+            settings.notice(u"A origem mudou desde a cópia interrompida em: %1. Estas tabelas são copiadas de novo; "
+                            u"as outras completas ficam como estão."_s.arg(changed.join(u", "_s)));
         // A server may give back the names in small letters: they are compared as the dialect does.
         QStringList kept;
         for (auto it = done.cbegin(); it != done.cend(); ++it)
@@ -480,15 +531,15 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                 throw EngineError(u"A tabela não ficou no destino."_s);
             checkSameColumns(table.info, *madeInfo);
 
-            TableCopy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows})
-                .run();
+            TableCopy copy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows});
+            copy.run();
             // Indexes are built once the rows are in, which is quicker than keeping them up to date row by row.
             runInTransaction(target, createIndexStatements(table.info));
             target.backend().followAutoIncrement(madeInfo->name, table.nextNumber);
             counts.append({name, table.rows, countRows(target, madeInfo->name)});
             // A table is done once its rows are counted equal; a different count keeps the copy marked.
             if (counts.back().matches())
-                data::markTableCopied(target, name, table.rows);
+                data::markTableCopied(target, name, {table.rows, copy.fingerprint()});
             else
                 allMatch = false;
         } catch (const EngineError& error) {

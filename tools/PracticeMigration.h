@@ -55,6 +55,8 @@ struct MigrationSettings {
     // Rows written per transaction of the target; a failure rolls back at most this many.
     int rowsPerTransaction = 20000;
     std::function<void(const MigrationProgress&)> progress;
+    // Told what the copy does beyond what was asked (tables of a resumed copy made again).
+    std::function<void(const QString&)> notice;
 };
 
 // Opens the practice to copy from. A location that holds no database is refused with
@@ -71,8 +73,9 @@ void openTarget(engine::Connection& connection, const QString& location);
 // The source is read inside one transaction, so no other writer changes it meanwhile.
 // The target is marked as a copy in progress from before its first table is made until its last is
 // checked (data/CopyInProgress.h): killed at any moment, it is refused by the application until the copy
-// is resumed or replaced (settings.target). A resumed copy keeps the tables already done when the
-// source still has their rows, and makes the others again.
+// is resumed or replaced (settings.target). A resumed copy keeps the tables already done whose rows the
+// source still holds unchanged (the same rows, value for value, by a fingerprint noted with each table
+// done), and makes the others again, those the source changed since included (told to settings.notice).
 // Refuses, before writing anything, a target in which any table holds rows (TargetRefused), a source
 // without tables, and a column of a type the engine does not know (MigrationRefused). A failure in the
 // middle rolls back the target's open transaction, drops the tables this copy made, and throws

@@ -16,9 +16,9 @@ namespace {
 
 const QString Description = uR"(Faz uma cópia de segurança da clínica em LOCALIZAÇÃO (uma pasta, ou
 postgresql://utilizador@máquina:porta/base) para a pasta DESTINO, com o KLV aberto ou fechado: a clínica é
-lida de uma só vez (o que outros postos gravam entretanto fica para a cópia seguinte), verificada (integridade
-e registos de cada tabela iguais aos da clínica), comprimida (gzip) com o nome klv-AAAA-MM-DD-HHMMSS.sqlite.gz
-e lida de novo antes de ficar com o nome. Depois, das cópias que já estavam em DESTINO, guarda a mais recente
+lida de uma só vez (o que outros postos gravam entretanto fica para a cópia seguinte), comprimida (zstd)
+enquanto é verificada (todas as páginas, e registos de cada tabela iguais aos da clínica), gravada no disco e
+lida de novo antes de ficar com o nome klv-AAAA-MM-DD-HHMMSS.sqlite.zst. Depois, das cópias que já estavam em DESTINO, guarda a mais recente
 de cada um dos últimos dias, semanas e meses, e apaga as outras.
 Repõe-se com klv-restore COPIA PASTA (e, para um servidor, klv-migrate PASTA postgresql://...).
 

@@ -38,7 +38,8 @@ administrador do servidor.
 
 Até a última tabela ser verificada, o destino fica marcado como cópia por acabar, e o KLV recusa-se a
 abri-lo. Uma cópia que não chegou ao fim (interrompida, computador desligado) acaba-se com:
-  --resume   continua a cópia: guarda as tabelas já completas e copia as restantes
+  --resume   continua a cópia: guarda as tabelas já completas e copia as restantes (e de novo as
+             completas que a origem mudou entretanto)
   --replace  apaga o que a cópia deixou no destino (depois de confirmar, escrevendo "sim") e copia tudo
              de novo
 Feche o KLV e o NCM em todos os postos antes de copiar.
@@ -182,6 +183,10 @@ int main(int argc, char* argv[])
             throw engine::EngineError(u"cópia interrompida."_s);
         progress.show(step.tableNumber, step.tableCount, step.table, step.copied, step.total,
                       rows(step.copied) + (step.copied == 1 ? u" copiado"_s : u" copiados"_s));
+    };
+    settings.notice = [&](const QString& notice) {
+        progress.finish();
+        err << notice << u'\n';
     };
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);

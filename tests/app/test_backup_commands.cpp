@@ -1,8 +1,12 @@
 // "Cópia de Segurança..." and "Repor Cópia..." of the main window, and the backup offered at closing.
+#include "app/BackupDialog.h"
 #include "tests/support/AppFixture.h"
 #include "tools/BackupRotation.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +24,29 @@ class BackupCommandsTest : public QObject {
         item->trigger();
     }
 
+    // "Cópia de Segurança..." from the menu, the dialog it opens filled by keys and its button clicked.
+    // counts: days, weeks, months, typed over the ones shown; empty leaves them.
+    static void backUpFromTheDialog(AppFixture& f, const QString& folder, const QList<int>& counts = {})
+    {
+        trigger(f, u"backupItem"_s);
+        auto* dialog = f.main().findChild<app::BackupDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* folderBox = widget<QLineEdit>(dialog, u"folderBox"_s);
+        folderBox->setFocus();
+        QTest::keyClick(folderBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(folderBox, folder);
+        const QStringList boxes{u"dailyBox"_s, u"weeklyBox"_s, u"monthlyBox"_s};
+        for (int i = 0; i < counts.size(); ++i) {
+            auto* box = widget<QSpinBox>(dialog, boxes[i]);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::number(counts[i]));
+        }
+        QTest::mouseClick(widget<QPushButton>(dialog, u"backUpButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!f.main().findChild<app::BackupDialog*>()); // closed and gone
+    }
+
 private slots:
     void initTestCase()
     {
@@ -34,11 +61,10 @@ private slots:
         AppFixture f;
         for (const QString& name : {u"ANA"_s, u"RUI"_s, u"SARA"_s})
             f.db.addPatient(name);
-        QVERIFY(f.start());
+        QVERIFY(f.startShown());
         QTemporaryDir dir;
         const QString backups = dir.filePath(u"copias"_s);
-        f.dialogs.answerInput(backups);
-        trigger(f, u"backupItem"_s);
+        backUpFromTheDialog(f, backups);
         const QString made = QDir(backups).filePath(tools::backupFileName(f.clock.now()));
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Message).value(0).section(u'\r', 0, 1),
                  u"Cópia de segurança feita e verificada:\r"_s + made);
@@ -71,11 +97,10 @@ private slots:
     void backupOfferedAtClosing()
     {
         AppFixture f;
-        QVERIFY(f.start());
+        QVERIFY(f.startShown());
         QTemporaryDir dir;
         // The folder used last is remembered for this practice.
-        f.dialogs.answerInput(dir.path());
-        trigger(f, u"backupItem"_s);
+        backUpFromTheDialog(f, dir.path());
         f.clock.setNow(f.clock.now().addDays(2));
         f.dialogs.calls.clear();
         f.dialogs.answerYes();
@@ -90,6 +115,40 @@ private slots:
         f.main().show();
         f.main().close();
         QCOMPARE(f.dialogs.texts(DialogCall::Kind::Confirm), QStringList());
+    }
+
+    // The rotation typed in the dialog removes the older backups it lets go; the dialog shows it, and the
+    // folder, next time, and the backup offered at closing keeps by it too. A dialog cancelled does nothing.
+    void rotationSetInTheDialog()
+    {
+        AppFixture f;
+        QVERIFY(f.startShown());
+        QTemporaryDir dir;
+        const QStringList older{u"klv-2026-12-09-090000.sqlite.gz"_s, u"klv-2026-12-10-090000.sqlite.zst"_s,
+                                u"klv-2026-12-11-090000.sqlite.zst"_s};
+        for (const QString& name : older) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        backUpFromTheDialog(f, dir.path(), {2, 0, 0});
+        const QString made = tools::backupFileName(f.clock.now());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"klv-2026-12-11-090000.sqlite.zst"_s, made}));
+
+        trigger(f, u"backupItem"_s);
+        auto* dialog = f.main().findChild<app::BackupDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(widget<QLineEdit>(dialog, u"folderBox"_s)->text(), dir.path());
+        QCOMPARE(widget<QSpinBox>(dialog, u"dailyBox"_s)->value(), 2);
+        QCOMPARE(widget<QSpinBox>(dialog, u"weeklyBox"_s)->value(), 0);
+        QCOMPARE(widget<QSpinBox>(dialog, u"monthlyBox"_s)->value(), 0);
+        QTest::keyClick(widget<QLineEdit>(dialog, u"folderBox"_s), Qt::Key_Escape);
+        QTRY_VERIFY(!f.main().findChild<app::BackupDialog*>());
+
+        f.clock.setNow(f.clock.now().addDays(3));
+        f.dialogs.calls.clear();
+        f.dialogs.answerYes();
+        f.main().close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{made, tools::backupFileName(f.clock.now())}));
     }
 };
 

@@ -114,15 +114,20 @@ private slots:
             if (!removed.contains(name))
                 kept.append(name);
         kept.sort();
-        QCOMPARE(kept, (QStringList{u"klv-2026-09-30-183000.sqlite.gz"_s, // September
-                                    u"klv-2026-10-31-183000.sqlite.gz"_s, // October
-                                    u"klv-2026-11-30-183000.sqlite.gz"_s, // November
-                                    u"klv-2026-12-06-183000.sqlite.gz"_s, // week 49
-                                    u"klv-2026-12-11-183000.sqlite.gz"_s, // day
-                                    u"klv-2026-12-12-183000.sqlite.gz"_s, // day
-                                    u"klv-2026-12-13-183000.sqlite.gz"_s, // day, week 50, December
+        QCOMPARE(kept, (QStringList{u"klv-2026-09-30-183000.sqlite.zst"_s, // September
+                                    u"klv-2026-10-31-183000.sqlite.zst"_s, // October
+                                    u"klv-2026-11-30-183000.sqlite.zst"_s, // November
+                                    u"klv-2026-12-06-183000.sqlite.zst"_s, // week 49
+                                    u"klv-2026-12-11-183000.sqlite.zst"_s, // day
+                                    u"klv-2026-12-12-183000.sqlite.zst"_s, // day
+                                    u"klv-2026-12-13-183000.sqlite.zst"_s, // day, week 50, December
                                     u"notas.txt"_s}));
-        QCOMPARE(tools::backupsToRemove({u"klv-2026-12-13-090000.sqlite.gz"_s}, {0, 0, 0}), QStringList());
+        QCOMPARE(tools::backupsToRemove({u"klv-2026-12-13-090000.sqlite.zst"_s}, {0, 0, 0}), QStringList());
+        // The gzip backups made before are rotated with the new ones.
+        QCOMPARE(tools::backupsToRemove({u"klv-2026-12-12-090000.sqlite.gz"_s, u"klv-2026-12-13-090000.sqlite.zst"_s,
+                                         u"klv-2026-12-13-080000.sqlite.gz"_s},
+                                        {2, 0, 0}),
+                 QStringList{u"klv-2026-12-13-080000.sqlite.gz"_s});
     }
 
     // Two workstations write while the backup is taken: restored, every table reads back sound and holds
@@ -161,9 +166,9 @@ private slots:
         QCOMPARE(logs.failure(), QString());
         QCOMPARE(treatments.failure(), QString());
 
-        QCOMPARE(report.file, QDir(backups).filePath(u"klv-2026-12-13-104210.sqlite.gz"_s));
+        QCOMPARE(report.file, QDir(backups).filePath(u"klv-2026-12-13-104210.sqlite.zst"_s));
         QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{u"klv-2026-12-13-104210.sqlite.gz"_s});
+                 QStringList{u"klv-2026-12-13-104210.sqlite.zst"_s});
 
         const QString restored = folder.filePath(u"reposta"_s);
         const Process run = runTool(QStringLiteral(KLV_RESTORE_TOOL), {report.file, restored});
@@ -227,6 +232,30 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+
+    // A backup made when backups were gzip (here the practice's file through gzip) still restores, whole.
+    void olderGzipBackupRestores()
+    {
+        SKIP_ON_TEST_SERVER("the practice's own file goes through gzip");
+        TestLocation practice;
+        {
+            auto db = open(practice.location(), u"BackupGzip"_s);
+            tools::fillDemoPractice(*db, QDate(2026, 6, 12));
+        } // closed: the whole practice is in its file
+        QTemporaryDir folder;
+        const QString backup = folder.filePath(u"klv-2026-12-01-120000.sqlite.gz"_s);
+        QProcess gzip;
+        gzip.setStandardOutputFile(backup);
+        gzip.start(u"gzip"_s, {u"-c"_s, QDir(practice.location()).filePath(u"klv.sqlite"_s)});
+        QVERIFY(gzip.waitForFinished() && gzip.exitCode() == 0);
+        const Process run = runTool(QStringLiteral(KLV_RESTORE_TOOL), {backup, folder.filePath(u"reposta"_s)});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        auto source = open(practice.location(), u"BackupGzipSource"_s);
+        auto copy = open(folder.filePath(u"reposta"_s), u"BackupGzipCopy"_s);
+        for (const QString& table : {u"Klvid"_s, u"BDTR"_s, u"logs.db"_s})
+            QCOMPARE(single(*copy, u"select count(*) from "_s + copy->backend().quoteIdentifier(table)),
+                     single(*source, u"select count(*) from "_s + source->backend().quoteIdentifier(table)));
     }
 
     // A backup restored into a folder goes to a server (or another folder) with klv-migrate, whole.

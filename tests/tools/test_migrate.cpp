@@ -516,6 +516,78 @@ private slots:
         qInfo("%d of 10 kills left a marked target", refused);
     }
 
+    // The source changes between a copy stopped half-way and its resume: rows added, changed (the count
+    // unchanged) and deleted in tables already copied and in tables not yet reached. The resume makes again
+    // the copied tables the source changed, says which, keeps the others, and ends with the source's rows
+    // value for value.
+    void resumeAfterTheSourceChanged()
+    {
+        QTemporaryDir changing;
+        {
+            auto db = open(changing.path(), u"MigrateChanging"_s);
+            tools::fillDemoPractice(*db, QDate(2024, 6, 12));
+        }
+        TestLocation target;
+        struct Stopped {};
+        {
+            auto source = open(changing.path(), u"MigrateChangingSource"_s);
+            auto copy = engine::Connection::createDefault(u"MigrateStopped"_s);
+            tools::openTarget(*copy, target.location());
+            tools::MigrationSettings settings;
+            // Stopped as a kill would, when the tables before MATERAIS are done (tables go in name order).
+            settings.progress = [](const tools::MigrationProgress& progress) {
+                if (progress.table == u"MATERAIS"_s)
+                    throw Stopped{};
+            };
+            QVERIFY_THROWS_EXCEPTION(Stopped, tools::copyPractice(*source, *copy, settings));
+        }
+        {
+            auto left = open(target.location(), u"MigrateStoppedLeft"_s);
+            const std::optional<data::CopyMark> mark = data::copyInProgress(*left);
+            QVERIFY(mark);
+            QCOMPARE(mark->tablesDone.keys(), (QStringList{u"BDTR"_s, u"CONVENCAO"_s, u"EMPRESA"_s, u"EXAME"_s,
+                                                           u"KLVP"_s, u"Klvid"_s, u"LinhasC"_s}));
+        }
+        {
+            auto db = open(changing.path(), u"MigrateChanging"_s);
+            // Copied: a name changed (as many rows as before), a treatment added and another deleted.
+            db->execute(u"update Klvid set NOME = 'ANA MARIA REIS' where NF = 3"_s);
+            db->execute(u"insert into BDTR (NFTR, DENTE, TRATAMENTO, honor, CC, CF) "
+                        u"values (1, '11', 'DESTARTARIZAÇÃO', 25, 0, 0)"_s);
+            db->execute(u"delete from BDTR where NFTR = 2"_s);
+            // Not yet copied: a doctor changed, an appointment added and another deleted.
+            db->execute(u"update MEDICO set TELEFONE1 = '912 345 678' where CODIGO = 1"_s);
+            db->execute(u"insert into agenda (codmedico, data, hora, nomeag, estado) "
+                        u"values (1, :d, '18:00', 'RUI PATRÍCIO', 'C')"_s,
+                        {QDateTime(QDate(2026, 12, 14), QTime(0, 0))});
+            db->execute(u"delete from agenda where hora = '10:00'"_s);
+        }
+        auto source = open(changing.path(), u"MigrateChangingSource"_s);
+        {
+            auto copy = engine::Connection::createDefault(u"MigrateResumed"_s);
+            tools::openTarget(*copy, target.location());
+            tools::MigrationSettings settings;
+            settings.target.mode = tools::TargetMode::Resume;
+            QStringList notices;
+            settings.notice = [&](const QString& notice) { notices.append(notice); };
+            QStringList copied;
+            settings.progress = [&](const tools::MigrationProgress& progress) {
+                if (!copied.contains(progress.table))
+                    copied.append(progress.table);
+            };
+            const QList<tools::TableCount> counts = tools::copyPractice(*source, *copy, settings);
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices[0].contains(u"A origem mudou desde a cópia interrompida em: BDTR, Klvid."_s),
+                     qPrintable(notices[0]));
+            QVERIFY2(!copied.contains(u"EXAME"_s) && !copied.contains(u"KLVP"_s), qPrintable(copied.join(u' ')));
+            for (const tools::TableCount& count : counts)
+                QVERIFY2(count.matches(), qPrintable(count.table));
+        }
+        auto copy = open(target.location(), u"MigrateResumedCopy"_s);
+        QVERIFY(!data::copyInProgress(*copy));
+        compareDatabases(*source, *copy);
+    }
+
     // A target left half-way is refused by a plain copy, which names both ways out; a replace asks,
     // naming the tables and their rows, and an answer other than "sim" keeps the target as it was.
     void replaceAsksBeforeEmptying()
