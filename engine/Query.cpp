@@ -12,7 +12,24 @@ namespace engine {
 
 namespace {
 constexpr int openingRows = 64;
+
+MomentMarker momentMarkerOf(const QVariant& value)
+{
+    if (value.isNull())
+        return MomentMarker::None;
+    switch (value.metaType().id()) {
+    case QMetaType::QDate: return value.toDate().isValid() ? MomentMarker::DayStart : MomentMarker::Moment;
+    case QMetaType::QDateTime: {
+        const QTime time = value.toDateTime().time();
+        return !value.toDateTime().isValid() ? MomentMarker::Moment
+               : time == QTime(0, 0)         ? MomentMarker::DayStart
+               : time == QTime(23, 59, 59, 999) ? MomentMarker::DayEnd
+                                                : MomentMarker::Moment;
+    }
+    default: return MomentMarker::None;
+    }
 }
+} // namespace
 
 Query::Query(Connection& connection, QString name, QObject* parent) : Dataset(connection, std::move(name), parent)
 {
@@ -63,11 +80,10 @@ Query::Prepared Query::prepareBound()
         throw EngineError(u"«%1»: não há instrução SQL."_s.arg(name()));
     // Markers bound to dates compare as moments, whatever form the stored text takes.
     const QList<QString> markers = connection().translate(m_sql).parameterNames;
-    QList<bool> momentMarkers;
+    QList<MomentMarker> momentMarkers;
     for (int i = 0; i < markers.size(); ++i) {
         const QVariant value = m_paramsFromText ? paramByName(markers[i]).value : m_params.value(i).value;
-        const int type = value.metaType().id();
-        momentMarkers.append(type == QMetaType::QDate || type == QMetaType::QDateTime);
+        momentMarkers.append(momentMarkerOf(value));
     }
     const TranslatedSql translated = connection().translate(m_sql, momentMarkers);
     if (Connection::isSchemaStatement(translated.sql))
