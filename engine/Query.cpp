@@ -124,25 +124,24 @@ QList<Dataset::ColumnSpec> Query::openCursor()
     }
     // A short result is read now; a long one is left at its first page and read whole at first use.
     m_columns = columns;
-    m_rows.clear();
+    m_values.clear();
+    m_width = int(columns.size());
     bool more = false;
     try {
-        while ((more = statement.next()) && m_rows.size() < openingRows) {
-            QVector<QVariant> row(columns.size());
-            for (int c = 0; c < columns.size(); ++c)
-                row[c] = statement.value(c);
-            m_rows.append(row);
+        while ((more = statement.next()) && rowsHeld() < openingRows) {
+            for (int c = 0; c < m_width; ++c)
+                m_values.append(statement.value(c));
         }
     } catch (...) {
-        m_rows.clear();
+        m_values.clear();
         statement.reset();
         throw;
     }
     if (more) {
         statement.reset();
-        m_rows.clear();
+        m_values.clear();
     }
-    m_hasRows = more || !m_rows.isEmpty();
+    m_hasRows = more || !m_values.isEmpty();
     m_rowsRead = !more;
     return m_columns;
 }
@@ -162,23 +161,26 @@ void Query::readRowsIfNotRead() const
 int Query::rowCount() const
 {
     readRowsIfNotRead();
-    return int(m_rows.size());
+    return rowsHeld();
 }
 
 bool Query::hasRows() const
 {
-    return m_rowsRead ? !m_rows.isEmpty() : m_hasRows;
+    return m_rowsRead ? !m_values.isEmpty() : m_hasRows;
 }
 
 QVector<QVariant> Query::readRow(int row)
 {
     readRowsIfNotRead();
-    return m_rows.value(row);
+    if (row < 0 || row >= rowsHeld())
+        return {};
+    const auto first = m_values.cbegin() + qsizetype(row) * m_width;
+    return QVector<QVariant>(first, first + m_width);
 }
 
 void Query::readAll(BackendStatement& statement)
 {
-    m_rows.clear();
+    m_values.clear();
     m_columns.clear();
     const int columnCount = statement.columnCount();
     if (columnCount == 0) {
@@ -190,15 +192,14 @@ void Query::readAll(BackendStatement& statement)
         const FieldType type = statement.columnType(c, &size);
         m_columns.append({statement.columnName(c), type, size, false});
     }
+    m_width = columnCount;
     try {
         while (statement.next()) {
-            QVector<QVariant> row(columnCount);
             for (int c = 0; c < columnCount; ++c)
-                row[c] = statement.value(c);
-            m_rows.append(row);
+                m_values.append(statement.value(c));
         }
     } catch (...) {
-        m_rows.clear();
+        m_values.clear();
         throw;
     }
     // Computed columns have no declared type: take it from the values.
@@ -206,9 +207,10 @@ void Query::readAll(BackendStatement& statement)
         if (m_columns[c].type != FieldType::Unknown)
             continue;
         FieldType guessed = FieldType::Unknown;
-        for (const QVector<QVariant>& row : std::as_const(m_rows)) {
-            const int id = row[c].metaType().id();
-            if (row[c].isNull())
+        for (qsizetype at = c; at < m_values.size(); at += columnCount) {
+            const QVariant& value = m_values.at(at);
+            const int id = value.metaType().id();
+            if (value.isNull())
                 continue;
             guessed = id == QMetaType::LongLong     ? FieldType::Integer
                       : id == QMetaType::Double     ? FieldType::Float
@@ -225,7 +227,7 @@ void Query::readAll(BackendStatement& statement)
 
 void Query::closeCursor()
 {
-    m_rows.clear();
+    m_values.clear();
     m_rowsRead = true;
 }
 
