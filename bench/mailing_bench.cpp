@@ -108,9 +108,10 @@ void appendMoment(std::string& out, const char* text, int size)
 {
     tm when{};
     int millisecond = 0;
-    if (size < 10 || std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d.%3d", &when.tm_year, &when.tm_mon, &when.tm_mday,
-                                 &when.tm_hour, &when.tm_min, &when.tm_sec, &millisecond)
-                         < 3)
+    if (size < 10
+        || std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d.%3d", &when.tm_year, &when.tm_mon, &when.tm_mday, &when.tm_hour,
+                       &when.tm_min, &when.tm_sec, &millisecond)
+               < 3)
         return;
     when.tm_year -= 1900;
     when.tm_mon -= 1;

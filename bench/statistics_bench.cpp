@@ -250,11 +250,12 @@ void benchStatistics(const QString& directory, const Options& options)
         const double floorMs = floor.ms.value(node);
         const double ratio = floorMs > 0 ? engineMs / floorMs : 0;
         worst = std::max(worst, ratio);
-        const bool differs = floor.counts.value(node) != totals.count
-                             || std::abs(floor.sums.value(node) - totals.sum.toDouble()) > 1e-6;
+        const bool differs =
+            floor.counts.value(node) != totals.count || std::abs(floor.sums.value(node) - totals.sum.toDouble()) > 1e-6;
         std::printf("  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
                     qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
-                    totals.sum.toDouble(), engineMs, floorMs, ratio, chartMs, differs ? "  (differs from the floor!)" : "");
+                    totals.sum.toDouble(), engineMs, floorMs, ratio, chartMs,
+                    differs ? "  (differs from the floor!)" : "");
     }
     std::printf("  worst ratio %.2fx (goal: within 1.2x of the floor)\n\n", worst);
 }

@@ -21,8 +21,8 @@ MomentMarker momentMarkerOf(const QVariant& value)
     case QMetaType::QDate: return value.toDate().isValid() ? MomentMarker::DayStart : MomentMarker::Moment;
     case QMetaType::QDateTime: {
         const QTime time = value.toDateTime().time();
-        return !value.toDateTime().isValid() ? MomentMarker::Moment
-               : time == QTime(0, 0)         ? MomentMarker::DayStart
+        return !value.toDateTime().isValid()    ? MomentMarker::Moment
+               : time == QTime(0, 0)            ? MomentMarker::DayStart
                : time == QTime(23, 59, 59, 999) ? MomentMarker::DayEnd
                                                 : MomentMarker::Moment;
     }

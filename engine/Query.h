@@ -60,7 +60,7 @@ private:
 
     QString m_sql;
     QList<Parameter> m_params;
-    bool m_paramsFromText = false; // made by setSql: bound by name
+    bool m_paramsFromText = false;    // made by setSql: bound by name
     mutable QList<QVariant> m_values; // the rows read, one after another, m_width values each
     mutable int m_width = 0;
     mutable bool m_rowsRead = true; // false: opened, rows read at first use

@@ -34,7 +34,8 @@ TableReader::TableReader(Connection& connection, const TableInfo& table, const Q
         ordering.append(m_backend.quoteIdentifier(table.columns[column].name));
     }
     ordering.append(m_backend.rowIdColumn());
-    BoundSql sql = plainSql(u"SELECT "_s + selected.join(u", "_s) + u" FROM "_s + m_backend.quoteIdentifier(table.name));
+    BoundSql sql =
+        plainSql(u"SELECT "_s + selected.join(u", "_s) + u" FROM "_s + m_backend.quoteIdentifier(table.name));
     if (!filter.trimmed().isEmpty())
         sql += plainSql(u" WHERE "_s) + compileFilter(filter, table, m_backend);
     sql += plainSql(u" ORDER BY "_s + ordering.join(u", "_s));

@@ -34,8 +34,8 @@ public:
 private:
     Backend& m_backend;
     BackendStatement* m_statement = nullptr;
-    QList<int> m_columns;      // for each field, its column in the statement; -1 for no column
-    QList<FieldType> m_types;  // for each field
+    QList<int> m_columns;     // for each field, its column in the statement; -1 for no column
+    QList<FieldType> m_types; // for each field
     bool m_stepping = false;
 };
 

@@ -326,8 +326,7 @@ bool MailingExport::exportTo(const QString& path)
         // Counted apart from the walk, so that a walk that stops short or strays cannot pass for a whole export.
         const int selected = mailingPatients.recordCount();
         // The rows are read once, in one pass of their own: the window's table keeps no page of them.
-        engine::TableReader rows(m_data.database(), mailingPatients.info(), fields,
-                                 mailingPatients.indexFieldNames(),
+        engine::TableReader rows(m_data.database(), mailingPatients.info(), fields, mailingPatients.indexFieldNames(),
                                  mailingPatients.isFiltered() ? mailingPatients.filter() : QString());
         int written = 0;
         QStringList values;

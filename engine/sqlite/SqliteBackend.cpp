@@ -132,7 +132,7 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
 }
 
 TranslatedSql SqliteBackend::translateComparingMoments(const QString& localSql,
-                                                      const QList<MomentMarker>& momentMarkers) const
+                                                       const QList<MomentMarker>& momentMarkers) const
 {
     return translateToSqlite(localSql, momentMarkers);
 }

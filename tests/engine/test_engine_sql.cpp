@@ -444,16 +444,22 @@ private slots:
     void rangesOverEveryStoredForm()
     {
         TestDatabase db;
-        const QList<QDateTime> moments{at(2024, 1, 9, 23, 59),   at(2024, 1, 10),
-                                       at(2024, 1, 10, 9, 59),   at(2024, 1, 10, 10, 0),
-                                       at(2024, 1, 10, 10, 1),   at(2024, 1, 10, 23, 59),
-                                       at(2024, 1, 11),          QDateTime(QDate(2024, 1, 10), QTime(10, 0, 0, 1)),
+        const QList<QDateTime> moments{at(2024, 1, 9, 23, 59),
+                                       at(2024, 1, 10),
+                                       at(2024, 1, 10, 9, 59),
+                                       at(2024, 1, 10, 10, 0),
+                                       at(2024, 1, 10, 10, 1),
+                                       at(2024, 1, 10, 23, 59),
+                                       at(2024, 1, 11),
+                                       QDateTime(QDate(2024, 1, 10), QTime(10, 0, 0, 1)),
                                        QDateTime(QDate(2024, 1, 10), QTime(23, 59, 59, 999)),
-                                       at(2023, 12, 31, 23, 59), at(2025, 2, 1)};
+                                       at(2023, 12, 31, 23, 59),
+                                       at(2025, 2, 1)};
         int rows = 0;
         QList<QDateTime> stored;
         for (const QDateTime& moment : moments) {
-            QStringList forms{moment.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s), moment.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s)};
+            QStringList forms{moment.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s),
+                              moment.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s)};
             if (moment.time().msec() == 0)
                 forms << moment.toString(u"yyyy-MM-dd HH:mm:ss"_s) << moment.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
             if (moment.time().second() == 0 && moment.time().msec() == 0)
@@ -461,8 +467,8 @@ private slots:
             if (moment.time() == QTime(0, 0))
                 forms << moment.toString(u"yyyy-MM-dd"_s);
             for (const QString& text : std::as_const(forms)) {
-                db.connection().execute(u"insert into bdtr (nftr, data, tratamento) values (:n, '"_s + text + u"', :t)"_s,
-                                        {++rows, text});
+                db.connection().execute(
+                    u"insert into bdtr (nftr, data, tratamento) values (:n, '"_s + text + u"', :t)"_s, {++rows, text});
                 stored.append(moment);
             }
         }
@@ -505,7 +511,8 @@ private slots:
                                                         {u"data >= :E"_s, dayEnd},
                                                         {u"data < :E"_s, dayEnd}};
         for (const auto& [where, value] : dayBounds) {
-            const QDateTime m0 = value.metaType().id() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+            const QDateTime m0 =
+                value.metaType().id() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
             const QString op = where.section(u' ', 1, 1);
             const int expected = int(std::count_if(stored.cbegin(), stored.cend(), [&](const QDateTime& m) {
                 return op == u">="_s ? m >= m0 : op == u">"_s ? m > m0 : op == u"<="_s ? m <= m0 : m < m0;

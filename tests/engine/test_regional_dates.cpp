@@ -27,9 +27,9 @@ private slots:
         QString format = locale.dateFormat(QLocale::ShortFormat);
         if (!format.contains(u"yyyy"_s))
             format.replace(u"yy"_s, u"yyyy"_s);
-        for (const QDate& date : {QDate(1955, 2, 14), QDate(2020, 12, 31), QDate(1, 1, 1), QDate(5, 6, 7),
-                                  QDate(99, 10, 9), QDate(999, 1, 30), QDate(9999, 12, 31), QDate(10000, 1, 1),
-                                  QDate(-44, 3, 15), QDate()})
+        for (const QDate& date :
+             {QDate(1955, 2, 14), QDate(2020, 12, 31), QDate(1, 1, 1), QDate(5, 6, 7), QDate(99, 10, 9),
+              QDate(999, 1, 30), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15), QDate()})
             QCOMPARE(engine::regionalDateText(date), locale.toString(date, format));
     }
 

@@ -277,10 +277,11 @@ private slots:
         QTest::newRow("at the end") << u"alergia\r\n"_s << QByteArray("alergia ");
         QTest::newRow("quotes and a tab kept") << u"\"a\"\tb;c"_s << QByteArray("\"a\"\tb;c");
         // Windows-1252: Latin-1 as it is, its own characters where Latin-1 has controls.
-        QTest::newRow("Windows-1252 characters") << u"ÀÿªºçÇ € “x” ‘y’ – — … Œ œ Š š Ž ž Ÿ ƒ ™ • † ‡ ‰ ˆ ˜ ‹ ›"_s
-                                                 << QByteArray("\xC0\xFF\xAA\xBA\xE7\xC7 \x80 \x93x\x94 \x91y\x92 \x96 \x97 "
-                                                               "\x85 \x8C \x9C \x8A \x9A \x8E \x9E \x9F \x83 \x99 \x95 "
-                                                               "\x86 \x87 \x89 \x88 \x98 \x8B \x9B");
+        QTest::newRow("Windows-1252 characters")
+            << u"ÀÿªºçÇ € “x” ‘y’ – — … Œ œ Š š Ž ž Ÿ ƒ ™ • † ‡ ‰ ˆ ˜ ‹ ›"_s
+            << QByteArray("\xC0\xFF\xAA\xBA\xE7\xC7 \x80 \x93x\x94 \x91y\x92 \x96 \x97 "
+                          "\x85 \x8C \x9C \x8A \x9A \x8E \x9E \x9F \x83 \x99 \x95 "
+                          "\x86 \x87 \x89 \x88 \x98 \x8B \x9B");
     }
     void lineBreaksInAValue()
     {
