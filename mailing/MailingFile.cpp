@@ -46,7 +46,8 @@ void MailingFile::append(QStringView text)
         // Any other character goes through the encoder, which gives the substitute character for one
         // Windows-1252 lacks: written as "?".
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        for (const char byte : m_encoder.encode(text.mid(i, length))) {
+        const QByteArray bytes = m_encoder.encode(text.mid(i, length));
+        for (const char byte : bytes) {
             m_pending += byte == '\x1A' ? '?' : byte;
             m_lostCharacters = m_lostCharacters || byte == '\x1A';
         }
