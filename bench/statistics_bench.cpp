@@ -1,21 +1,18 @@
-// klv-statistics-bench: times each production statistics node over a year against raw SQLite, and the
-// mailing export of every field of every patient.
+// klv-statistics-bench: times each production statistics node over a year against its floor, the same two
+// statements on the SQLite C API through the covering index, run in a process of its own.
 #include "bench/Generator.h"
 
-#include "data/DataModule.h"
 #include "engine/Connection.h"
 #include "engine/EngineError.h"
 #include "engine/Query.h"
-#include "mailing/MailingExport.h"
-#include "platform/FakeClock.h"
-#include "platform/ScriptedDialogs.h"
 #include "statistics/StatisticsFigures.h"
 #include "statistics/StatisticsNodes.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -34,7 +31,6 @@ struct Options {
     int runs = 5;
     int year = 2020;
     QString keep;     // a folder that keeps the generated database between runs
-    QString only;     // "statistics" or "mailing": that part alone
     bool cpu = false; // the thread's CPU time instead of wall-clock time: steadier on a busy machine
 };
 
@@ -59,13 +55,10 @@ Options parse(const QStringList& arguments)
             ++i;
         } else if (argument == u"--cpu") {
             options.cpu = true;
-        } else if (argument == u"--only" && (value == u"statistics" || value == u"mailing")) {
-            options.only = value;
-            ++i;
         } else {
             std::fprintf(
                 stderr,
-                "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--only statistics|mailing] [--cpu]\n");
+                "usage: klv-statistics-bench [--patients N] [--treatments N] [--runs N] [--year Y] [--keep DIR] [--cpu]\n");
             std::exit(2);
         }
     }
@@ -97,19 +90,18 @@ double timed(int runs, const std::function<void()>& work)
 }
 
 // The floor: the same two statements prepared once with the SQLite C API, every row stepped and its
-// columns read.
+// columns read, through the practice's covering index BDTR_DATA (a range on DATA with every other column
+// they read).
 class RawStatistics {
 public:
     explicit RawStatistics(const QString& file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw engine::EngineError(u"cannot open "_s + file);
-        // The best index for both statements: a range on DATA with every other column they read.
-        const char* cover = "CREATE INDEX IF NOT EXISTS BDTR_DATA ON BDTR (DATA, CC, CR, NFTR, honor)";
-        sqlite3_exec(m_db, cover, nullptr, nullptr, nullptr);
         sqlite3_stmt* info = prepare("SELECT group_concat(name, ',') FROM pragma_index_info('BDTR_DATA')");
         sqlite3_step(info);
-        m_index = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+        const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
+        m_index = columns ? QString::fromUtf8(columns) : u"(missing)"_s;
         sqlite3_finalize(info);
     }
     ~RawStatistics()
@@ -168,77 +160,122 @@ private:
     QHash<QString, sqlite3_stmt*> m_statements;
 };
 
-void benchStatistics(const QString& directory, const Options& options)
+// The nodes the bench times: every one that runs statements.
+QList<int> timedNodes()
+{
+    QList<int> nodes;
+    for (int node = 0; node < statistics::statisticsNodeCount; ++node)
+        if (node != statistics::materialsNode && !statistics::isGroupNode(node))
+            nodes.append(node);
+    return nodes;
+}
+
+// The range of a year as the statistics bind it: from its first midnight to the last moment of its last day.
+QPair<QDate, QDate> yearRange(int year)
+{
+    return {QDate(year, 1, 1), QDate(year, 12, 31)};
+}
+
+// In the child: each node's floor as "node count sum ms" lines, and "index columns".
+int statisticsFloor(const QString& directory, int runs, int year)
 {
     RawStatistics raw(QDir(directory).filePath(u"klv.sqlite"_s));
+    const auto [first, last] = yearRange(year);
+    const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+    const QByteArray to = statistics::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+    std::printf("index %s\n", qPrintable(raw.indexColumns()));
+    for (const int node : timedNodes()) {
+        int count = 0;
+        double sum = 0;
+        const double ms = timed(runs, [&] {
+            count = raw.run(statistics::statisticsCountSql(node), statistics::statisticsSumSql(node), from, to, &sum);
+        });
+        std::printf("node %d %d %.17g %.17g\n", node, count, sum, ms);
+    }
+    return 0;
+}
+
+struct FloorFigures {
+    QString index;
+    QHash<int, int> counts;
+    QHash<int, double> sums;
+    QHash<int, double> ms;
+};
+
+FloorFigures runFloor(const QString& directory, const Options& options)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--floor"_s, directory, QString::number(options.runs), QString::number(options.year),
+                 cpuTime ? u"cpu"_s : u"wall"_s});
+    if (!child.waitForFinished(1800000) || child.exitCode() != 0)
+        throw engine::EngineError(u"the floor failed: "_s + QString::fromUtf8(child.readAllStandardError()));
+    FloorFigures figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.value(0) == "index") {
+            figures.index = QString::fromUtf8(parts.value(1));
+        } else if (parts.value(0) == "node" && parts.size() == 5) {
+            const int node = parts[1].toInt();
+            figures.counts[node] = parts[2].toInt();
+            figures.sums[node] = parts[3].toDouble();
+            figures.ms[node] = parts[4].toDouble();
+        }
+    }
+    return figures;
+}
+
+void benchStatistics(const QString& directory, const Options& options)
+{
+    const FloorFigures floor = runFloor(directory, options);
     auto connection = engine::Connection::createDefault(u"Zuvazezo"_s);
     connection->open(directory);
     engine::Query countQuery(*connection, u"statisticsCount"_s);
     engine::Query sumQuery(*connection, u"statisticsSum"_s);
-    const QDate first(options.year, 1, 1);
-    const QDate last(options.year, 12, 31);
-    const QByteArray from = first.startOfDay().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
-    const QByteArray to = statistics::rangeEnd(last).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8();
+    const auto [first, last] = yearRange(options.year);
 
-    std::printf("production statistics, %s to %s, median of %d runs (index BDTR_DATA on %s)\n",
+    std::printf("production statistics, %s to %s, median of %d runs; floor in a process of its own, index "
+                "BDTR_DATA on %s\n",
                 qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)), options.runs,
-                qPrintable(raw.indexColumns()));
-    std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "raw ms", "ratio",
+                qPrintable(floor.index));
+    std::printf("  %-18s %8s %12s %10s %10s %7s %12s\n", "node", "count", "sum", "engine ms", "floor ms", "ratio",
                 "chart ms");
     double worst = 0;
-    for (int node = 0; node < statistics::statisticsNodeCount; ++node) {
-        if (node == statistics::materialsNode || statistics::isGroupNode(node))
-            continue;
+    for (const int node : timedNodes()) {
         statistics::StatisticsTotals totals;
         const double engineMs = timed(
             options.runs, [&] { totals = statistics::computeStatistics(countQuery, sumQuery, node, first, last); });
-        int rawCount = 0;
-        double rawSum = 0;
-        const double rawMs = timed(options.runs, [&] {
-            rawCount =
-                raw.run(statistics::statisticsCountSql(node), statistics::statisticsSumSql(node), from, to, &rawSum);
-        });
         const double chartMs =
             timed(options.runs, [&] { statistics::computePeriodFigures(*connection, node, first, last); });
-        const double ratio = rawMs > 0 ? engineMs / rawMs : 0;
+        const double floorMs = floor.ms.value(node);
+        const double ratio = floorMs > 0 ? engineMs / floorMs : 0;
         worst = std::max(worst, ratio);
-        std::printf(
-            "  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
-            qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
-            totals.sum.toDouble(), engineMs, rawMs, ratio, chartMs,
-            rawCount != totals.count || std::abs(rawSum - totals.sum.toDouble()) > 1e-6 ? "  (differs from raw!)" : "");
+        const bool differs =
+            floor.counts.value(node) != totals.count || std::abs(floor.sums.value(node) - totals.sum.toDouble()) > 1e-6;
+        std::printf("  %-18s %8d %12.2f %10.2f %10.2f %6.2fx %12.2f%s\n",
+                    qPrintable(statistics::statisticsNodes().at(node).caption.leftJustified(18, u' ')), totals.count,
+                    totals.sum.toDouble(), engineMs, floorMs, ratio, chartMs,
+                    differs ? "  (differs from the floor!)" : "");
     }
-    std::printf("  worst ratio %.2fx (goal: within 1.2x of raw)\n\n", worst);
-}
-
-void benchMailing(const QString& directory, const Options& options)
-{
-    engine::Aliases::define(QString::fromLatin1(data::DataModule::aliasName), directory);
-    platform::ScriptedDialogs dialogs;
-    platform::FakeClock clock;
-    data::DataModule module(dialogs, clock);
-    QTemporaryDir output;
-    const QString path = output.filePath(u"Dados.txt"_s);
-    const double exportMs = timed(options.runs, [&] {
-        auto* window = new mailing::MailingExport(module);
-        window->includeAll();
-        dialogs.answerFile(path);
-        window->createFile(); // closes, and so destroys, the window
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
-    std::printf("mailing export of all 37 fields, %d patients: %.0f ms, %.1f MB written (goal: under 2000 ms)\n",
-                module.patients.recordCount(), exportMs, double(QFileInfo(path).size()) / 1e6);
+    std::printf("  worst ratio %.2fx (goal: within 1.2x of the floor)\n\n", worst);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Portugal));
-    const Options options = parse(application.arguments());
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() == 6 && arguments[1] == u"--floor") {
+        cpuTime = arguments[5] == u"cpu";
+        try {
+            return statisticsFloor(arguments[2], arguments[3].toInt(), arguments[4].toInt());
+        } catch (const engine::EngineError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    const Options options = parse(arguments);
     cpuTime = options.cpu;
     std::printf("times: %s\n", cpuTime ? "CPU time of the thread" : "wall-clock");
 
@@ -258,10 +295,7 @@ int main(int argc, char** argv)
         } else {
             std::printf("reusing %s\n", qPrintable(directory));
         }
-        if (options.only != u"mailing")
-            benchStatistics(directory, options);
-        if (options.only != u"statistics")
-            benchMailing(directory, options);
+        benchStatistics(directory, options);
     } catch (const engine::EngineError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

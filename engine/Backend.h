@@ -58,6 +58,11 @@ struct TranslatedSql {
     QStringList parameterNames; // the :Name markers in order of appearance
 };
 
+// What a marker is bound to, for comparing the columns it meets as moments: no date; a moment; a day's
+// first moment (a date, or a moment at 00:00:00.000); a day's last moment (23:59:59.999), which ends a
+// range of whole days.
+enum class MomentMarker : char { None, Moment, DayStart, DayEnd };
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -79,10 +84,11 @@ public:
     virtual void setBusyWait(int totalMs, std::function<void()> whileWaiting) = 0;
 
     virtual TranslatedSql translate(const QString& localSql) const = 0;
-    // The same, with the markers flagged in momentMarkers (by position) bound to dates or moments:
-    // a column compared with one is compared as the moment it holds. A backend that stores moments
-    // typed needs nothing more than translate().
-    virtual TranslatedSql translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+    // The same, with what each marker (by position) is bound to: a column compared with a date or a
+    // moment is compared as the moment it holds. A backend that stores moments typed needs nothing
+    // more than translate().
+    virtual TranslatedSql translateComparingMoments(const QString& localSql,
+                                                    const QList<MomentMarker>& momentMarkers) const
     {
         Q_UNUSED(momentMarkers);
         return translate(localSql);

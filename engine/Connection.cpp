@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -116,13 +117,14 @@ const TranslatedSql& Connection::translate(const QString& localSql)
     return *it;
 }
 
-const TranslatedSql& Connection::translate(const QString& localSql, const QList<bool>& momentMarkers)
+const TranslatedSql& Connection::translate(const QString& localSql, const QList<MomentMarker>& momentMarkers)
 {
-    if (!momentMarkers.contains(true))
+    if (std::all_of(momentMarkers.cbegin(), momentMarkers.cend(),
+                    [](MomentMarker marker) { return marker == MomentMarker::None; }))
         return translate(localSql);
     QString key = localSql + u'\0';
-    for (const bool moment : momentMarkers)
-        key += moment ? u'm' : u'-';
+    for (const MomentMarker marker : momentMarkers)
+        key += QChar(u'0' + int(marker));
     auto it = m_translations.constFind(key);
     if (it == m_translations.cend()) {
         if (m_translations.size() > 1000)

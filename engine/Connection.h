@@ -89,8 +89,8 @@ public:
     BackendStatement& prepared(const BoundSql& nativeSql);
     // A local statement in the backend's SQL, translated once.
     const TranslatedSql& translate(const QString& localSql);
-    // The same, the markers flagged in momentMarkers being bound to dates or moments (Backend).
-    const TranslatedSql& translate(const QString& localSql, const QList<bool>& momentMarkers);
+    // The same, with what each marker is bound to (Backend::translateComparingMoments).
+    const TranslatedSql& translate(const QString& localSql, const QList<MomentMarker>& momentMarkers);
     static bool isSchemaStatement(const QString& nativeSql);
     void forgetStatements(); // after schema changes
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,22 +61,26 @@ static QString dateTimeText(const QDateTime& value)
 
 QString Field::asString() const
 {
-    const QVariant v = value();
-    if (v.isNull())
+    return valueText(value(), m_type);
+}
+
+QString valueText(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
         return QString();
-    switch (m_type) {
+    switch (type) {
     case FieldType::Float: {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(v.toDouble(), 'g', 15);
+        return locale.toString(value.toDouble(), 'g', 15);
     }
-    case FieldType::DateTime: return dateTimeText(v.toDateTime());
-    case FieldType::Date: return regionalDateText(v.toDate());
-    case FieldType::Time: return v.toTime().toString(u"HH:mm:ss"_s);
-    case FieldType::Boolean: return v.toBool() ? u"True"_s : u"False"_s;
+    case FieldType::DateTime: return dateTimeText(value.toDateTime());
+    case FieldType::Date: return regionalDateText(value.toDate());
+    case FieldType::Time: return value.toTime().toString(u"HH:mm:ss"_s);
+    case FieldType::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
     case FieldType::Graphic:
-    case FieldType::Blob: return QString::fromLatin1(v.toByteArray());
-    default: return v.toString();
+    case FieldType::Blob: return QString::fromLatin1(value.toByteArray());
+    default: return value.toString();
     }
 }
 
@@ -376,12 +381,78 @@ QDate parseRegionalDate(const QString& text)
     return QDate();
 }
 
+namespace {
+
+// The regional short-date format with a four-digit year, made again only when the default locale
+// changes; and whether it writes nothing but day, month and year in ASCII digits between other
+// characters, which dateText then writes without Qt's formatter.
+struct RegionalDateFormat {
+    QLocale locale;
+    QString format;
+    bool digitsOnly = false;
+
+    explicit RegionalDateFormat(const QLocale& from) : locale(from), format(from.dateFormat(QLocale::ShortFormat))
+    {
+        if (!format.contains(u"yyyy"_s))
+            format.replace(u"yy"_s, u"yyyy"_s);
+        digitsOnly = locale.zeroDigit() == u"0"_s;
+        for (qsizetype i = 0; i < format.size() && digitsOnly;) {
+            const QChar c = format[i];
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            if (c.isLetter() || c == u'\'')
+                digitsOnly = (c == u'd' && run <= 2) || (c == u'M' && run <= 2) || (c == u'y' && run == 4);
+            i += run;
+        }
+    }
+
+    QString dateText(const QDate& date) const
+    {
+        if (!digitsOnly || !date.isValid() || date.year() < 1 || date.year() > 9999)
+            return locale.toString(date, format);
+        QString text;
+        text.reserve(format.size() + 2);
+        auto digits = [&text](int value, int width) {
+            char16_t out[4];
+            int n = 0;
+            do {
+                out[n++] = char16_t(u'0' + value % 10);
+                value /= 10;
+            } while (value > 0);
+            while (n < width)
+                out[n++] = u'0';
+            while (n > 0)
+                text += QChar(out[--n]);
+        };
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format[i];
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            if (c == u'd')
+                digits(date.day(), int(run));
+            else if (c == u'M')
+                digits(date.month(), int(run));
+            else if (c == u'y')
+                digits(date.year(), 4);
+            else
+                text += QStringView(format).mid(i, run);
+            i += run;
+        }
+        return text;
+    }
+};
+
+} // namespace
+
 QString regionalDateText(const QDate& date)
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(u"yyyy"_s))
-        format.replace(u"yy"_s, u"yyyy"_s);
-    return QLocale().toString(date, format);
+    thread_local std::optional<RegionalDateFormat> cached;
+    const QLocale locale;
+    if (!cached || cached->locale != locale)
+        cached.emplace(locale);
+    return cached->dateText(date);
 }
 
 QDateTime parseRegionalDateTime(const QString& text)

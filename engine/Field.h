@@ -81,6 +81,8 @@ private:
     LookupSpec m_lookup;
 };
 
+// A typed value of a field type as Field::asString gives it: empty for null.
+QString valueText(const QVariant& value, FieldType type);
 // The text cut to at most `characters` whole characters (code points; a surrogate pair is never split).
 QString cutToCharacters(const QString& text, int characters);
 // Regional short-date text to a date: the locale's short format, then dd-mm-yyyy, dd/mm/yyyy,

@@ -12,7 +12,24 @@ namespace engine {
 
 namespace {
 constexpr int openingRows = 64;
+
+MomentMarker momentMarkerOf(const QVariant& value)
+{
+    if (value.isNull())
+        return MomentMarker::None;
+    switch (value.metaType().id()) {
+    case QMetaType::QDate: return value.toDate().isValid() ? MomentMarker::DayStart : MomentMarker::Moment;
+    case QMetaType::QDateTime: {
+        const QTime time = value.toDateTime().time();
+        return !value.toDateTime().isValid()    ? MomentMarker::Moment
+               : time == QTime(0, 0)            ? MomentMarker::DayStart
+               : time == QTime(23, 59, 59, 999) ? MomentMarker::DayEnd
+                                                : MomentMarker::Moment;
+    }
+    default: return MomentMarker::None;
+    }
 }
+} // namespace
 
 Query::Query(Connection& connection, QString name, QObject* parent) : Dataset(connection, std::move(name), parent)
 {
@@ -63,11 +80,10 @@ Query::Prepared Query::prepareBound()
         throw EngineError(u"«%1»: não há instrução SQL."_s.arg(name()));
     // Markers bound to dates compare as moments, whatever form the stored text takes.
     const QList<QString> markers = connection().translate(m_sql).parameterNames;
-    QList<bool> momentMarkers;
+    QList<MomentMarker> momentMarkers;
     for (int i = 0; i < markers.size(); ++i) {
         const QVariant value = m_paramsFromText ? paramByName(markers[i]).value : m_params.value(i).value;
-        const int type = value.metaType().id();
-        momentMarkers.append(type == QMetaType::QDate || type == QMetaType::QDateTime);
+        momentMarkers.append(momentMarkerOf(value));
     }
     const TranslatedSql translated = connection().translate(m_sql, momentMarkers);
     if (Connection::isSchemaStatement(translated.sql))
@@ -108,25 +124,24 @@ QList<Dataset::ColumnSpec> Query::openCursor()
     }
     // A short result is read now; a long one is left at its first page and read whole at first use.
     m_columns = columns;
-    m_rows.clear();
+    m_values.clear();
+    m_width = int(columns.size());
     bool more = false;
     try {
-        while ((more = statement.next()) && m_rows.size() < openingRows) {
-            QVector<QVariant> row(columns.size());
-            for (int c = 0; c < columns.size(); ++c)
-                row[c] = statement.value(c);
-            m_rows.append(row);
+        while ((more = statement.next()) && rowsHeld() < openingRows) {
+            for (int c = 0; c < m_width; ++c)
+                m_values.append(statement.value(c));
         }
     } catch (...) {
-        m_rows.clear();
+        m_values.clear();
         statement.reset();
         throw;
     }
     if (more) {
         statement.reset();
-        m_rows.clear();
+        m_values.clear();
     }
-    m_hasRows = more || !m_rows.isEmpty();
+    m_hasRows = more || !m_values.isEmpty();
     m_rowsRead = !more;
     return m_columns;
 }
@@ -146,23 +161,26 @@ void Query::readRowsIfNotRead() const
 int Query::rowCount() const
 {
     readRowsIfNotRead();
-    return int(m_rows.size());
+    return rowsHeld();
 }
 
 bool Query::hasRows() const
 {
-    return m_rowsRead ? !m_rows.isEmpty() : m_hasRows;
+    return m_rowsRead ? !m_values.isEmpty() : m_hasRows;
 }
 
 QVector<QVariant> Query::readRow(int row)
 {
     readRowsIfNotRead();
-    return m_rows.value(row);
+    if (row < 0 || row >= rowsHeld())
+        return {};
+    const auto first = m_values.cbegin() + qsizetype(row) * m_width;
+    return QVector<QVariant>(first, first + m_width);
 }
 
 void Query::readAll(BackendStatement& statement)
 {
-    m_rows.clear();
+    m_values.clear();
     m_columns.clear();
     const int columnCount = statement.columnCount();
     if (columnCount == 0) {
@@ -174,15 +192,14 @@ void Query::readAll(BackendStatement& statement)
         const FieldType type = statement.columnType(c, &size);
         m_columns.append({statement.columnName(c), type, size, false});
     }
+    m_width = columnCount;
     try {
         while (statement.next()) {
-            QVector<QVariant> row(columnCount);
             for (int c = 0; c < columnCount; ++c)
-                row[c] = statement.value(c);
-            m_rows.append(row);
+                m_values.append(statement.value(c));
         }
     } catch (...) {
-        m_rows.clear();
+        m_values.clear();
         throw;
     }
     // Computed columns have no declared type: take it from the values.
@@ -190,9 +207,10 @@ void Query::readAll(BackendStatement& statement)
         if (m_columns[c].type != FieldType::Unknown)
             continue;
         FieldType guessed = FieldType::Unknown;
-        for (const QVector<QVariant>& row : std::as_const(m_rows)) {
-            const int id = row[c].metaType().id();
-            if (row[c].isNull())
+        for (qsizetype at = c; at < m_values.size(); at += columnCount) {
+            const QVariant& value = m_values.at(at);
+            const int id = value.metaType().id();
+            if (value.isNull())
                 continue;
             guessed = id == QMetaType::LongLong     ? FieldType::Integer
                       : id == QMetaType::Double     ? FieldType::Float
@@ -209,7 +227,7 @@ void Query::readAll(BackendStatement& statement)
 
 void Query::closeCursor()
 {
-    m_rows.clear();
+    m_values.clear();
     m_rowsRead = true;
 }
 

@@ -56,11 +56,13 @@ private:
     Prepared prepareBound();
     void readAll(class BackendStatement& statement);
     void readRowsIfNotRead() const;
+    int rowsHeld() const { return m_width ? int(m_values.size() / m_width) : 0; }
 
     QString m_sql;
     QList<Parameter> m_params;
-    bool m_paramsFromText = false; // made by setSql: bound by name
-    mutable QList<QVector<QVariant>> m_rows;
+    bool m_paramsFromText = false;    // made by setSql: bound by name
+    mutable QList<QVariant> m_values; // the rows read, one after another, m_width values each
+    mutable int m_width = 0;
     mutable bool m_rowsRead = true; // false: opened, rows read at first use
     bool m_hasRows = false;         // seen at opening
     QList<ColumnSpec> m_columns;

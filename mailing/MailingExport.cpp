@@ -3,6 +3,7 @@
 
 #include "data/DataModule.h"
 #include "engine/EngineError.h"
+#include "engine/TableReader.h"
 #include "mailing/MailingFields.h"
 #include "mailing/MailingFile.h"
 #include "mailing/MailingFilter.h"
@@ -307,10 +308,10 @@ bool MailingExport::exportTo(const QString& path)
         return failed();
 
     QStringList labels;
-    QList<engine::Field*> fields;
+    QStringList fields;
     for (int row = 0; row < chosenFieldsList->count(); ++row) {
         labels.append(chosenFieldsList->item(row)->text());
-        fields.append(mailingPatients.findField(mailingFieldOf(labels.last())));
+        fields.append(mailingFieldOf(labels.last()));
     }
     if (!file.writeLine(labels))
         return failed();
@@ -324,12 +325,15 @@ bool MailingExport::exportTo(const QString& path)
         }
         // Counted apart from the walk, so that a walk that stops short or strays cannot pass for a whole export.
         const int selected = mailingPatients.recordCount();
+        // The rows are read once, in one pass of their own: the window's table keeps no page of them.
+        engine::TableReader rows(m_data.database(), mailingPatients.info(), fields, mailingPatients.indexFieldNames(),
+                                 mailingPatients.isFiltered() ? mailingPatients.filter() : QString());
         int written = 0;
         QStringList values;
-        for (mailingPatients.first(); !mailingPatients.eof(); mailingPatients.next()) {
+        while (rows.next()) {
             values.clear();
-            for (const engine::Field* field : std::as_const(fields))
-                values.append(field ? field->asString() : QString());
+            for (int i = 0; i < fields.size(); ++i)
+                values.append(rows.text(i));
             if (!file.writeLine(values))
                 return failed();
             ++written;

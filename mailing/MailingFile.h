@@ -28,11 +28,13 @@ public:
     bool lostCharacters() const { return m_lostCharacters; }
 
 private:
+    // Appends the text in Windows-1252 to what waits to be written.
+    void append(QStringView text);
+    void appendOnOneLine(QStringView value);
     bool flush();
 
     QSaveFile m_file;
     QStringEncoder m_encoder;
-    QString m_line;
     QByteArray m_pending;
     bool m_lostCharacters = false;
 };

@@ -131,7 +131,8 @@ TranslatedSql SqliteBackend::translate(const QString& localSql) const
     return translateToSqlite(localSql);
 }
 
-TranslatedSql SqliteBackend::translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const
+TranslatedSql SqliteBackend::translateComparingMoments(const QString& localSql,
+                                                       const QList<MomentMarker>& momentMarkers) const
 {
     return translateToSqlite(localSql, momentMarkers);
 }

@@ -29,7 +29,8 @@ public:
     void setBusyWait(int totalMs, std::function<void()> whileWaiting) override;
 
     TranslatedSql translate(const QString& localSql) const override;
-    TranslatedSql translateComparingMoments(const QString& localSql, const QList<bool>& momentMarkers) const override;
+    TranslatedSql translateComparingMoments(const QString& localSql,
+                                            const QList<MomentMarker>& momentMarkers) const override;
     std::unique_ptr<BackendStatement> prepare(const QString& nativeSql) override;
 
     std::optional<TableInfo> describeTable(const QString& storedName) override;

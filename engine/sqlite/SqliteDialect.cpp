@@ -122,20 +122,40 @@ QString mirrored(const QString& op)
 
 // A column compared with a marker bound to a moment. Moments are stored as text, and text written by
 // others may take any form the reader accepts ("2026-12-13", "2026-12-13 00:00:00", with a T ...):
-// the column is compared as the moment it names, in the canonical form the marker is bound in. The
-// bounds on the day keep the comparison on the column's index.
-QString momentComparison(const QString& column, const QString& op, const QString& marker)
+// the column is compared as the moment it names, in the canonical form the marker is bound in. Every
+// form begins with its day, so the text alone decides a row of another day than the marker's: the
+// bounds on the day keep the comparison on the column's index, and a range of whole days (from a
+// day's first moment, up to a day's last) needs nothing more. Otherwise a row of another day is
+// decided by a cheap comparison of its text and only a row of the marker's own day, or text that
+// does not begin with a digit, is read as a moment. Those comparisons take the column as "+column",
+// without its numeric affinity, which would have SQLite try to read the other side as a number on
+// every row.
+QString momentComparison(const QString& column, const QString& op, const QString& marker, MomentMarker kind)
 {
-    const QString moment = u"strftime('%Y-%m-%d %H:%M:%f', "_s + column + u")"_s;
-    const QString fromDay = column + u" >= substr("_s + marker + u", 1, 10)"_s;
-    const QString beforeNextDay = column + u" < date("_s + marker + u", '+1 day')"_s;
-    const QString exact = moment + u' ' + op + u' ' + marker;
+    const QString day = u"substr("_s + marker + u", 1, 10)"_s;
+    const QString nextDay = u"date("_s + marker + u", '+1 day')"_s;
+    const QString fromDay = column + u" >= "_s + day;
+    const QString beforeNextDay = column + u" < "_s + nextDay;
+    if (kind == MomentMarker::DayStart && op == u">=")
+        return fromDay;
+    if (kind == MomentMarker::DayStart && op == u"<")
+        return column + u" < "_s + day;
+    if (kind == MomentMarker::DayEnd && op == u"<=")
+        return beforeNextDay;
+    if (kind == MomentMarker::DayEnd && op == u">")
+        return column + u" >= "_s + nextDay;
+    const QString exact = u"strftime('%Y-%m-%d %H:%M:%f', "_s + column + u") "_s + op + u' ' + marker;
+    const QString text = u'+' + column;
     if (op == u"=")
         return u'(' + fromDay + u" AND "_s + beforeNextDay + u" AND "_s + exact + u')';
-    if (op == u">" || op == u">=")
-        return u'(' + fromDay + u" AND "_s + exact + u')';
-    if (op == u"<" || op == u"<=")
-        return u'(' + beforeNextDay + u" AND "_s + exact + u')';
+    if (op == u">" || op == u">=") {
+        const QString laterDay = u'(' + text + u" >= "_s + nextDay + u" AND "_s + text + u" < ':')"_s;
+        return u'(' + fromDay + u" AND ("_s + laterDay + u" OR "_s + exact + u"))"_s;
+    }
+    if (op == u"<" || op == u"<=") {
+        const QString earlierDay = u'(' + text + u" < "_s + day + u" AND "_s + text + u" >= '0')"_s;
+        return u'(' + beforeNextDay + u" AND ("_s + earlierDay + u" OR "_s + exact + u"))"_s;
+    }
     return exact;
 }
 
@@ -146,6 +166,7 @@ struct MomentComparison {
     qsizetype marker = -1;
     qsizetype end = -1; // the comparison's last token
     QString op;         // as if the column stood first
+    MomentMarker kind = MomentMarker::Moment;
 };
 
 bool isName(const QList<SqlToken>& tokens, qsizetype i)
@@ -155,15 +176,20 @@ bool isName(const QList<SqlToken>& tokens, qsizetype i)
 }
 
 // The comparisons whose marker is bound to a moment, by the index of their first token.
-QHash<qsizetype, MomentComparison> momentComparisons(const QList<SqlToken>& tokens, const QList<bool>& momentMarkers)
+QHash<qsizetype, MomentComparison> momentComparisons(const QList<SqlToken>& tokens,
+                                                     const QList<MomentMarker>& momentMarkers)
 {
     QHash<qsizetype, MomentComparison> found;
     int markerNumber = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != SqlToken::Parameter || !momentMarkers.value(markerNumber++, false))
+        if (tokens[i].kind != SqlToken::Parameter)
+            continue;
+        const MomentMarker kind = momentMarkers.value(markerNumber++, MomentMarker::None);
+        if (kind == MomentMarker::None)
             continue;
         MomentComparison c;
         c.marker = i;
+        c.kind = kind;
         const qsizetype before = previousSolid(tokens, i - 1);
         const qsizetype after = nextSolid(tokens, i + 1);
         if (before >= 0 && isComparison(tokens[before]) && isName(tokens, previousSolid(tokens, before - 1))) {
@@ -190,7 +216,7 @@ QHash<qsizetype, MomentComparison> momentComparisons(const QList<SqlToken>& toke
 
 } // namespace
 
-TranslatedSql translateToSqlite(const QString& localSql, const QList<bool>& momentMarkers)
+TranslatedSql translateToSqlite(const QString& localSql, const QList<MomentMarker>& momentMarkers)
 {
     QList<SqlToken> tokens = tokenizeSql(localSql);
     TranslatedSql result;
@@ -265,7 +291,8 @@ TranslatedSql translateToSqlite(const QString& localSql, const QList<bool>& mome
             // Markers are numbered so that one can be named more than once.
             result.parameterNames.append(tokens[moment->marker].value());
             const QString marker = u'?' + QString::number(result.parameterNames.size());
-            out += momentComparison(joinText(tokens, moment->columnFirst, moment->columnLast + 1), moment->op, marker);
+            out += momentComparison(joinText(tokens, moment->columnFirst, moment->columnLast + 1), moment->op, marker,
+                                    moment->kind);
             i = moment->end;
             continue;
         }

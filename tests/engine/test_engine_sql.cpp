@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using engine::FieldType;
 using engine::Query;
@@ -433,6 +436,89 @@ private slots:
         QCOMPARE(matching(u"data >= :Data"_s, QDate(2024, 1, 1)),
                  (QStringList{u"FEVEREIRO"_s, u"MEIA-NOITE"_s, u"MANHA"_s, u"DIA SEGUINTE"_s, u"OUTUBRO"_s}));
         QCOMPARE(matching(u"data < :Data"_s, QDate(2024, 3, 5)), (QStringList{u"ANO ANTERIOR"_s, u"FEVEREIRO"_s}));
+    }
+
+    // A range compares moments, whatever form the other program stored them in: a row just inside or
+    // just outside a bound, on the bound's own day or another, in every form, is kept or left as its
+    // moment says, for each comparison and on either side of the marker.
+    void rangesOverEveryStoredForm()
+    {
+        TestDatabase db;
+        const QList<QDateTime> moments{at(2024, 1, 9, 23, 59),
+                                       at(2024, 1, 10),
+                                       at(2024, 1, 10, 9, 59),
+                                       at(2024, 1, 10, 10, 0),
+                                       at(2024, 1, 10, 10, 1),
+                                       at(2024, 1, 10, 23, 59),
+                                       at(2024, 1, 11),
+                                       QDateTime(QDate(2024, 1, 10), QTime(10, 0, 0, 1)),
+                                       QDateTime(QDate(2024, 1, 10), QTime(23, 59, 59, 999)),
+                                       at(2023, 12, 31, 23, 59),
+                                       at(2025, 2, 1)};
+        int rows = 0;
+        QList<QDateTime> stored;
+        for (const QDateTime& moment : moments) {
+            QStringList forms{moment.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s),
+                              moment.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s)};
+            if (moment.time().msec() == 0)
+                forms << moment.toString(u"yyyy-MM-dd HH:mm:ss"_s) << moment.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+            if (moment.time().second() == 0 && moment.time().msec() == 0)
+                forms << moment.toString(u"yyyy-MM-dd HH:mm"_s);
+            if (moment.time() == QTime(0, 0))
+                forms << moment.toString(u"yyyy-MM-dd"_s);
+            for (const QString& text : std::as_const(forms)) {
+                db.connection().execute(
+                    u"insert into bdtr (nftr, data, tratamento) values (:n, '"_s + text + u"', :t)"_s, {++rows, text});
+                stored.append(moment);
+            }
+        }
+        Query query(db.connection(), u"Query"_s);
+        const auto counted = [&](const QString& where, const QVariant& value) {
+            query.close();
+            query.setSql(u"select count(*) from bdtr where "_s + where);
+            query.params().first().value = value;
+            query.open();
+            return int(query.fields().at(0)->asInteger());
+        };
+        const QDateTime bound = at(2024, 1, 10, 10, 0);
+        struct Case {
+            QString where;
+            std::function<bool(const QDateTime&)> keeps;
+        };
+        const QList<Case> cases{
+            {u"data >= :M"_s, [&](const QDateTime& m) { return m >= bound; }},
+            {u"data > :M"_s, [&](const QDateTime& m) { return m > bound; }},
+            {u"data <= :M"_s, [&](const QDateTime& m) { return m <= bound; }},
+            {u"data < :M"_s, [&](const QDateTime& m) { return m < bound; }},
+            {u"data = :M"_s, [&](const QDateTime& m) { return m == bound; }},
+            {u":M <= data"_s, [&](const QDateTime& m) { return bound <= m; }},
+            {u":M > data"_s, [&](const QDateTime& m) { return bound > m; }},
+        };
+        for (const Case& c : cases) {
+            const int expected = int(std::count_if(stored.cbegin(), stored.cend(), c.keeps));
+            QVERIFY(expected > 0 && expected < stored.size());
+            QCOMPARE(counted(c.where, bound), expected);
+        }
+        // Bounds of whole days: a date (its midnight) and a day's last moment.
+        const QDateTime dayEnd(QDate(2024, 1, 10), QTime(23, 59, 59, 999));
+        const QList<QPair<QString, QVariant>> dayBounds{{u"data >= :D"_s, QDate(2024, 1, 10)},
+                                                        {u"data < :D"_s, QDate(2024, 1, 10)},
+                                                        {u"data <= :D"_s, QDate(2024, 1, 10)},
+                                                        {u"data > :D"_s, QDate(2024, 1, 10)},
+                                                        {u"data >= :D"_s, at(2024, 1, 10)},
+                                                        {u"data <= :E"_s, dayEnd},
+                                                        {u"data > :E"_s, dayEnd},
+                                                        {u"data >= :E"_s, dayEnd},
+                                                        {u"data < :E"_s, dayEnd}};
+        for (const auto& [where, value] : dayBounds) {
+            const QDateTime m0 =
+                value.metaType().id() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+            const QString op = where.section(u' ', 1, 1);
+            const int expected = int(std::count_if(stored.cbegin(), stored.cend(), [&](const QDateTime& m) {
+                return op == u">="_s ? m >= m0 : op == u">"_s ? m > m0 : op == u"<="_s ? m <= m0 : m < m0;
+            }));
+            QCOMPARE(counted(where, value), expected);
+        }
     }
 
     void errorsNameTheStatement()

@@ -276,6 +276,12 @@ private slots:
         QTest::newRow("blank line") << u"alergia\r\n\r\nasma"_s << QByteArray("alergia  asma");
         QTest::newRow("at the end") << u"alergia\r\n"_s << QByteArray("alergia ");
         QTest::newRow("quotes and a tab kept") << u"\"a\"\tb;c"_s << QByteArray("\"a\"\tb;c");
+        // Windows-1252: Latin-1 as it is, its own characters where Latin-1 has controls.
+        QTest::newRow("Windows-1252 characters")
+            << u"ÀÿªºçÇ € “x” ‘y’ – — … Œ œ Š š Ž ž Ÿ ƒ ™ • † ‡ ‰ ˆ ˜ ‹ ›"_s
+            << QByteArray("\xC0\xFF\xAA\xBA\xE7\xC7 \x80 \x93x\x94 \x91y\x92 \x96 \x97 "
+                          "\x85 \x8C \x9C \x8A \x9A \x8E \x9E \x9F \x83 \x99 \x95 "
+                          "\x86 \x87 \x89 \x88 \x98 \x8B \x9B");
     }
     void lineBreaksInAValue()
     {
@@ -296,7 +302,7 @@ private slots:
     void unwritableFileAndLostCharacters()
     {
         Fixture f;
-        f.db.addPatient(u"ŁUKASZ"_s);
+        f.db.addPatient(u"ŁUKASZ 😀 Ā"_s);
         f.start();
         f.include(u"Nome"_s);
         f.dialogs.answerFile(f.folder.filePath(u"falta/Dados.txt"_s));
@@ -304,7 +310,7 @@ private slots:
         QVERIFY(!f.window.isNull());
         QVERIFY(f.dialogs.texts(DialogCall::Kind::Message).value(0).contains(u"falta/Dados.txt"_s));
         f.create();
-        QCOMPARE(f.file(), QByteArray("Nome\t\r\n?UKASZ\t\r\n"));
+        QCOMPARE(f.file(), QByteArray("Nome\t\r\n?UKASZ ? ?\t\r\n"));
         const QStringList messages = f.dialogs.texts(DialogCall::Kind::Message);
         QCOMPARE(messages.size(), 3);
         QVERIFY(messages[1].contains(u"Windows-1252"_s));
