@@ -5,8 +5,8 @@
 
 #include "app/BackupCommands.h"
 #include "app/KlvApplication.h"
-#include "app/ParadoxImportCommand.h"
 #include "app/MedicalAlertStrip.h"
+#include "app/ParadoxImportCommand.h"
 #include "app/TabbedNotebook.h"
 #include "app/WindowPlacement.h"
 #include "app/pages/AccountPage.h"

@@ -3,6 +3,8 @@
 // read and every column touched.
 #include "bench/PostgresFloors.h"
 
+#include "bench/Median.h"
+
 #include <QTime>
 #include <algorithm>
 #include <cstdio>
@@ -23,15 +25,6 @@ double now(bool cpuTime)
     timespec ts{};
     clock_gettime(cpuTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double percentile(QList<double> values, int percent)
@@ -108,7 +101,8 @@ private:
             }
             const ExecStatusType status = PQresultStatus(result.get());
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-                throw std::runtime_error(std::string("libpq: ") + PQresStatus(status) + " " + PQresultErrorMessage(result.get()));
+                throw std::runtime_error(std::string("libpq: ") + PQresStatus(status) + " "
+                                         + PQresultErrorMessage(result.get()));
             results.push_back(std::move(result));
         }
         for (;;) { // up to the end of the batch: NULL after the last statement, then the sync
@@ -215,8 +209,8 @@ int locateFloor(Client& client, int runs, bool cpuTime, const PostgresFloorWork&
                 const std::string high = (prefix.toUpper() + QChar(0xFFFF)).toStdString();
                 const double start = now(cpuTime);
                 const Result result = client.one({statement.c_str(), {low, high}});
-                const qint64 row = PQntuples(result.get()) ? std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10)
-                                                           : 0;
+                const qint64 row =
+                    PQntuples(result.get()) ? std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10) : 0;
                 times.append(now(cpuTime) - start);
                 if (run == 0)
                     ids.append(double(row));

@@ -1,5 +1,6 @@
 // klv-bench: times the engine's tables against the same work done with raw SQLite on a generated database.
 #include "bench/Generator.h"
+#include "bench/Median.h"
 #include "bench/PostgresFloors.h"
 #include "data/ChangeTracking.h"
 
@@ -56,14 +57,7 @@ constexpr int locateCount = 200;
 constexpr int masterMoves = 1000;
 constexpr int masterStart = 100;
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::median;
 
 // Wall-clock time by default; with --cpu the CPU time of this thread, steadier on a busy machine.
 bool measureCpuTime = false;
@@ -335,8 +329,8 @@ void printTable(const QList<Line>& lines)
     auto left = [](const QString& text, int width) {
         return QString(std::max(0, width - int(text.size())), u' ') + text;
     };
-    const QString header = pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(floorLabel, 13)
-                           + left(u"ratio"_s, 8) + u"   goal"_s;
+    const QString header =
+        pad(u"Operation"_s, 58) + left(u"engine"_s, 12) + left(floorLabel, 13) + left(u"ratio"_s, 8) + u"   goal"_s;
     std::printf("\n%s\n%s\n", qPrintable(header), qPrintable(QString(header.size() + 22, u'-')));
     for (const Line& line : lines) {
         QString ratio = u"-"_s;

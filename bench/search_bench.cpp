@@ -1,6 +1,7 @@
 // klv-search-bench: times the part-of-name search (Enter to first match current) and the quick search's locate per
 // keystroke.
 #include "bench/Generator.h"
+#include "bench/Median.h"
 
 #include "data/DataModule.h"
 #include "engine/Connection.h"
@@ -30,14 +31,7 @@ struct Options {
     QString keep; // a folder that keeps the generated database between runs
 };
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::median;
 
 double milliseconds(const QElapsedTimer& timer)
 {

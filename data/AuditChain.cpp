@@ -214,11 +214,10 @@ qint64 appendLogEntry(engine::Connection& connection, const LogEntry& entry)
             // chained entries near its end is searched as a whole (a server's planner would scan every
             // entry for a hash it expects to find in none).
             QList<LogRow> previous;
-            const QList<LogRow> recent =
-                log.rows(u"SELECT %1 FROM %2 WHERE %3 < ? ORDER BY %3 DESC"_s.arg(log.selectList(), log.table(),
-                                                                                   log.column(Id))
-                             + connection.backend().limitClause(RecentEntries),
-                         {id});
+            const QList<LogRow> recent = log.rows(
+                u"SELECT %1 FROM %2 WHERE %3 < ? ORDER BY %3 DESC"_s.arg(log.selectList(), log.table(), log.column(Id))
+                    + connection.backend().limitClause(RecentEntries),
+                {id});
             for (const LogRow& row : recent)
                 if (!row.hash.isEmpty()) {
                     previous = {row};

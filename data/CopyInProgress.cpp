@@ -73,10 +73,9 @@ void markCopyStarted(engine::Connection& target, const QString& tool, const QStr
     // The mark and its first row together, so that no mark is ever without the copy it stands for.
     target.startTransaction();
     try {
-        target.execute(
-            u"create table "_s + Table
-            + u" (tabela char(128), registos integer, ferramenta char(40), origem memo, inicio timestamp, "_s
-              u"impressao char(64))"_s);
+        target.execute(u"create table "_s + Table
+                       + u" (tabela char(128), registos integer, ferramenta char(40), origem memo, inicio timestamp, "_s
+                         u"impressao char(64))"_s);
         target.execute(u"insert into "_s + Table + u" (tabela, ferramenta, origem, inicio) values ('', :f, :o, :i)"_s,
                        {tool, source, started});
         target.commit();

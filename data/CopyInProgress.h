@@ -26,9 +26,9 @@ struct TableDone {
 };
 
 struct CopyMark {
-    QString tool;                         // the program that copies: "klv-migrate", ...
-    QString source;                       // where from, as the tool's command line takes it
-    QDateTime started;                    // when the copy began
+    QString tool;                        // the program that copies: "klv-migrate", ...
+    QString source;                      // where from, as the tool's command line takes it
+    QDateTime started;                   // when the copy began
     QMap<QString, TableDone> tablesDone; // tables copied and checked
 };
 

@@ -296,7 +296,7 @@ void Dataset::scrollTo(int row, Edge edge)
     const int shifts = m_placeShifts;
     const bool held = hasRow(row);
     row += m_placeShifts - shifts; // places corrected while reading: the same row
-    if (held) { // no count needed
+    if (held) {                    // no count needed
         m_row = row;
         m_bof = edge == Edge::Begin;
         m_eof = edge == Edge::End;

@@ -215,7 +215,7 @@ private:
     mutable int m_savedRow = -1;
     mutable int m_insertionRow = -1;
     mutable int m_placeShifts = 0; // every correction of places added up
-    bool m_bufferRead = true; // the current row's values are in m_buffer (else read on first use)
+    bool m_bufferRead = true;      // the current row's values are in m_buffer (else read on first use)
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;

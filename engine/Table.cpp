@@ -559,8 +559,8 @@ void Table::takeSample() const
     const QString rowId = connection().backend().rowIdColumn();
     // Each bound in a select of its own: one select of both would read the whole table.
     const QString from = u" FROM "_s + quoted(m_info.name) + u')';
-    BackendStatement& bounds = connection().prepared(plainSql(u"SELECT (SELECT min("_s + rowId + u')' + from
-                                                              + u", (SELECT max("_s + rowId + u')' + from));
+    BackendStatement& bounds = connection().prepared(
+        plainSql(u"SELECT (SELECT min("_s + rowId + u')' + from + u", (SELECT max("_s + rowId + u')' + from));
     qint64 low = 0, high = -1;
     while (bounds.next())
         if (!bounds.value(0).isNull()) {
@@ -776,7 +776,7 @@ int Table::fetchAround(int row) const
         // A walk reads on in longer pages, as long as the backend likes them.
         const int walked = before && before->end() == m_walkEnd ? m_walked : 0;
         const int preferred = backend.walkPageRows(walked);
-        const int page = !before           ? pageSize
+        const int page = !before         ? pageSize
                          : preferred > 0 ? preferred
                                          : std::clamp(int(before->ids.size()), shortPage, 4 * pageSize);
         const int wanted = int(std::min<qint64>(page, qint64(nextStart) - row));
@@ -1141,8 +1141,8 @@ int Table::reread(int row)
         return row;
     if (keepPlace) {
         markReading();
-        const QList<RowCache::Fetched> rows = fetch(plainSql(m_selectList)
-                                                    + selectFrom(Where(), {connection().backend().rowIdColumn() + u" = ?"_s, {id}}));
+        const QList<RowCache::Fetched> rows = fetch(
+            plainSql(m_selectList) + selectFrom(Where(), {connection().backend().rowIdColumn() + u" = ?"_s, {id}}));
         if (!rows.isEmpty()) {
             m_cache.addRun(row, rows, m_generation);
             m_estimated = true;

@@ -140,12 +140,12 @@ private:
     mutable ChangeMark m_mark;
     mutable bool m_marked = false;
     mutable RowCache m_cache;
-    mutable bool m_estimated = false;   // the places of the rows held are estimates (one run of rows)
-    mutable QList<SampleRow> m_sample;  // rows spread over the table, in the current order
-    mutable int m_sampledRows = -1;     // the rows the sample stands for; -1: none taken
-    mutable qint64 m_unplacedId = 0;    // the row behind Dataset::unplacedRow
-    mutable int m_walked = 0;   // rows the walk under way has read, page after page
-    mutable int m_walkEnd = -1; // the row after its last page
+    mutable bool m_estimated = false;  // the places of the rows held are estimates (one run of rows)
+    mutable QList<SampleRow> m_sample; // rows spread over the table, in the current order
+    mutable int m_sampledRows = -1;    // the rows the sample stands for; -1: none taken
+    mutable qint64 m_unplacedId = 0;   // the row behind Dataset::unplacedRow
+    mutable int m_walked = 0;          // rows the walk under way has read, page after page
+    mutable int m_walkEnd = -1;        // the row after its last page
 };
 
 } // namespace engine

@@ -94,8 +94,7 @@ public:
     enum class Check { Quick, Full };
     QString damage(Check check)
     {
-        const QStringList found =
-            column(check == Check::Full ? u"pragma integrity_check"_s : u"pragma quick_check"_s);
+        const QStringList found = column(check == Check::Full ? u"pragma integrity_check"_s : u"pragma quick_check"_s);
         return found == QStringList{u"ok"_s} ? QString() : found.mid(0, 5).join(u"; "_s);
     }
 

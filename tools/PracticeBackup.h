@@ -30,7 +30,8 @@ BackupReport backUpPractice(const QString& location, const QString& folder, cons
                             const Rotation& rotation = {});
 
 // Reads a backup (zstd, or the gzip of older backups) through into the SQLite file into, checks its
-// integrity in full (every row found in each of its indexes too), and returns the rows of each table. Throws BackupFailed for a file that is not a whole backup of a practice.
+// integrity in full (every row found in each of its indexes too), and returns the rows of each table. Throws
+// BackupFailed for a file that is not a whole backup of a practice.
 QList<QPair<QString, qint64>> checkBackup(const QString& backup, const QString& into);
 
 // Restores a backup into folder, which must be missing or empty (never over a practice): checked first,

@@ -482,8 +482,7 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
         QStringList changed;
         for (const SourceTable& table : tables) {
             const auto it = done.constFind(table.info.name);
-            if (it != done.cend()
-                && (it->rows != table.rows || it->fingerprint != fingerprintOf(source, table))) {
+            if (it != done.cend() && (it->rows != table.rows || it->fingerprint != fingerprintOf(source, table))) {
                 changed.append(table.info.name);
                 done.remove(table.info.name);
             }
@@ -531,7 +530,8 @@ QList<TableCount> copyPractice(Connection& source, Connection& target, const Mig
                 throw EngineError(u"A tabela não ficou no destino."_s);
             checkSameColumns(table.info, *madeInfo);
 
-            TableCopy copy(source, target, table, *madeInfo, settings, {name, t + 1, int(tables.size()), 0, table.rows});
+            TableCopy copy(source, target, table, *madeInfo, settings,
+                           {name, t + 1, int(tables.size()), 0, table.rows});
             copy.run();
             // Indexes are built once the rows are in, which is quicker than keeping them up to date row by row.
             runInTransaction(target, createIndexStatements(table.info));

@@ -25,7 +25,8 @@ int main(int argc, char* argv[])
         u"clínica inteira ou sem nada. Para a pôr num servidor: klv-migrate PASTA postgresql://...\n\n"
         u"Códigos de saída: 0 reposta; 1 recusada ou falhada (nada foi alterado); 2 argumentos errados."_s);
     parser.addHelpOption();
-    parser.addPositionalArgument(u"COPIA"_s, u"O ficheiro da cópia de segurança (klv-....sqlite.zst, ou .sqlite.gz das mais antigas)."_s);
+    parser.addPositionalArgument(
+        u"COPIA"_s, u"O ficheiro da cópia de segurança (klv-....sqlite.zst, ou .sqlite.gz das mais antigas)."_s);
     parser.addPositionalArgument(u"PASTA"_s, u"A pasta vazia onde repor a clínica."_s);
     if (!parser.parse(QCoreApplication::arguments()) || parser.positionalArguments().size() != 2) {
         if (parser.isSet(u"help"_s))

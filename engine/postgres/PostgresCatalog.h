@@ -36,7 +36,7 @@ private:
         bool withIndexes = false;
     };
     QHash<QString, Described> m_described; // by stored name
-    quint64 m_schemaGeneration = 0;         // of the session, when m_described was read
+    quint64 m_schemaGeneration = 0;        // of the session, when m_described was read
 };
 
 } // namespace engine
