@@ -1,5 +1,6 @@
 // klv-paradox-bench: the import of a practice's Paradox tables against klv-migrate copying the same rows,
 // and the import's peak memory at two table sizes.
+#include "bench/ChildRun.h"
 #include "tests/support/ParadoxWriter.h"
 
 #include <QCoreApplication>
@@ -12,55 +13,15 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace Qt::StringLiterals;
 using paradox::ParadoxType;
 
 namespace {
 
-struct Run {
-    double wallMs = -1;
-    double peakMiB = 0;
-};
-
-// Runs a program, output discarded, and measures its wall time and peak memory.
-Run runProcess(const QString& program, const QStringList& arguments)
-{
-    QList<QByteArray> storage{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        storage.append(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Run run;
-    if (started != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return run;
-    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
+using Run = bench::ChildRun;
+using bench::runChild;
 
 const QStringList FirstNames = {u"MARIA"_s, u"JOÃO"_s, u"ANA"_s, u"JOSÉ"_s, u"CONCEIÇÃO"_s, u"ÁLVARO"_s, u"INÊS"_s};
 const QStringList Surnames = {u"SILVA"_s, u"GONÇALVES"_s, u"PEREIRA"_s, u"ESTÊVÃO"_s, u"SIMÕES"_s, u"LOURENÇO"_s};
@@ -84,8 +45,7 @@ void writeTables(const QString& folder, int patients, int treatments, int radiog
                                               {u"OUTROS"_s, ParadoxType::Memo, 240}};
         ParadoxWriter table(folder + u"/KLVID.DB"_s, fields, 1);
         for (int nf = 1; nf <= patients; ++nf) {
-            QVariantList row = {nf,
-                                FirstNames[nf % FirstNames.size()] + u' ' + Surnames[(nf / 7) % Surnames.size()],
+            QVariantList row = {nf, FirstNames[nf % FirstNames.size()] + u' ' + Surnames[(nf / 7) % Surnames.size()],
                                 u"RUA DA CONCEIÇÃO, %1"_s.arg(nf),
                                 QDateTime(QDate(1940, 1, 1).addDays(random.bounded(25000)), QTime(0, 0)),
                                 u"21%1"_s.arg(nf, 7, 10, QChar(u'0'))};
@@ -112,10 +72,9 @@ void writeTables(const QString& folder, int patients, int treatments, int radiog
         const QDateTime start(QDate(2015, 1, 1), QTime(9, 0));
         for (int i = 0; i < treatments; ++i) {
             const QDateTime when = start.addSecs(qint64(i) * 2400);
-            table.append({1 + random.bounded(std::min(patients, 32767)), when,
-                          QString::number(11 + random.bounded(38)), 10.0 + random.bounded(200),
-                          random.bounded(400), random.bounded(300), 12632256, random.bounded(12), 1,
-                          Treatments[i % Treatments.size()], when});
+            table.append({1 + random.bounded(std::min(patients, 32767)), when, QString::number(11 + random.bounded(38)),
+                          10.0 + random.bounded(200), random.bounded(400), random.bounded(300), 12632256,
+                          random.bounded(12), 1, Treatments[i % Treatments.size()], when});
         }
     }
     {
@@ -134,7 +93,8 @@ void writeTables(const QString& folder, int patients, int treatments, int radiog
 
 QString figure(const Run& run)
 {
-    return run.wallMs < 0 ? u"falhou"_s : u"%1 s, %2 MiB"_s.arg(run.wallMs / 1000.0, 0, 'f', 2).arg(run.peakMiB, 0, 'f', 0);
+    return run.wallMs < 0 ? u"falhou"_s
+                          : u"%1 s, %2 MiB"_s.arg(run.wallMs / 1000.0, 0, 'f', 2).arg(run.peakMiB, 0, 'f', 0);
 }
 
 } // namespace
@@ -175,10 +135,12 @@ int main(int argc, char* argv[])
 
     const QString importTool = QStringLiteral(KLV_IMPORT_PARADOX_TOOL);
     const QString migrateTool = QStringLiteral(KLV_MIGRATE_TOOL);
-    const Run importSmall = runProcess(importTool, {small, work.filePath(u"imported-small"_s)});
-    const Run importLarge = runProcess(importTool, {large, work.filePath(u"imported-large"_s)});
-    const Run copy = runProcess(migrateTool, {work.filePath(u"imported-large"_s), work.filePath(u"copied-large"_s)});
-    out << u"klv-import-paradox (%1 pacientes, %2 tratamentos): %3\n"_s.arg(patients).arg(treatments).arg(figure(importLarge));
+    const Run importSmall = runChild(importTool, {small, work.filePath(u"imported-small"_s)});
+    const Run importLarge = runChild(importTool, {large, work.filePath(u"imported-large"_s)});
+    const Run copy = runChild(migrateTool, {work.filePath(u"imported-large"_s), work.filePath(u"copied-large"_s)});
+    out << u"klv-import-paradox (%1 pacientes, %2 tratamentos): %3\n"_s.arg(patients)
+               .arg(treatments)
+               .arg(figure(importLarge));
     out << u"klv-migrate dos mesmos registos (o termo de comparação): %1\n"_s.arg(figure(copy));
     if (importLarge.wallMs > 0 && copy.wallMs > 0)
         out << u"razão importação / cópia: %1 (objectivo: até 2)\n"_s.arg(importLarge.wallMs / copy.wallMs, 0, 'f', 2);

@@ -2,6 +2,7 @@
 // written) and its peak memory: empty against large databases in alternating pairs, a cold start,
 // and a bare Qt main window built by this program as the floor; and the check of the whole file that
 // runs in the background once the main window is up.
+#include "bench/ChildRun.h"
 #include "data/SchemaCreation.h"
 #include "engine/Connection.h"
 #include "engine/Location.h"
@@ -20,56 +21,19 @@
 #include <QToolButton>
 #include <algorithm>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run {
-    double wallMs = -1;
-    double cpuMs = 0;
-    double peakMiB = 0;
-};
+using Run = bench::ChildRun;
 
-// Starts program with arguments (offscreen, output discarded) and waits for it; -1 ms when it failed.
+// Starts program with arguments offscreen and waits for it; -1 ms when it failed.
 Run runProcess(const QString& program, const QStringList& arguments)
 {
-    QList<QByteArray> storage{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        storage.append(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Run run;
-    if (started != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return run;
-    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
-    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-    return run;
+    return bench::runChild(program, arguments);
 }
 
 // Drops the database files from the operating system's cache, so that the next start reads them from disk.
