@@ -813,17 +813,21 @@ int nextFloor(const QString& directory, int runs)
     const QList<qint64> numbers = patientsAfter(raw, masterStart, masterMoves);
     RawDetails rawDetails(raw);
     StatementGuard patientRow{raw.prepare("SELECT * FROM Klvid WHERE NF = ?")};
-    QList<double> times;
     qint64 sink = 0;
+    // The patient's row and its details, timed.
+    const auto readPatient = [&](qint64 number) {
+        Stopwatch timer;
+        sqlite3_bind_int64(patientRow.statement, 1, number);
+        while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
+            sink += touchRow(patientRow.statement);
+        sqlite3_reset(patientRow.statement);
+        rawDetails.read(number, &sink);
+        return timer.milliseconds();
+    };
+    QList<double> times;
     for (int run = 0; run < runs; ++run) {
         for (const qint64 number : numbers) {
-            Stopwatch timer;
-            sqlite3_bind_int64(patientRow.statement, 1, number);
-            while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
-                sink += touchRow(patientRow.statement);
-            sqlite3_reset(patientRow.statement);
-            rawDetails.read(number, &sink);
-            times.append(timer.milliseconds());
+            times.append(readPatient(number));
         }
     }
     // The same reads, each after another connection committed to a table they do not read: SQLite
@@ -838,14 +842,7 @@ int nextFloor(const QString& directory, int runs)
             sqlite3_bind_text(task.statement, 1, hour.constData(), int(hour.size()), SQLITE_TRANSIENT);
             sqlite3_step(task.statement);
             sqlite3_reset(task.statement);
-            const qint64 number = numbers[i];
-            Stopwatch timer;
-            sqlite3_bind_int64(patientRow.statement, 1, number);
-            while (sqlite3_step(patientRow.statement) == SQLITE_ROW)
-                sink += touchRow(patientRow.statement);
-            sqlite3_reset(patientRow.statement);
-            rawDetails.read(number, &sink);
-            afterCommits.append(timer.milliseconds());
+            afterCommits.append(readPatient(numbers[i]));
         }
         writer.scalar("DELETE FROM Tarefa WHERE Medico = 998");
     }
